@@ -1,0 +1,173 @@
+#include "BestTimeService.h"
+
+#include "FormFields.h"
+#include "PlayerName.h"
+#include "RecordPage.h"
+#include "ReplyText.h"
+#include "TimeText.h"
+
+#include "engine/UrlText.h"
+
+#include <boost/asio/post.hpp>
+
+#include <charconv>
+
+namespace blockfall::server {
+
+namespace {
+
+BestTimeService::Reply Refuse(int status, std::string note)
+{
+    BestTimeService::Reply reply;
+    reply.status = status;
+    reply.body = ReplyText::FAILED;
+    reply.note = std::move(note);
+    return reply;
+}
+
+BestTimeService::Reply Text(std::string body)
+{
+    BestTimeService::Reply reply;
+    reply.body = std::move(body);
+    return reply;
+}
+
+// Plain decimal digits only: no sign, no blanks, nothing after them.
+std::optional<int> ParseLevel(std::string_view text, int maxLevel)
+{
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    int level = 0;
+    std::from_chars(text.data(), text.data() + text.size(), level);
+    if (level < 1 || level > maxLevel) return std::nullopt;
+    return level;
+}
+
+} // namespace
+
+BestTimeService::BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
+    const ServerLog& log)
+    : store(store), secret(std::move(secret)), maxLevel(maxLevel), log(log), workers(workerThreads == 0 ? 1 : workerThreads)
+{
+}
+
+BestTimeService::~BestTimeService()
+{
+    Stop();
+}
+
+void BestTimeService::Stop()
+{
+    workers.join();
+}
+
+void BestTimeService::Handle(const Request& request, Done done)
+{
+    const std::string_view target(request.target);
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (path == "/") {
+        if (request.method != "GET") {
+            Reply reply = Refuse(405, "method not allowed");
+            reply.allow = "GET";
+            return done(std::move(reply));
+        }
+        return Page(std::move(done));
+    }
+    const bool find = path == FIND_PATH;
+    const bool submit = path == ADD_PATH || path == REPLACE_PATH;
+    const bool table = path == READ_PATH;
+    if (!find && !submit && !table) {
+        Reply reply = Refuse(404, "unknown path");
+        reply.body = "not found";
+        return done(std::move(reply));
+    }
+    if (request.method != "POST") {
+        Reply reply = Refuse(405, "method not allowed");
+        reply.allow = "POST";
+        return done(std::move(reply));
+    }
+    const auto form = FormFields::Parse(request.body);
+    if (!form) return done(Refuse(400, "malformed form"));
+    if (find) return Find(*form, std::move(done));
+    if (submit) return Submit(*form, std::move(done));
+    return Table(*form, std::move(done));
+}
+
+void BestTimeService::Find(const FormFields& form, Done done)
+{
+    const std::string* levelPost = form.Get("levelPost");
+    const std::string* hashPost = form.Get("hashPost");
+    if (!levelPost || !hashPost) return done(Refuse(400, "missing field"));
+    if (!secret.Signs(*levelPost, *hashPost)) return done(Refuse(403, "digest mismatch"));
+    const auto level = ParseLevel(*levelPost, maxLevel);
+    if (!level) return done(Refuse(400, "bad level"));
+    Run(store.AnswersFromMemory(), [this, level = *level] { return Text(ReplyText::Find(store.Find(level))); },
+        std::move(done));
+}
+
+void BestTimeService::Submit(const FormFields& form, Done done)
+{
+    const std::string* levelPost = form.Get("levelPost");
+    const std::string* namePost = form.Get("namePost");
+    const std::string* timePost = form.Get("timePost");
+    const std::string* hashPost = form.Get("hashPost");
+    if (!levelPost || !namePost || !timePost || !hashPost) return done(Refuse(400, "missing field"));
+    // The game signs the name as it sent it, still escaped once.
+    if (!secret.Signs(*namePost + *timePost, *hashPost)) return done(Refuse(403, "digest mismatch"));
+    const auto level = ParseLevel(*levelPost, maxLevel);
+    if (!level) return done(Refuse(400, "bad level"));
+    const auto time = TimeText::Parse(*timePost);
+    if (!time) return done(Refuse(400, "bad time"));
+    auto name = engine::UrlUnescapeStrict(*namePost);
+    if (!name) return done(Refuse(400, "name is not escaped properly"));
+    const char* reason = nullptr;
+    if (!PlayerName::IsValid(*name, reason)) return done(Refuse(400, reason));
+
+    Record record{*level, std::move(*name), *time};
+    Run(false, [this, record = std::move(record)] {
+        const bool stored = store.Submit(record) == RecordStore::SubmitResult::Stored;
+        return Text(stored ? ReplyText::STORED : ReplyText::KEPT);
+    }, std::move(done));
+}
+
+void BestTimeService::Table(const FormFields& form, Done done)
+{
+    const std::string* hashPost = form.Get("hashPost");
+    if (!hashPost) return done(Refuse(400, "missing field"));
+    if (!secret.SignsTable(*hashPost)) return done(Refuse(403, "digest mismatch"));
+    Run(store.AnswersFromMemory(), [this] { return Text(ReplyText::Table(store.Records(maxLevel))); },
+        std::move(done));
+}
+
+void BestTimeService::Page(Done done)
+{
+    Run(store.AnswersFromMemory(), [this] {
+        Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.body = RecordPage::Render(store.Records(maxLevel));
+        return reply;
+    }, std::move(done));
+}
+
+void BestTimeService::Run(bool inlineWork, std::function<Reply()> work, Done done)
+{
+    auto answer = [this, work = std::move(work), done = std::move(done)] {
+        Reply reply;
+        try {
+            reply = work();
+        } catch (const std::exception& failure) {
+            log.Message(std::string("store failed: ") + failure.what());
+            reply = Refuse(500, "store failed");
+        }
+        done(std::move(reply));
+    };
+    if (inlineWork) {
+        answer();
+    } else {
+        boost::asio::post(workers, std::move(answer));
+    }
+}
+
+} // namespace blockfall::server

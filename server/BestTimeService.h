@@ -1,0 +1,70 @@
+#pragma once
+
+#include "RecordStore.h"
+#include "ServerLog.h"
+#include "SharedSecret.h"
+
+#include <boost/asio/thread_pool.hpp>
+
+#include <functional>
+#include <string>
+
+namespace blockfall::server {
+
+// What the server answers, independent of the connection it came on: the
+// game's find, add, replace and table requests, and the page at "/".
+class BestTimeService {
+public:
+    static constexpr const char* FIND_PATH = "/zarvel/find_time.php";
+    static constexpr const char* ADD_PATH = "/zarvel/add_time.php";
+    static constexpr const char* REPLACE_PATH = "/zarvel/replace_time.php";
+    static constexpr const char* READ_PATH = "/zarvel/read_time.php";
+
+    struct Request {
+        std::string method;
+        std::string target; // Path and query, as on the request line.
+        std::string body;
+    };
+
+    struct Reply {
+        int status = 200;
+        std::string contentType = "text/plain; charset=utf-8";
+        std::string body;
+        std::string allow; // The Allow header of a 405.
+        std::string note;  // Why it was refused, for the log line only.
+    };
+
+    using Done = std::function<void(Reply)>;
+
+    // workerThreads run the store calls that may block.
+    BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
+        const ServerLog& log);
+    ~BestTimeService();
+    BestTimeService(const BestTimeService&) = delete;
+    BestTimeService& operator=(const BestTimeService&) = delete;
+
+    // Calls done exactly once: on this thread when the answer needs no
+    // blocking work, else later on a worker thread.
+    void Handle(const Request& request, Done done);
+
+    // Waits for the store calls under way; later requests get no answer.
+    void Stop();
+
+private:
+    // Runs work, on a worker thread unless inline, and answers with its
+    // reply; a store failure answers 500 "error".
+    void Run(bool inlineWork, std::function<Reply()> work, Done done);
+
+    void Find(const class FormFields& form, Done done);
+    void Submit(const FormFields& form, Done done);
+    void Table(const FormFields& form, Done done);
+    void Page(Done done);
+
+    RecordStore& store;
+    SharedSecret secret;
+    int maxLevel;
+    const ServerLog& log;
+    boost::asio::thread_pool workers;
+};
+
+} // namespace blockfall::server

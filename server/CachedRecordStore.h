@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RecordStore.h"
+
+#include <map>
+#include <memory>
+#include <shared_mutex>
+
+namespace blockfall::server {
+
+// Keeps every record of a store that only this process writes in memory:
+// finds and table reads never touch the disk, writes go through to the
+// store first and update memory only once they are durable.
+class CachedRecordStore final : public RecordStore {
+public:
+    // Reads all records of store, which must be the sole writer. Throws Failure.
+    explicit CachedRecordStore(std::unique_ptr<RecordStore> store);
+
+    std::optional<Record> Find(int level) override;
+    std::vector<Record> Records(int maxLevel) override;
+    SubmitResult Submit(const Record& record) override;
+    bool IsSoleWriter() const override { return true; }
+    bool AnswersFromMemory() const override { return true; }
+
+private:
+    std::unique_ptr<RecordStore> store;
+    std::shared_mutex mutex;
+    std::map<int, Record> records;
+};
+
+} // namespace blockfall::server

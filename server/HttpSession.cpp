@@ -1,0 +1,125 @@
+#include "HttpSession.h"
+
+#include <boost/asio/dispatch.hpp>
+
+namespace blockfall::server {
+
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace net = boost::asio;
+
+HttpSession::HttpSession(net::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log)
+    : stream(std::move(socket)), service(service), log(log)
+{
+}
+
+void HttpSession::Start()
+{
+    net::dispatch(stream.get_executor(), [self = shared_from_this()] {
+        beast::error_code ignored;
+        // Replies are single writes; do not let them wait for an ACK.
+        self->stream.socket().set_option(net::ip::tcp::no_delay(true), ignored);
+        self->Read();
+    });
+}
+
+void HttpSession::Read()
+{
+    parser.emplace();
+    parser->body_limit(MAX_BODY_BYTES);
+    parser->header_limit(MAX_HEADER_BYTES);
+    stream.expires_after(IDLE_TIMEOUT);
+    http::async_read(stream, buffer, *parser,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+}
+
+namespace {
+
+// True for a request that arrived but cannot be parsed or is too large;
+// false when the peer left, went quiet or the socket failed.
+bool IsBadRequest(const beast::error_code& error)
+{
+    if (error.category() != make_error_code(http::error::body_limit).category()) return false;
+    return error != http::error::end_of_stream && error != http::error::partial_message
+        && error != http::error::short_read;
+}
+
+} // namespace
+
+void HttpSession::OnRead(beast::error_code error)
+{
+    started = std::chrono::steady_clock::now();
+    if (error && !IsBadRequest(error)) return Close();
+    if (error) {
+        // The rest of the stream cannot be trusted: answer and close.
+        // The request line is kept once it parsed, even when a later part
+        // failed (an oversized body is refused from its header).
+        method = std::string(parser->get().method_string());
+        path = std::string(parser->get().target());
+        path = path.substr(0, path.find('?'));
+        BestTimeService::Reply reply;
+        reply.body = "error";
+        if (error == http::error::body_limit) {
+            reply.status = 413;
+            reply.note = "body too large";
+        } else if (error == http::error::header_limit) {
+            reply.status = 431;
+            reply.note = "header too large";
+        } else {
+            reply.status = 400;
+            reply.note = "malformed request";
+        }
+        keepAlive = false;
+        return Answer(std::move(reply));
+    }
+
+    auto& request = parser->get();
+    method = std::string(request.method_string());
+    const std::string_view target(request.target().data(), request.target().size());
+    path = std::string(target.substr(0, target.find('?')));
+    keepAlive = request.keep_alive();
+    BestTimeService::Request served {method, std::string(target), std::move(request.body())};
+    service.Handle(served, [self = shared_from_this()](BestTimeService::Reply reply) {
+        // From a worker thread this queues the reply on the connection's
+        // own loop; on that loop it answers at once.
+        net::dispatch(self->stream.get_executor(),
+            [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
+    });
+}
+
+void HttpSession::Answer(BestTimeService::Reply reply)
+{
+    status = reply.status;
+    note = std::move(reply.note);
+    response = {};
+    response.version(11);
+    response.result(static_cast<http::status>(reply.status));
+    response.set(http::field::server, "blockfall-server");
+    response.set(http::field::content_type, reply.contentType);
+    response.set(http::field::cache_control, "no-store");
+    if (!reply.allow.empty()) response.set(http::field::allow, reply.allow);
+    response.keep_alive(keepAlive);
+    response.body() = std::move(reply.body);
+    response.prepare_payload();
+    stream.expires_after(IDLE_TIMEOUT);
+    http::async_write(stream, response,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWritten(error); });
+}
+
+void HttpSession::OnWritten(beast::error_code error)
+{
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    log.Request(method, path, status, milliseconds, note);
+    if (error || !keepAlive) return Close();
+    Read();
+}
+
+void HttpSession::Close()
+{
+    beast::error_code ignored;
+    stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    stream.close();
+}
+
+} // namespace blockfall::server

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BestTimeService.h"
+#include "ServerLog.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace blockfall::server {
+
+// One client connection: reads requests one after another (keep-alive),
+// hands each to the service and writes its reply. Lives as long as an
+// operation on it is pending.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    // Bodies of the game's forms are a few hundred bytes.
+    static constexpr std::size_t MAX_BODY_BYTES = 8 * 1024;
+    static constexpr std::size_t MAX_HEADER_BYTES = 8 * 1024;
+    // An idle keep-alive connection, or a request that trickles in, is
+    // closed after this long.
+    static constexpr std::chrono::seconds IDLE_TIMEOUT {30};
+
+    HttpSession(boost::asio::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log);
+
+    void Start();
+
+private:
+    void Read();
+    void OnRead(boost::beast::error_code error);
+    void Answer(BestTimeService::Reply reply);
+    void OnWritten(boost::beast::error_code error);
+    void Close();
+
+    boost::beast::tcp_stream stream;
+    boost::beast::flat_buffer buffer;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
+    boost::beast::http::response<boost::beast::http::string_body> response;
+    BestTimeService& service;
+    const ServerLog& log;
+
+    // The request being answered, for its log line.
+    std::string method;
+    std::string path;
+    std::string note;
+    int status = 0;
+    bool keepAlive = false;
+    std::chrono::steady_clock::time_point started;
+};
+
+} // namespace blockfall::server

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace blockfall::server {
+
+// Holder names: stored exactly as the player typed them (UTF-8).
+class PlayerName {
+public:
+    static constexpr std::size_t MAX_CODE_POINTS = 32;
+
+    // Valid UTF-8, 1 to MAX_CODE_POINTS code points, no control characters.
+    // On failure, reason says why (for the log; it never holds the name).
+    static bool IsValid(std::string_view name, const char*& reason);
+
+    // The name as it goes into a find or table reply, URL-escaped so that it
+    // survives the client unescaping the whole reply.
+    static std::string ForReply(std::string_view name);
+};
+
+} // namespace blockfall::server

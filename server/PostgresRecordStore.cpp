@@ -1,0 +1,218 @@
+#include "PostgresRecordStore.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace blockfall::server {
+
+namespace {
+
+constexpr const char* CREATE_TABLE_SQL =
+    "CREATE TABLE IF NOT EXISTS best_times ("
+    " level integer PRIMARY KEY,"
+    " name text NOT NULL,"
+    " seconds double precision NOT NULL)";
+// Several servers may start at once against a new database: CREATE TABLE IF
+// NOT EXISTS alone can still collide, so they take turns.
+constexpr const char* SCHEMA_LOCK_SQL = "SELECT pg_advisory_xact_lock(1651797868)";
+constexpr const char* FIND_SQL = "SELECT name, seconds FROM best_times WHERE level = $1";
+constexpr const char* RECORDS_SQL =
+    "SELECT level, name, seconds FROM best_times WHERE level BETWEEN 1 AND $1 ORDER BY level";
+// Compare and store in one statement: row locking inside the upsert makes
+// parallel writers from any process keep the smallest time.
+constexpr const char* SUBMIT_SQL =
+    "INSERT INTO best_times (level, name, seconds) VALUES ($1, $2, $3)"
+    " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds"
+    " WHERE excluded.seconds < best_times.seconds";
+
+using ResultPointer = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+ResultPointer Wrap(PGresult* result)
+{
+    return ResultPointer(result, &PQclear);
+}
+
+bool Succeeded(const PGresult* result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+std::string ErrorText(pg_conn* connection)
+{
+    std::string text = PQerrorMessage(connection);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+float ReadTime(const char* text)
+{
+    double value = 0.0;
+    std::from_chars(text, text + std::char_traits<char>::length(text), value);
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+// A pooled connection for the length of one call; a broken one is dropped.
+class PostgresRecordStore::Lease {
+public:
+    explicit Lease(PostgresRecordStore& store) : store(store), connection(store.Acquire()) {}
+    ~Lease()
+    {
+        if (connection) store.Release(connection, PQstatus(connection) == CONNECTION_OK);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    // Runs a prepared statement; one retry on a fresh connection when the
+    // old one had died (the database restarted, an idle link was cut). Every
+    // statement here is safe to repeat: the upsert keeps the best time.
+    ResultPointer Run(const char* statement, int parameterCount, const char* const* parameters)
+    {
+        for (int attempt = 0;; ++attempt) {
+            ResultPointer result = Wrap(PQexecPrepared(connection, statement, parameterCount, parameters, nullptr, nullptr, 0));
+            if (result && Succeeded(result.get())) return result;
+            if (attempt == 0 && PQstatus(connection) == CONNECTION_BAD) {
+                store.Release(std::exchange(connection, nullptr), false);
+                connection = store.Acquire();
+                continue;
+            }
+            throw Failure("PostgreSQL " + std::string(statement) + ": " + ErrorText(connection));
+        }
+    }
+
+private:
+    PostgresRecordStore& store;
+    pg_conn* connection;
+};
+
+PostgresRecordStore::PostgresRecordStore(std::string url, unsigned maxConnections)
+    : url(std::move(url)), maxConnections(maxConnections == 0 ? 1 : maxConnections)
+{
+    pg_conn* connection = Connect();
+    Release(connection, true);
+}
+
+PostgresRecordStore::~PostgresRecordStore()
+{
+    for (pg_conn* connection : idle) PQfinish(connection);
+}
+
+pg_conn* PostgresRecordStore::Connect()
+{
+    // connect_timeout first so that a value in the URL still wins over it.
+    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
+    const char* values[] = {"10", "blockfall-server", url.c_str(), nullptr};
+    pg_conn* connection = PQconnectdbParams(keywords, values, 1);
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        const std::string error = connection ? ErrorText(connection) : "out of memory";
+        PQfinish(connection);
+        throw Failure("cannot connect to PostgreSQL: " + error);
+    }
+    // Notices ("already exists, skipping") would go to stderr unformatted.
+    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    auto run = [&](const char* sql) {
+        ResultPointer result = Wrap(PQexec(connection, sql));
+        if (!result || !Succeeded(result.get())) {
+            const std::string error = ErrorText(connection);
+            Wrap(PQexec(connection, "ROLLBACK"));
+            PQfinish(connection);
+            throw Failure(std::string("PostgreSQL set-up failed: ") + error);
+        }
+    };
+    run("BEGIN");
+    run(SCHEMA_LOCK_SQL);
+    run(CREATE_TABLE_SQL);
+    run("COMMIT");
+    auto prepare = [&](const char* name, const char* sql, int parameters) {
+        ResultPointer result = Wrap(PQprepare(connection, name, sql, parameters, nullptr));
+        if (!result || !Succeeded(result.get())) {
+            const std::string error = ErrorText(connection);
+            PQfinish(connection);
+            throw Failure(std::string("PostgreSQL prepare failed: ") + error);
+        }
+    };
+    prepare("find", FIND_SQL, 1);
+    prepare("records", RECORDS_SQL, 1);
+    prepare("submit", SUBMIT_SQL, 3);
+    return connection;
+}
+
+pg_conn* PostgresRecordStore::Acquire()
+{
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return !idle.empty() || openConnections < maxConnections; });
+    if (!idle.empty()) {
+        pg_conn* connection = idle.back();
+        idle.pop_back();
+        return connection;
+    }
+    ++openConnections;
+    lock.unlock();
+    try {
+        return Connect();
+    } catch (...) {
+        lock.lock();
+        --openConnections;
+        released.notify_one();
+        throw;
+    }
+}
+
+void PostgresRecordStore::Release(pg_conn* connection, bool healthy)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (healthy) {
+            idle.push_back(connection);
+        } else {
+            --openConnections;
+        }
+    }
+    if (!healthy) PQfinish(connection);
+    released.notify_one();
+}
+
+std::optional<Record> PostgresRecordStore::Find(int level)
+{
+    Lease lease(*this);
+    const std::string levelText = std::to_string(level);
+    const char* parameters[] = {levelText.c_str()};
+    ResultPointer result = lease.Run("find", 1, parameters);
+    if (PQntuples(result.get()) == 0) return std::nullopt;
+    return Record{level, PQgetvalue(result.get(), 0, 0), ReadTime(PQgetvalue(result.get(), 0, 1))};
+}
+
+std::vector<Record> PostgresRecordStore::Records(int maxLevel)
+{
+    Lease lease(*this);
+    const std::string maxLevelText = std::to_string(maxLevel);
+    const char* parameters[] = {maxLevelText.c_str()};
+    ResultPointer result = lease.Run("records", 1, parameters);
+    std::vector<Record> records;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        records.push_back(Record{std::atoi(PQgetvalue(result.get(), row, 0)), PQgetvalue(result.get(), row, 1),
+            ReadTime(PQgetvalue(result.get(), row, 2))});
+    }
+    return records;
+}
+
+RecordStore::SubmitResult PostgresRecordStore::Submit(const Record& record)
+{
+    Lease lease(*this);
+    const std::string levelText = std::to_string(record.level);
+    char timeText[32];
+    // 17 digits: the double holding the float goes over exactly.
+    std::snprintf(timeText, sizeof timeText, "%.17g", static_cast<double>(record.time));
+    const char* parameters[] = {levelText.c_str(), record.name.c_str(), timeText};
+    ResultPointer result = lease.Run("submit", 3, parameters);
+    return std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept : SubmitResult::Stored;
+}
+
+} // namespace blockfall::server

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Record.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace blockfall::server {
+
+// Where the best times live. Implementations are safe to call from several
+// threads at once. Calls may block on disk or network unless
+// AnswersFromMemory() says otherwise, so the HTTP loops hand them to
+// worker threads (see BestTimeService).
+class RecordStore {
+public:
+    // The store could not do what was asked (disk, database, connection).
+    class Failure : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    enum class SubmitResult {
+        Stored, // No record before, or the new time is strictly better.
+        Kept,   // The existing record is as good or better; nothing changed.
+    };
+
+    // A SQLite file path (cached in memory, see CachedRecordStore) or a
+    // postgresql:// (postgres://) URL. connections bounds how many database
+    // connections may be open at once. Throws Failure.
+    static std::unique_ptr<RecordStore> Open(const std::string& database, unsigned connections);
+    static bool IsPostgresUrl(const std::string& database);
+
+    virtual ~RecordStore() = default;
+    RecordStore() = default;
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    virtual std::optional<Record> Find(int level) = 0;
+
+    // Records of levels 1..maxLevel in level order.
+    virtual std::vector<Record> Records(int maxLevel) = 0;
+
+    // Compare and store in one step, so parallel writers, even in other
+    // processes, can never replace a better time with a worse one. Durable
+    // when it returns.
+    virtual SubmitResult Submit(const Record& record) = 0;
+
+    // True when no other process can write this store while it is open, so
+    // its records may be cached in memory.
+    virtual bool IsSoleWriter() const = 0;
+
+    // True when Find and Records never block (they read memory only).
+    virtual bool AnswersFromMemory() const { return false; }
+};
+
+} // namespace blockfall::server

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Record.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace blockfall::server {
+
+// Reply bodies exactly as the game parses them, after it URL-unescapes the
+// whole reply: names are escaped (PlayerName::ForReply), the separators and
+// times are written plain.
+class ReplyText {
+public:
+    static constexpr const char* NO_RECORD = "zero";
+    static constexpr const char* FAILED = "error";
+    static constexpr const char* STORED = "ok";
+    static constexpr const char* KEPT = "kept";
+
+    // "zero", or "level,name,time".
+    static std::string Find(const std::optional<Record>& record);
+
+    // "level-name-time;" rows for levels 1 up to the highest with a record.
+    // The game matches row k to level k + 1 by position, so a level without
+    // a record gets the row "level--;"; no records at all is the empty text.
+    // records must be in level order.
+    static std::string Table(const std::vector<Record>& records);
+};
+
+} // namespace blockfall::server

@@ -1,0 +1,73 @@
+#include "ServerOptions.h"
+
+#include <charconv>
+
+namespace blockfall::server {
+
+namespace {
+
+template <typename Number>
+bool ReadNumber(const std::string& text, Number minimum, Number maximum, Number& value)
+{
+    Number parsed {};
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (failure != std::errc() || end != text.data() + text.size() || parsed < minimum || parsed > maximum) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
+std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& arguments, std::string& error)
+{
+    ServerOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string flag = arguments[i];
+        std::optional<std::string> value;
+        if (const std::size_t equals = flag.find('='); flag.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = flag.substr(equals + 1);
+            flag.resize(equals);
+        }
+        if (flag == "--help" || flag == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= arguments.size()) {
+                error = flag + " needs a value";
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        bool good = true;
+        if (flag == "--port") {
+            good = ReadNumber<unsigned short>(*value, 0, 65535, options.port);
+        } else if (flag == "--bind") {
+            options.bind = *value;
+            good = !value->empty();
+        } else if (flag == "--db") {
+            options.database = *value;
+            good = !value->empty();
+        } else if (flag == "--secret-file") {
+            options.secretFile = *value;
+            good = !value->empty();
+        } else if (flag == "--max-level") {
+            good = ReadNumber(*value, 1, 1'000'000, options.maxLevel);
+        } else if (flag == "--threads") {
+            good = ReadNumber(*value, 1u, 1024u, options.threads);
+        } else {
+            error = "unknown option " + flag;
+            return std::nullopt;
+        }
+        if (!good) {
+            // The value of --db may be a URL with a password: do not echo it.
+            error = "bad value for " + flag;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace blockfall::server

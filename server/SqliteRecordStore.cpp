@@ -1,0 +1,154 @@
+#include "SqliteRecordStore.h"
+
+#include <sqlite3.h>
+
+namespace blockfall::server {
+
+namespace {
+
+constexpr const char* CREATE_TABLE_SQL =
+    "CREATE TABLE IF NOT EXISTS best_times ("
+    " level INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL,"
+    " seconds REAL NOT NULL)";
+constexpr const char* FIND_SQL = "SELECT name, seconds FROM best_times WHERE level = ?1";
+constexpr const char* RECORDS_SQL =
+    "SELECT level, name, seconds FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
+// The WHERE of the upsert is the whole rule: only a strictly smaller time
+// replaces a record, decided inside the one statement.
+constexpr const char* SUBMIT_SQL =
+    "INSERT INTO best_times (level, name, seconds) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds"
+    " WHERE excluded.seconds < best_times.seconds";
+
+// RAII reset so a statement is ready for its next use whatever happens.
+struct StatementUse {
+    sqlite3_stmt* statement;
+    ~StatementUse()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+int ReadFirstColumn(void* target, int columns, char** values, char**)
+{
+    if (columns > 0 && values[0]) *static_cast<std::string*>(target) = values[0];
+    return 0;
+}
+
+} // namespace
+
+SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path)
+{
+    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr) != SQLITE_OK) {
+        const std::string message = database ? sqlite3_errmsg(database) : "out of memory";
+        sqlite3_close(database);
+        database = nullptr;
+        throw Failure("cannot open " + path + ": " + message);
+    }
+    try {
+        // Exclusive locking before WAL: the lock is kept for the whole run
+        // and the WAL index lives in this process's memory.
+        Execute("PRAGMA locking_mode = EXCLUSIVE");
+        std::string journalMode;
+        if (sqlite3_exec(database, "PRAGMA journal_mode = WAL", &ReadFirstColumn, &journalMode, nullptr) != SQLITE_OK) {
+            Fail("set WAL journal");
+        }
+        if (journalMode != "wal") throw Failure(path + ": cannot use a WAL journal here (got " + journalMode + ")");
+        Execute("PRAGMA synchronous = FULL");
+        Execute("BEGIN EXCLUSIVE");
+        Execute(CREATE_TABLE_SQL);
+        Execute("COMMIT");
+        findStatement = Prepare(FIND_SQL);
+        recordsStatement = Prepare(RECORDS_SQL);
+        submitStatement = Prepare(SUBMIT_SQL);
+    } catch (...) {
+        sqlite3_finalize(findStatement);
+        sqlite3_finalize(recordsStatement);
+        sqlite3_finalize(submitStatement);
+        sqlite3_close(database);
+        throw;
+    }
+}
+
+SqliteRecordStore::~SqliteRecordStore()
+{
+    sqlite3_finalize(findStatement);
+    sqlite3_finalize(recordsStatement);
+    sqlite3_finalize(submitStatement);
+    sqlite3_close(database);
+}
+
+void SqliteRecordStore::Fail(const char* what)
+{
+    const int code = sqlite3_errcode(database);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        throw Failure(path + " is in use by another process (another blockfall-server?)");
+    }
+    throw Failure(path + ": " + what + ": " + sqlite3_errmsg(database));
+}
+
+void SqliteRecordStore::Execute(const char* sql)
+{
+    if (sqlite3_exec(database, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(sql);
+}
+
+sqlite3_stmt* SqliteRecordStore::Prepare(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        Fail("prepare");
+    }
+    return statement;
+}
+
+std::optional<Record> SqliteRecordStore::Find(int level)
+{
+    std::lock_guard lock(mutex);
+    StatementUse use{findStatement};
+    sqlite3_bind_int(findStatement, 1, level);
+    const int step = sqlite3_step(findStatement);
+    if (step == SQLITE_DONE) return std::nullopt;
+    if (step != SQLITE_ROW) Fail("find");
+    Record record;
+    record.level = level;
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(findStatement, 0));
+    record.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(findStatement, 0)));
+    record.time = static_cast<float>(sqlite3_column_double(findStatement, 1));
+    return record;
+}
+
+std::vector<Record> SqliteRecordStore::Records(int maxLevel)
+{
+    std::lock_guard lock(mutex);
+    StatementUse use{recordsStatement};
+    sqlite3_bind_int(recordsStatement, 1, maxLevel);
+    std::vector<Record> records;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(recordsStatement)) == SQLITE_ROW) {
+        Record record;
+        record.level = sqlite3_column_int(recordsStatement, 0);
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(recordsStatement, 1));
+        record.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(recordsStatement, 1)));
+        record.time = static_cast<float>(sqlite3_column_double(recordsStatement, 2));
+        records.push_back(std::move(record));
+    }
+    if (step != SQLITE_DONE) Fail("read records");
+    return records;
+}
+
+RecordStore::SubmitResult SqliteRecordStore::Submit(const Record& record)
+{
+    std::lock_guard lock(mutex);
+    StatementUse use{submitStatement};
+    sqlite3_bind_int(submitStatement, 1, record.level);
+    sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(submitStatement, 3, static_cast<double>(record.time));
+    // Autocommit: when step returns, the WAL frame is synced to disk.
+    if (sqlite3_step(submitStatement) != SQLITE_DONE) Fail("store record");
+    return sqlite3_changes(database) > 0 ? SubmitResult::Stored : SubmitResult::Kept;
+}
+
+} // namespace blockfall::server

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RecordStore.h"
+
+#include <mutex>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace blockfall::server {
+
+// One SQLite file, opened by one server process only: the file stays locked
+// exclusively while the server runs (a second server on it refuses to start),
+// which is what makes an in-memory cache of its records correct.
+// Writes are durable when Submit returns: WAL journal, synchronous=FULL.
+class SqliteRecordStore final : public RecordStore {
+public:
+    // Throws Failure with a readable message when the file cannot be opened,
+    // is not a records database, or is in use by another process.
+    explicit SqliteRecordStore(const std::string& path);
+    ~SqliteRecordStore() override;
+
+    std::optional<Record> Find(int level) override;
+    std::vector<Record> Records(int maxLevel) override;
+    SubmitResult Submit(const Record& record) override;
+    bool IsSoleWriter() const override { return true; }
+
+private:
+    void Execute(const char* sql);
+    sqlite3_stmt* Prepare(const char* sql);
+    [[noreturn]] void Fail(const char* what);
+
+    std::string path;
+    std::mutex mutex; // One connection; SQLite serialises writers anyway.
+    sqlite3* database = nullptr;
+    sqlite3_stmt* findStatement = nullptr;
+    sqlite3_stmt* recordsStatement = nullptr;
+    sqlite3_stmt* submitStatement = nullptr;
+};
+
+} // namespace blockfall::server

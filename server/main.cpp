@@ -1,0 +1,73 @@
+// blockfall-server: the best-time server the game's records talk to.
+#include "BestTimeService.h"
+#include "HttpServer.h"
+#include "RecordStore.h"
+#include "ServerLog.h"
+#include "ServerOptions.h"
+#include "SharedSecret.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace blockfall::server;
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = ServerOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "blockfall-server: %s\n%s", error.c_str(), ServerOptions::USAGE);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(ServerOptions::USAGE, stdout);
+        return 0;
+    }
+    auto secret = SharedSecret::Load(options->secretFile, error);
+    if (!secret) {
+        std::fprintf(stderr, "blockfall-server: %s\n", error.c_str());
+        return 2;
+    }
+
+    // Every thread started from here on leaves SIGINT and SIGTERM to the
+    // main thread, which waits for them below and shuts down in order.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    const ServerLog log;
+    const unsigned threads = options->threads != 0 ? options->threads : std::max(1u, std::thread::hardware_concurrency());
+    const bool shared = RecordStore::IsPostgresUrl(options->database);
+    try {
+        // A shared store is reached over the network on every request, so
+        // it gets as many workers (and connections) as there are loops.
+        const unsigned workers = shared ? std::max(4u, threads) : 2;
+        auto store = RecordStore::Open(options->database, workers);
+        BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log);
+        HttpServer server(service, log, options->bind, options->port, threads);
+        server.Start();
+        log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", "
+            + (shared ? std::string("PostgreSQL store") : "SQLite store " + options->database) + ", "
+            + std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel));
+
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        log.Message("blockfall-server stopping");
+        server.Stop();
+        service.Stop(); // Writes under way finish and are durable.
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "blockfall-server: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Facts about the running application the game may ask for.
+#include <string>
+
+namespace engine {
+
+struct Application {
+    std::string platform = "Linux";  // "Android" on Android builds
+    bool isMobile = false;
+    std::string version = "0.1.0";
+    std::string productName = "Blockfall";
+    int targetFrameRate = 60;
+    int vSyncCount = 1;
+    bool quitRequested = false;
+
+    bool IsAndroid() const { return platform == "Android"; }
+    void Quit() { quitRequested = true; }
+    // Opens a link with the system's browser or mail program.
+    void OpenURL(const std::string& url);
+    int RefreshRate() const;
+    void SetVSync(int count);
+    void ShowCursor(bool visible);
+    bool CursorVisible() const;
+};
+
+// The application facts of the running engine.
+Application& App();
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/Http.h"
+
+#include "engine/UrlText.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+
+namespace engine {
+
+struct HttpClient::Transfer {
+    CURL* easy = nullptr;
+    std::weak_ptr<HttpRequest> request;
+    std::string received;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+size_t Receive(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+
+// What a finished transfer reports as its error, empty for a usable reply.
+std::string ErrorOf(CURLcode code, const char* detail, long status) {
+    if (code == CURLE_OK) {
+        // libcurl's own wording for this case (CURLOPT_FAILONERROR), without
+        // losing the body the way that option does.
+        if (status >= 400) return "The requested URL returned error: " + std::to_string(status);
+        return {};
+    }
+    if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) return HttpRequest::CANNOT_RESOLVE;
+    // A lookup that never answered is as unresolvable as one that failed:
+    // an offline device often times out instead of failing fast.
+    if (code == CURLE_OPERATION_TIMEDOUT && std::string_view(detail).starts_with("Resolving timed out")) {
+        return HttpRequest::CANNOT_RESOLVE;
+    }
+    return *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
+}
+
+}  // namespace
+
+HttpClient::HttpClient() {
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi = curl_multi_init();
+    if (!multi) throw std::runtime_error("libcurl: cannot create a multi handle");
+}
+
+HttpClient::~HttpClient() {
+    AbortAll();
+    curl_multi_cleanup(Multi(multi));
+}
+
+void HttpClient::SetTimeouts(long connectMilliseconds, long totalMilliseconds) {
+    connectTimeout = connectMilliseconds;
+    totalTimeout = totalMilliseconds;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
+                                                  const std::vector<std::pair<std::string, std::string>>& fields) {
+    auto request = std::make_shared<HttpRequest>();
+    auto transfer = std::make_unique<Transfer>();
+    transfer->easy = curl_easy_init();
+    if (!transfer->easy) {
+        request->done = true;
+        request->error = "libcurl: cannot create a transfer";
+        return request;
+    }
+    CURL* easy = transfer->easy;
+    const std::string body = FormEncode(fields);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->received);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeout);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Blockfall");
+    transfer->request = request;
+    if (curl_multi_add_handle(Multi(multi), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        request->done = true;
+        request->error = "libcurl: cannot start a transfer";
+        return request;
+    }
+    transfers.push_back(std::move(transfer));
+    return request;
+}
+
+void HttpClient::Remove(Transfer& transfer) {
+    curl_multi_remove_handle(Multi(multi), transfer.easy);
+    curl_easy_cleanup(transfer.easy);
+    transfer.easy = nullptr;
+}
+
+void HttpClient::Poll() {
+    // Nobody is waiting for these any more.
+    for (auto& transfer : transfers) {
+        if (transfer->request.expired()) Remove(*transfer);
+    }
+    std::erase_if(transfers, [](const auto& transfer) { return transfer->easy == nullptr; });
+    if (transfers.empty()) return;
+
+    int running = 0;
+    curl_multi_perform(Multi(multi), &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(multi), &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        auto found = std::find_if(transfers.begin(), transfers.end(),
+                                  [&](const auto& transfer) { return transfer->easy == message->easy_handle; });
+        if (found == transfers.end()) continue;
+        Transfer& transfer = **found;
+        if (auto request = transfer.request.lock()) {
+            long status = 0;
+            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            request->status = status;
+            request->error = ErrorOf(message->data.result, transfer.errorText, status);
+            request->text = std::move(transfer.received);
+            request->done = true;
+        }
+        Remove(transfer);
+    }
+    std::erase_if(transfers, [](const auto& transfer) { return transfer->easy == nullptr; });
+}
+
+void HttpClient::AbortAll() {
+    for (auto& transfer : transfers) {
+        if (auto request = transfer->request.lock()) {
+            request->done = true;
+            request->error = "Request aborted";
+        }
+        Remove(*transfer);
+    }
+    transfers.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// Non-blocking HTTP for the game: transfers run inside libcurl (name lookups
+// on its resolver threads), and their results are picked up by Poll() on the
+// main thread, once a frame. Nothing here blocks the frame.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// The result of one transfer, filled in by HttpClient::Poll. The caller owns
+// it: dropping the last reference aborts the transfer at the next Poll.
+class HttpRequest {
+public:
+    // The text of an unresolvable host (also a lookup that timed out).
+    static constexpr const char* CANNOT_RESOLVE = "Cannot resolve destination host";
+
+    bool IsDone() const { return done; }
+    // Empty when a reply arrived with a status below 400. Otherwise the
+    // transfer error: CANNOT_RESOLVE, libcurl's text, or for a status of
+    // 400 and above libcurl's "The requested URL returned error: N".
+    const std::string& Error() const { return error; }
+    // The HTTP status; 0 when no reply arrived.
+    long Status() const { return status; }
+    // The reply body, as received (also for a status of 400 and above).
+    const std::string& Text() const { return text; }
+
+private:
+    friend class HttpClient;
+    bool done = false;
+    std::string error;
+    long status = 0;
+    std::string text;
+};
+
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a POST of an application/x-www-form-urlencoded body made of the
+    // fields in order; names and values are escaped here (engine::UrlEscape).
+    std::shared_ptr<HttpRequest> PostForm(const std::string& url,
+                                          const std::vector<std::pair<std::string, std::string>>& fields);
+
+    // Advances every transfer without blocking, completes those that ended
+    // and drops those whose request nobody holds any more. Main thread only.
+    void Poll();
+
+    // Ends every transfer now; requests still held end with an error.
+    void AbortAll();
+
+    // Transfers not yet completed or dropped.
+    std::size_t ActiveCount() const { return transfers.size(); }
+
+    // Milliseconds; a transfer that exceeds either ends with an error.
+    void SetTimeouts(long connectMilliseconds, long totalMilliseconds);
+
+private:
+    struct Transfer;
+    void Remove(Transfer& transfer);
+
+    void* multi = nullptr;  // CURLM*, kept out of this header
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    long connectTimeout = 5000;
+    long totalTimeout = 10000;
+};
+
+}  // namespace engine

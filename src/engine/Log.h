@@ -1,0 +1,36 @@
+#pragma once
+// The engine log: plain lines to stderr, to a log file, and to an in-memory
+// list that tests read. Headless runs send it to stdout instead of stderr.
+#include <string>
+#include <vector>
+#include <sstream>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    static void Info(const std::string& line) { Write(LogLevel::Info, line); }
+    static void Warning(const std::string& line) { Write(LogLevel::Warning, line); }
+    static void Error(const std::string& line) { Write(LogLevel::Error, line); }
+    static void Write(LogLevel level, const std::string& line);
+
+    // Where lines go besides the in-memory list.
+    static void ToStdout(bool on);
+    static void ToStderr(bool on);
+    static void OpenFile(const std::string& path);
+    static void CloseFile();
+
+    // Every line written since the last Clear (tests read these).
+    static const std::vector<std::string>& Lines();
+    static void Clear();
+    static bool Contains(const std::string& line);
+    static int Count(const std::string& line);
+};
+
+// Formats a float the way diagnostic lines show it: shortest text that
+// reads back as the same float ("0.3", "12.5", "2").
+std::string FormatFloat(float value);
+
+}  // namespace engine

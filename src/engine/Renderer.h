@@ -1,0 +1,95 @@
+#pragma once
+// Drawing: sprites, text labels and the camera, over SDL2 in a window or
+// over the null twin in headless runs (same scene code either way).
+//
+// World units are grid cells; pictures are 16 pixels per unit. The camera
+// shows at least its `viewSize` of the world, centred on its object, and
+// widens the view to fill windows of any aspect ratio.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Scene;
+
+class Sprite : public Component {
+public:
+    ENGINE_COMPONENT(Sprite)
+    void Configure(PropReader& r) override;
+
+    std::string image;          // picture name in the sprite folder; empty draws a plain box
+    Color color;                // multiplies the picture; alpha is the opacity
+    int order = 0;              // draw order: larger draws later (on top)
+    Vec2 size{1, 1};            // world units before the object's scale
+    Vec2 offset;                // local offset of the centre
+    bool flipX = false;
+    bool additive = false;      // light-like blending (glows)
+    bool tiled = false;         // repeat the picture per unit instead of stretching
+
+    float Alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = a; }
+};
+
+// Text drawn in the world (or on screen with `screenSpace`): anchors are
+// the object position; `height` is the line height in world units.
+class TextLabel : public Component {
+public:
+    ENGINE_COMPONENT(TextLabel)
+    void Configure(PropReader& r) override;
+
+    enum class Align { Left, Center, Right };
+    std::string text;
+    Color color;
+    float height = 0.6f;
+    Align align = Align::Center;
+    int order = 100;
+    bool outline = true;        // dark outline keeps text readable on any backdrop
+};
+
+class Camera : public Component {
+public:
+    ENGINE_COMPONENT(Camera)
+    void Configure(PropReader& r) override;
+
+    Vec2 viewSize{20, 11.25f};  // world units that are always visible
+    Color background{0.08f, 0.09f, 0.16f, 1};
+    Vec2 shakeOffset;           // added to the view centre (camera shake)
+
+    // Viewport (0..1 from bottom-left) to world, for the current window.
+    Vec2 ViewportToWorld(Vec2 viewport) const;
+    Vec2 ScreenToWorld(Vec2 pixels) const;
+    Vec2 WorldToScreen(Vec2 world) const;
+    // Visible world rectangle: centre and size.
+    Vec2 Center() const;
+    Vec2 VisibleSize() const;
+    float PixelsPerUnit() const;
+
+    static Camera* Main();
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // A window renderer, or the null twin when headless or without video.
+    static std::unique_ptr<Renderer> Create(bool headless, const std::string& title);
+
+    virtual bool IsHeadless() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Draw(const Scene& scene) = 0;
+    // Saves the next drawn frame as PNG; false when there is nothing to save.
+    virtual bool Screenshot(const std::string& path) = 0;
+    virtual void SetVSync(bool on) { (void)on; }
+    virtual int RefreshRate() const { return 60; }
+    virtual void ShowCursor(bool on) { (void)on; }
+    virtual bool CursorVisible() const { return false; }
+};
+
+// The renderer of the running engine.
+Renderer& Rendering();
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+// The running engine: owns the clocks, input, physics, tweens, scenes,
+// renderer, audio, preferences and random numbers, and drives the frame.
+//
+// One frame, in order:
+//   input (window events or a replayed frame), focus changes
+//   Start of behaviours that woke since the last frame
+//   fixed steps that fit the scaled time so far: FixedUpdate, physics step,
+//     collision and trigger reports
+//   Update, timed routines, tweens, LateUpdate
+//   delayed and end-of-frame destroys, audio, a pending scene switch
+//   preferences saved when changed, drawing
+// Headless runs use the same frame with a fixed 1/60 s step, no window and
+// no audio device.
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class InputSystem;
+class TweenSystem;
+class PreferenceStore;
+class AudioDevice;
+class Renderer;
+struct InputFrame;
+
+struct RuntimeOptions {
+    bool headless = false;
+    std::string scene;          // build index or name; empty = index 0
+    double seconds = -1;        // stop after this much frame time (< 0: run on)
+    std::string recordPath;     // write the run's frames to this replay file
+    std::string replayPath;     // play a replay file back, then stop
+    std::string screenshotPath; // save the last frame as PNG, then stop
+    std::string dataDir;        // designer data (scenes, levels, bindings)
+    std::string assetDir;       // rendered pictures and sounds
+    std::string homeDir;        // per-user folder for preferences and the log
+    std::string prefsPath;      // explicit preference file ("" = default)
+    bool memoryPrefs = false;   // keep preferences in memory only
+    uint64_t seed = 0;          // 0 = from the clock (windowed) / 1 (headless)
+    float frameStep = 1.0f / 60.0f;  // headless frame delta
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+
+    static Runtime* Current() { return current; }
+
+    // Loads bindings and the build list, then the first scene. False (with a
+    // log line) when the run cannot start.
+    bool Start();
+    // Runs frames until quit, the time limit or the end of a replay; returns
+    // the process exit status.
+    int Run();
+    // One frame of `unscaledDelta` seconds of real time.
+    void Frame(float unscaledDelta);
+    // Frames of the headless step until `seconds` of frame time have passed.
+    void Advance(double seconds);
+
+    // Time scale and focus, for behaviours and tests.
+    void SetFocus(bool focused);
+
+    const RuntimeOptions& Options() const { return options; }
+    const std::string& HomeDir() const { return home; }
+
+    Time time;
+    Application app;
+    Random random;
+    Scene world;
+    std::unique_ptr<InputSystem> input;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<TweenSystem> tweens;
+    std::unique_ptr<SceneManager> scenes;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<PreferenceStore> prefs;
+
+private:
+    void PumpEvents();
+    void FixedSteps();
+    bool OpenReplay();
+    bool NextReplayFrame(float& dt);
+    void RecordFrame(float dt);
+    int FirstSceneIndex() const;
+
+    static Runtime* current;
+    RuntimeOptions options;
+    std::string home;
+    double fixedAccumulator = 0;
+    bool pendingFocus = true;
+    bool focusChanged = false;
+    bool sdlStarted = false;
+    std::ifstream replayIn;
+    int replayLine = 0;
+    std::ofstream recordOut;
+    int screenshotCount = 0;
+};
+
+InputSystem& Input();
+TweenSystem& Tweens();
+PreferenceStore& Prefs();
+AudioDevice& Audio();
+
+}  // namespace engine

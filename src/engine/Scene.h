@@ -1,0 +1,122 @@
+#pragma once
+// The loaded scene: its objects, the routines of its behaviours, and lookups
+// by type. Loading another scene destroys every root object except those
+// marked to keep across loads, then builds the new scene's objects here.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+class Scene {
+public:
+    Scene(std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+
+    const std::string& Name() const { return name; }
+    int BuildIndex() const { return buildIndex; }
+    void SetIdentity(std::string n, int index) {
+        name = std::move(n);
+        buildIndex = index;
+    }
+
+    // While building from data, components are registered but not woken:
+    // every object of the scene exists and is configured before any Awake.
+    void BeginBuild() { ++building; }
+    void EndBuild(const std::vector<SceneObject*>& builtRoots);
+
+    SceneObject& CreateObject(const std::string& name, SceneObject* parent = nullptr);
+    const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots; }
+    SceneObject* FindObject(const std::string& path) const;
+
+    // Removal at the end of the frame, or after `delay` seconds of scaled time.
+    void Destroy(SceneObject* obj, float delay = 0);
+    // Removal now (with OnDisable/OnDestroy and trigger exits).
+    void DestroyImmediate(SceneObject* obj);
+    // Marks a root object (and its children) to survive scene loads.
+    void KeepAcrossLoads(SceneObject* obj);
+    // Destroys every root not kept across loads (a scene switch), except the
+    // roots in `spare` (the freshly built next scene).
+    void DestroyForLoad(const std::vector<SceneObject*>& spare = {});
+
+    // The first active and enabled component of type T, in creation order.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : components)
+            if (c->IsAlive() && c->IsActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    // Every active and enabled component of type T, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : components)
+            if (c->IsAlive() && c->IsActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+
+    // Called by SceneObject when components appear or objects activate.
+    void Register(Component* c);
+    void OnObjectActiveChanged(SceneObject& obj);
+
+    // Each active component in creation order.
+    const std::vector<Component*>& AllComponents() const { return components; }
+
+    // --- frame phases (driven by the runtime) ---
+    void RunStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunRoutines(uint64_t frame, double scaledTime, double unscaledTime);
+    void RunLateUpdate();
+    void RunFocus(bool focus);
+    void RunDelayedDestroys(double scaledTime);
+    void FlushDestroyed();
+    void DestroyAll();
+    size_t ObjectCount() const;
+
+    // --- routines ---
+    struct RoutineEntry {
+        Ref<Behaviour> owner;
+        Routine routine;
+    };
+    void AddRoutine(Behaviour& owner, Routine routine);
+    void StopRoutines(Behaviour& owner);
+    size_t CountRoutines(const Behaviour& owner) const;
+
+    // Root list maintenance for re-parenting.
+    void Adopt(std::unique_ptr<SceneObject> obj);
+    std::unique_ptr<SceneObject> Release(SceneObject* root);
+
+private:
+    void Wake(SceneObject& obj);
+    void SetLiveEnabled(Component& c, bool live);
+    void DestroyTree(SceneObject& obj);
+    void Resume(RoutineEntry& e);
+
+    std::string name;
+    int buildIndex;
+    int building = 0;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    std::vector<Component*> components;
+    bool componentsDirty = false;
+    std::vector<RoutineEntry> routines;
+    std::vector<RoutineEntry> newRoutines;
+    bool runningRoutines = false;
+    struct Delayed {
+        Ref<SceneObject> obj;
+        double at;
+    };
+    std::vector<Delayed> delayed;
+    std::vector<Ref<SceneObject>> toDestroy;
+
+    friend class SceneObject;
+};
+
+}  // namespace engine

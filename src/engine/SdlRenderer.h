@@ -1,0 +1,55 @@
+#pragma once
+// The window renderer over SDL2: pixel-art sprites scaled with nearest
+// sampling, text through SDL_ttf, screenshots as PNG.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // Null when no window can be opened (the caller falls back to the null twin).
+    static std::unique_ptr<SdlRenderer> Open(const std::string& title);
+    ~SdlRenderer() override;
+
+    bool IsHeadless() const override { return false; }
+    int Width() const override;
+    int Height() const override;
+    void Draw(const Scene& scene) override;
+    bool Screenshot(const std::string& path) override;
+    void SetVSync(bool on) override;
+    int RefreshRate() const override;
+    void ShowCursor(bool on) override;
+    bool CursorVisible() const override;
+
+private:
+    SdlRenderer() = default;
+    SDL_Texture* Picture(const std::string& name);
+    TTF_Font* Font(int pixels);
+    bool SaveShot(const std::string& path);
+    struct TextImage {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+    const TextImage* Text(const std::string& text, int pixels, bool outline);
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::map<std::string, SDL_Texture*> pictures;
+    std::map<int, TTF_Font*> fonts;
+    std::map<std::string, TextImage> texts;
+    uint64_t frame = 0;
+    std::string shotPath;  // taken with the next drawn frame
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "levels/LevelController.h"
+
+#include "engine/Data.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "records/GlobalBestTimeConnector.h"
+#include "records/PlayerPrefsController.h"
+
+using engine::Log;
+
+void LevelController::Configure(engine::PropReader& r) {
+    r.Read("storyLevel", storyLevel);
+    r.Read("levelEndDelayInSec", levelEndDelayInSec);
+}
+
+void LevelController::Awake() {
+    Log::Info("LevelController Script starting");
+    engine::CurrentTime().timeScale = 1;
+    levelID = engine::Scenes().Active().BuildIndex();
+    Log::Info("Scene ID: " + std::to_string(levelID));
+    GlobalBestTimeConnector::FindTime(levelID, *this);
+    Log::Info("Personal Best Time: " + engine::FormatFloat(PlayerPrefsController::GetPersonalBest(levelID)));
+    StartRoutine(OfflineTimer(3));
+}
+
+void LevelController::Update() {
+    if (isSceneActive) levelTime += engine::CurrentTime().frameDeltaTime;
+}
+
+void LevelController::OnApplicationFocus(bool focus) { engine::CurrentTime().timeScale = focus ? 1.0f : 0.0f; }
+
+engine::Routine LevelController::OfflineTimer(int seconds) {
+    co_await engine::WaitForSeconds{static_cast<float>(seconds)};
+    if (!GlobalBestTimeConnector::isOnline) Log::Warning("Not connected to global time server!");
+}
+
+void LevelController::LevelComplete() {
+    if (levelCompleted) return;
+    levelCompleted = true;
+    isSceneActive = false;
+    StartRoutine(LevelEndDelay(levelEndDelayInSec));
+}
+
+bool LevelController::ShouldOfferRecord(bool globalAvailable, float global, float level, bool online, bool hasName,
+                                        bool story) {
+    return (!globalAvailable || global > level) && online && hasName && !story;
+}
+
+engine::Routine LevelController::LevelEndDelay(int delay) {
+    co_await engine::WaitForSeconds{static_cast<float>(delay)};
+    CheckLocalBestTime();
+    if (ShouldOfferRecord(isGlobalTimeAvailable, globalTime, levelTime, GlobalBestTimeConnector::isOnline,
+                          PlayerPrefsController::CheckPlayerName(), storyLevel)) {
+        // The record panel answers through EndLevelAndUploadRecordToServer or
+        // EndLevelWithoutUploadingBestTime.
+        co_return;
+    }
+    EndLevel();
+}
+
+void LevelController::CheckLocalBestTime() {
+    if (PlayerPrefsController::CheckPersonalBestTime(levelID) && !(PlayerPrefsController::GetPersonalBest(levelID) > levelTime))
+        return;
+    PlayerPrefsController::SetPersonalBestTime(levelID, levelTime);
+}
+
+void LevelController::EndLevelAndUploadRecordToServer() {
+    if (!isGlobalTimeAvailable) AddGlobalTimeToServer();
+    if (isGlobalTimeAvailable && globalTime > levelTime) ReplaceGlobalTimeOnServer();
+    EndLevel();
+}
+
+void LevelController::EndLevelWithoutUploadingBestTime() { EndLevel(); }
+
+void LevelController::EndLevel() {
+    if (!storyLevel) IncreaseLevelMax();
+}
+
+void LevelController::IncreaseLevelMax() {
+    if (levelID < PlayerPrefsController::GetMaxLevel()) return;
+    PlayerPrefsController::SetMaxLevel(levelID);
+    Log::Info("Moved forward ONE level!");
+    Log::Info("New Max Level: " + std::to_string(PlayerPrefsController::GetMaxLevel()));
+}
+
+void LevelController::AddGlobalTimeToServer() {
+    GlobalBestTimeConnector::AddTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this);
+}
+
+void LevelController::ReplaceGlobalTimeOnServer() {
+    GlobalBestTimeConnector::ReplaceTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this);
+}
+
+void LevelController::SetGlobalTimeAvailable() { isGlobalTimeAvailable = true; }
+void LevelController::SetGlobalTimeOff() { isGlobalTimeAvailable = false; }
+void LevelController::FreezeTime() { engine::CurrentTime().timeScale = 0; }
+void LevelController::ContinueTime() { engine::CurrentTime().timeScale = 1; }

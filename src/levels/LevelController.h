@@ -1,0 +1,62 @@
+#pragma once
+// The level's central state: which level is played, its timer, completion,
+// the personal-best and record-offer decisions, the highest level reached,
+// and the hand-over to the teardown.
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+class LevelController : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(LevelController)
+    void Configure(engine::PropReader& r) override;
+
+    float levelTime = 0;  // seconds of scaled time while the level is playable
+    int levelID = 0;
+    float globalTime = 0;
+    std::string globalName;
+    bool isGlobalTimeAvailable = false;
+    bool isSceneActive = false;
+    bool isTouchInput = false;
+    bool levelCompleted = false;
+    bool storyLevel = false;
+    int levelEndDelayInSec = 2;
+
+    void Awake() override;
+    void Update() override;
+    void OnApplicationFocus(bool focus) override;
+
+    void LevelComplete();
+    void EndLevelAndUploadRecordToServer();
+    void EndLevelWithoutUploadingBestTime();
+    void EndLevel();
+    void SetSceneActive() { isSceneActive = true; }
+    float GetLevelTime() const { return levelTime; }
+    int GetSceneID() const { return levelID; }
+    void SetGlobalTime(float time) { globalTime = time; }
+    void SetGlobalName(const std::string& name) { globalName = name; }
+    void SetGlobalTimeAvailable();
+    void SetGlobalTimeOff();
+    const std::string& GetGlobalName() const { return globalName; }
+    float GetGlobalTime() const { return globalTime; }
+    bool GetIsGlobalTime() const { return isGlobalTimeAvailable; }
+    void FreezeTime();
+    void ContinueTime();
+    void SetTouchInput(bool val) { isTouchInput = val; }
+    bool GetTouchInput() const { return isTouchInput; }
+    bool GetStoryLevel() const { return storyLevel; }
+
+    // The four conditions under which a finished run is offered as a new
+    // global record.
+    static bool ShouldOfferRecord(bool globalAvailable, float globalTime, float levelTime, bool online, bool hasName,
+                                  bool story);
+
+private:
+    void CheckLocalBestTime();
+    void IncreaseLevelMax();
+    void AddGlobalTimeToServer();
+    void ReplaceGlobalTimeOnServer();
+    engine::Routine OfflineTimer(int seconds);
+    engine::Routine LevelEndDelay(int delay);
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The level file: a hand-written text grid plus a few settings, turned into
+// the engine's scene form built from templates in data/prefabs.
+//
+//   # comment lines start with '#' in the first column before the grid
+//   construct = true        blocks drop in at the start and fly out at the end
+//   story = false           a story level (no records, no level advance)
+//   next = 10_Ending        scene to load after the level ("" = next index)
+//   trim = 0.1              the hero's joystick trim
+//   grid:
+//   ..........              one character per cell, top row first; the
+//   ..H....T..              bottom row is y = 0, the left column x = 0
+//   ##BBBB####
+//
+// Cells: '.' or ' ' empty, '#' ground, 'B' block, 'X' breakable block,
+// 'F' floating block, 'S' special (row-shift) block, 'L' ladder, 'H' hero,
+// 'T' goal creature.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Data.h"
+
+class LevelFile {
+public:
+    static std::optional<nlohmann::json> ToScene(const std::string& path, const std::string& text, engine::DataError& error);
+};

@@ -1,0 +1,69 @@
+// Blockfall: start the engine on the build list's first scene (or the one
+// named on the command line) and run it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Game.h"
+#include "engine/Runtime.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: blockfall [options]\n"
+    "  --headless            no window, no audio device, fixed 1/60 s frames\n"
+    "  --scene INDEX|NAME    start in this scene (default: build index 0)\n"
+    "  --seconds S           stop after S seconds of frame time\n"
+    "  --record FILE         write the scene, seed and every frame's input to FILE\n"
+    "  --replay FILE         play FILE back headless, then stop\n"
+    "  --screenshot FILE     save the last frame as PNG (stops after --seconds, default 3)\n"
+    "  --seed N              random seed\n"
+    "  --data DIR            designer data folder\n"
+    "  --assets DIR          rendered pictures and sounds\n"
+    "  --home DIR            folder for preferences, log and screenshots\n"
+    "  --prefs FILE          preference file\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::RuntimeOptions o;
+    o.dataDir = BLOCKFALL_DATA_DIR;
+    o.assetDir = BLOCKFALL_ASSETS_DIR;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n%s", a.c_str(), USAGE);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--scene") o.scene = value();
+        else if (a == "--seconds") o.seconds = std::atof(value().c_str());
+        else if (a == "--record") o.recordPath = value();
+        else if (a == "--replay") o.replayPath = value();
+        else if (a == "--screenshot") o.screenshotPath = value();
+        else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--data") o.dataDir = value();
+        else if (a == "--assets") o.assetDir = value();
+        else if (a == "--home") o.homeDir = value();
+        else if (a == "--prefs") o.prefsPath = value();
+        else if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), USAGE);
+            return 2;
+        }
+    }
+    // A replay is a headless run by definition.
+    if (!o.replayPath.empty()) o.headless = true;
+    if (!o.screenshotPath.empty() && o.seconds < 0) o.seconds = 3;
+
+    engine::Runtime runtime(o);
+    RegisterGame(runtime);
+    if (!runtime.Start()) return 1;
+    return runtime.Run();
+}

@@ -1,0 +1,30 @@
+#include "records/PlayerPrefsController.h"
+
+#include "engine/Prefs.h"
+#include "engine/Runtime.h"
+
+using engine::Prefs;
+
+std::string PlayerPrefsController::PersonalBestKey(int levelID) { return PERSONAL_BEST_KEY + std::to_string(levelID); }
+
+void PlayerPrefsController::SetPlayerName(const std::string& playerName) { Prefs().SetString(PLAYER_NAME_KEY, playerName); }
+std::string PlayerPrefsController::GetPlayerName() { return Prefs().GetString(PLAYER_NAME_KEY); }
+bool PlayerPrefsController::CheckPlayerName() { return Prefs().HasKey(PLAYER_NAME_KEY); }
+
+void PlayerPrefsController::SetPersonalBestTime(int levelID, float time) { Prefs().SetFloat(PersonalBestKey(levelID), time); }
+float PlayerPrefsController::GetPersonalBest(int levelID) { return Prefs().GetFloat(PersonalBestKey(levelID)); }
+bool PlayerPrefsController::CheckPersonalBestTime(int levelID) { return Prefs().HasKey(PersonalBestKey(levelID)); }
+
+void PlayerPrefsController::SetMaxLevel(int level) { Prefs().SetInt(MAX_LEVEL, level); }
+int PlayerPrefsController::GetMaxLevel() { return Prefs().GetInt(MAX_LEVEL); }
+bool PlayerPrefsController::CheckMaxLevel() { return Prefs().HasKey(MAX_LEVEL); }
+
+void PlayerPrefsController::SetToggleMusic(int toggleMusic) { Prefs().SetInt(MUSIC_TOGGLE_KEY, toggleMusic); }
+void PlayerPrefsController::SetToggleSFX(int toggleSFX) { Prefs().SetInt(SFX_TOGGLE_KEY, toggleSFX); }
+void PlayerPrefsController::SetToggleHighlight(int toggleHighlight) { Prefs().SetInt(HIGHLIGHT_TOGGLE_KEY, toggleHighlight); }
+int PlayerPrefsController::GetToggleMusic() { return Prefs().GetInt(MUSIC_TOGGLE_KEY); }
+int PlayerPrefsController::GetToggleSFX() { return Prefs().GetInt(SFX_TOGGLE_KEY); }
+int PlayerPrefsController::GetToggleHighlight() { return Prefs().GetInt(HIGHLIGHT_TOGGLE_KEY); }
+bool PlayerPrefsController::CheckToggleMusic() { return Prefs().HasKey(MUSIC_TOGGLE_KEY); }
+bool PlayerPrefsController::CheckToggleSFX() { return Prefs().HasKey(SFX_TOGGLE_KEY); }
+bool PlayerPrefsController::CheckToggleHighlight() { return Prefs().HasKey(HIGHLIGHT_TOGGLE_KEY); }

@@ -1,0 +1,31 @@
+#pragma once
+// The opening scene: hides the cursor, plays two sounds after their delays
+// and loads the start screen after a third.
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class AudioSource;
+}
+class SceneLoader;
+
+class SplashController : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(SplashController)
+    void Configure(engine::PropReader& r) override;
+
+    float loadStartScreenDelay = 0;  // seconds from scene start
+    float playSound1Delay = 0;
+    float playSound2Delay = 0;
+    engine::Ref<engine::AudioSource> sound1;
+    engine::Ref<engine::AudioSource> sound2;
+    engine::Ref<SceneLoader> sceneLoader;
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    engine::Routine PlaySound1();
+    engine::Routine PlaySound2();
+    engine::Routine LoadStartMenu();
+};

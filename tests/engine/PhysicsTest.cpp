@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "engine/Physics.h"
+#include "engine/SceneManager.h"
+#include "support/TestRuntime.h"
+
+using engine::Collider;
+using engine::Layers;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Counts the trigger reports its object receives.
+class TriggerProbe : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(TriggerProbe)
+    int enters = 0, stays = 0, exits = 0;
+    void OnTriggerEnter2D(Collider&) override { ++enters; }
+    void OnTriggerStay2D(Collider&) override { ++stays; }
+    void OnTriggerExit2D(Collider&) override { ++exits; }
+};
+
+nlohmann::json Box(const std::string& name, Vec2 at, const std::string& layer, bool trigger, bool probe = false,
+                   const char* body = nullptr) {
+    nlohmann::json comps = {{{"type", "BoxCollider"}, {"size", {0.8, 0.8}}, {"isTrigger", trigger}}};
+    if (body) comps.push_back({{"type", "RigidBody"}, {"kind", body}, {"gravityScale", 0}});
+    if (probe) comps.push_back({{"type", "TriggerProbe"}});
+    return {{"name", name}, {"position", {at.x, at.y}}, {"layer", layer}, {"components", comps}};
+}
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::ComponentRegistry::Add<TriggerProbe>(); }
+    void Build(std::vector<nlohmann::json> objects) { ASSERT_TRUE(test.BuildScene({{"objects", objects}})); }
+    TriggerProbe& Probe(const char* name) { return *test.Find(name)->GetComponent<TriggerProbe>(); }
+    TestRuntime test;
+};
+
+TEST_F(PhysicsTest, TriggerReportsEnterStayOnceAStepAndExit) {
+    struct Case {
+        const char* body;  // the mover's body kind (none: a bare collider moved by code)
+    } cases[] = {{nullptr}, {"Kinematic"}, {"Dynamic"}};
+    for (const Case& c : cases) {
+        TestRuntime fresh;
+        engine::ComponentRegistry::Add<TriggerProbe>();
+        ASSERT_TRUE(fresh.BuildScene({{"objects",
+                                       {Box("Area", {0, 0}, "Default", true, true),
+                                        Box("Mover", {-3, 0}, "Default", false, false, c.body)}}}));
+        auto* area = fresh.Find("Area")->GetComponent<TriggerProbe>();
+        engine::SceneObject* mover = fresh.Find("Mover");
+        fresh.Frames(3);
+        EXPECT_EQ(area->enters, 0);
+        mover->SetPosition({0, 0, 0});
+        double steps0 = fresh.runtime().time.fixedTime;
+        fresh.Seconds(0.5);
+        int steps = static_cast<int>((fresh.runtime().time.fixedTime - steps0) / engine::Time::FIXED_DELTA_TIME + 0.5);
+        EXPECT_EQ(area->enters, 1) << (c.body ? c.body : "collider");
+        EXPECT_GE(area->stays, steps - 1);
+        EXPECT_LE(area->stays, steps);
+        mover->SetPosition({3, 0, 0});
+        fresh.Seconds(0.1);
+        EXPECT_EQ(area->exits, 1);
+        EXPECT_EQ(area->enters, 1);
+    }
+}
+
+TEST_F(PhysicsTest, ExitIsReportedWhenTheOtherGoesAway) {
+    struct Case {
+        const char* how;
+        void (*remove)(engine::SceneObject&);
+    } cases[] = {
+        {"destroyed", [](engine::SceneObject& o) { o.GetScene().Destroy(&o); }},
+        {"switched off", [](engine::SceneObject& o) { o.SetActive(false); }},
+        {"collider disabled", [](engine::SceneObject& o) { o.GetComponent<Collider>()->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        TestRuntime fresh;
+        engine::ComponentRegistry::Add<TriggerProbe>();
+        ASSERT_TRUE(fresh.BuildScene({{"objects", {Box("Area", {0, 0}, "Default", true, true), Box("Block", {0, 0.5f}, "Block", false)}}}));
+        fresh.Seconds(0.1);
+        auto* area = fresh.Find("Area")->GetComponent<TriggerProbe>();
+        ASSERT_EQ(area->enters, 1) << c.how;
+        c.remove(*fresh.Find("Block"));
+        fresh.Seconds(0.1);
+        EXPECT_EQ(area->exits, 1) << c.how;
+    }
+}
+
+TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
+    Build({Box("Near Block", {2, 0}, "Block", false), Box("Ground", {4, 0}, "Ground", false),
+           Box("Far Block", {6, 0}, "Block", false), Box("Sensor", {1, 0}, "Block", true)});
+    test.Frames(1);
+    struct Case {
+        Vec2 from, to;
+        Layers::Mask mask;
+        const char* expected;  // nullptr: no hit
+    } cases[] = {
+        {{0, 0}, {10, 0}, Layers::MaskOf({"Block"}), "Near Block"},  // triggers are not hit
+        {{0, 0}, {10, 0}, Layers::MaskOf({"Ground"}), "Ground"},
+        {{0, 0}, {10, 0}, Layers::MaskOf({"Ground", "Block"}), "Near Block"},
+        {{10, 0}, {0, 0}, Layers::MaskOf({"Block"}), "Far Block"},  // nearest to the start
+        {{0, 0}, {1.5f, 0}, Layers::MaskOf({"Block"}), nullptr},    // too short
+        {{0, 1}, {10, 1}, Layers::MaskOf({"Block"}), nullptr},      // passes above
+        {{2, 0}, {10, 0}, Layers::MaskOf({"Block"}), "Near Block"}, // starting inside counts
+        {{0, 0}, {10, 0}, Layers::MaskOf({"Enemy"}), nullptr},
+    };
+    for (const Case& c : cases) {
+        engine::LineHit hit = engine::Physics().LineCast(c.from, c.to, c.mask);
+        if (!c.expected) {
+            EXPECT_FALSE(hit) << "cast from " << c.from.x << "," << c.from.y;
+        } else {
+            ASSERT_TRUE(hit) << c.expected;
+            EXPECT_EQ(hit.collider->Owner().name, c.expected);
+        }
+    }
+}
+
+TEST_F(PhysicsTest, TouchingLayersSeesOverlapsOnly) {
+    Build({Box("Probe", {0, 0}, "Default", true), Box("Ladder", {0, 0.3f}, "Climbing", true), Box("Block", {3, 0}, "Block", false)});
+    test.Frames(1);
+    auto* probe = test.Find("Probe")->GetComponent<Collider>();
+    EXPECT_TRUE(probe->IsTouchingLayers(Layers::MaskOf({"Climbing"})));
+    EXPECT_FALSE(probe->IsTouchingLayers(Layers::MaskOf({"Block"})));
+    test.Find("Ladder")->SetActive(false);
+    test.Frames(1);
+    EXPECT_FALSE(probe->IsTouchingLayers(Layers::MaskOf({"Climbing"})));
+}
+
+TEST_F(PhysicsTest, DynamicBodyFallsAndLandsOnStaticGround) {
+    Build({Box("Ground", {0, 0}, "Ground", false), Box("Crate", {0, 3}, "Block", false, false, "Dynamic")});
+    test.Find("Crate")->GetComponent<engine::RigidBody>()->SetGravityScale(1);
+    test.Seconds(2);
+    float y = test.Find("Crate")->Position().y;
+    EXPECT_NEAR(y, 0.8f, 0.05f);
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+#include "engine/Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "engine/Log.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PrefsTest : ::testing::Test {
+    fs::path dir;
+    std::string file;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        file = (dir / "prefs.json").string();
+        Log::Clear();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+TEST_F(PrefsTest, EveryKindRoundTripsThroughTheFileExactly) {
+    const float floats[] = {12.34f,
+                            0.1f,
+                            -7.5f,
+                            -0.0f,
+                            3.14159274f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    const std::string name = "Zoë 名前 🚀 \"Ann\" \\ O'Neil";
+    const std::string oddKey = "Player Name ✓/~";
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.Open(file));
+        store.SetInt("MaxLevel", 12);
+        store.SetInt("Lowest", std::numeric_limits<int32_t>::min());
+        store.SetInt("Highest", std::numeric_limits<int32_t>::max());
+        for (size_t i = 0; i < std::size(floats); ++i) store.SetFloat("F" + std::to_string(i), floats[i]);
+        store.SetString("PlayerName", name);
+        store.SetString(oddKey, "");
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_NE(ReadFile(file).find("\"F0\": {\"float\": 12.34}"), std::string::npos) << "floats are written readably";
+
+    PreferenceStore loaded;
+    ASSERT_TRUE(loaded.Open(file));
+    EXPECT_EQ(loaded.GetInt("MaxLevel"), 12);
+    EXPECT_EQ(loaded.GetInt("Lowest"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(loaded.GetInt("Highest"), std::numeric_limits<int32_t>::max());
+    for (size_t i = 0; i < std::size(floats); ++i) {
+        float f = loaded.GetFloat("F" + std::to_string(i), 99);
+        if (std::isnan(floats[i]))
+            EXPECT_TRUE(std::isnan(f));
+        else
+            EXPECT_TRUE(SameBits(f, floats[i])) << "F" << i << ": wrote " << floats[i] << ", read " << f;
+    }
+    EXPECT_EQ(loaded.GetString("PlayerName"), name);
+    EXPECT_TRUE(loaded.HasKey(oddKey));
+    EXPECT_EQ(loaded.GetString(oddKey, "default"), "");
+    EXPECT_TRUE(Log::Lines().empty());
+}
+
+TEST_F(PrefsTest, AbsentKeysReadAsDefaultsStoredZerosExist) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_FALSE(store.HasKey("MusicToggle"));
+    EXPECT_EQ(store.GetInt("MusicToggle"), 0);
+    EXPECT_EQ(store.GetFloat("PersonalBest_3"), 0.0f);
+    EXPECT_EQ(store.GetString("PlayerName"), "");
+    EXPECT_EQ(store.GetInt("MusicToggle", 7), 7);
+
+    store.SetInt("MusicToggle", 0);
+    store.SetFloat("PersonalBest_3", 0.0f);
+    store.SetString("PlayerName", "");
+    ASSERT_TRUE(store.Save());
+
+    PreferenceStore loaded;
+    ASSERT_TRUE(loaded.Open(file));
+    EXPECT_TRUE(loaded.HasKey("MusicToggle"));
+    EXPECT_EQ(loaded.GetInt("MusicToggle", 7), 0);
+    EXPECT_TRUE(loaded.HasKey("PersonalBest_3"));
+    EXPECT_EQ(loaded.GetFloat("PersonalBest_3", 7), 0.0f);
+    EXPECT_TRUE(loaded.HasKey("PlayerName"));
+    EXPECT_EQ(loaded.GetString("PlayerName", "x"), "");
+    EXPECT_FALSE(loaded.HasKey("PersonalBest_4"));
+}
+
+TEST_F(PrefsTest, SettingAnotherKindReplacesTheKey) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(file));
+    store.SetInt("k", 5);
+    store.SetString("k", "five");
+    EXPECT_EQ(store.GetInt("k", -1), -1) << "the int is gone";
+    EXPECT_EQ(store.GetString("k"), "five");
+    store.SetFloat("k", 2.5f);
+    EXPECT_EQ(store.GetString("k", "none"), "none");
+    ASSERT_TRUE(store.Save());
+
+    PreferenceStore loaded;
+    ASSERT_TRUE(loaded.Open(file));
+    EXPECT_EQ(loaded.GetFloat("k"), 2.5f);
+    EXPECT_EQ(loaded.GetInt("k", -1), -1);
+    EXPECT_EQ(loaded.GetString("k", "none"), "none");
+}
+
+TEST_F(PrefsTest, DeleteKeyAndDeleteAllLastAcrossASave) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(file));
+    store.SetInt("MaxLevel", 3);
+    store.SetFloat("PersonalBest_1", 9.5f);
+    store.SetString("PlayerName", "Ann");
+    ASSERT_TRUE(store.Save());
+
+    store.DeleteKey("MaxLevel");
+    EXPECT_FALSE(store.HasKey("MaxLevel"));
+    EXPECT_TRUE(store.HasKey("PlayerName"));
+    ASSERT_TRUE(store.Save());
+    {
+        PreferenceStore loaded;
+        ASSERT_TRUE(loaded.Open(file));
+        EXPECT_FALSE(loaded.HasKey("MaxLevel"));
+        EXPECT_EQ(loaded.GetFloat("PersonalBest_1"), 9.5f);
+    }
+
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("PersonalBest_1"));
+    EXPECT_FALSE(store.HasKey("PlayerName"));
+    ASSERT_TRUE(store.Save());
+    PreferenceStore loaded;
+    ASSERT_TRUE(loaded.Open(file));
+    EXPECT_FALSE(loaded.HasKey("PersonalBest_1"));
+    EXPECT_FALSE(loaded.HasKey("PlayerName"));
+}
+
+TEST_F(PrefsTest, SaveWritesOnlyWhenSomethingChanged) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(fs::exists(file)) << "nothing changed since the load";
+
+    store.SetInt("MaxLevel", 4);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    ASSERT_TRUE(store.Save());
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    ASSERT_TRUE(fs::exists(file));
+
+    // Unchanged values and deleting what is not there are no changes.
+    fs::remove(file);
+    store.SetInt("MaxLevel", 4);
+    store.DeleteKey("NoSuchKey");
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(fs::exists(file));
+
+    store.SetInt("MaxLevel", 5);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
+TEST_F(PrefsTest, AStoreWithoutAFileKeepsValuesInMemory) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(""));
+    store.SetString("PlayerName", "Ann");
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(store.GetString("PlayerName"), "Ann");
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(PrefsTest, CorruptFilesAreLoggedOnceKeptAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* position;  // expected after the file name in the log line
+    };
+    const Case cases[] = {
+        {"garbage bytes", std::string("\x00\xff\xfe garbage", 11), ":1:1: "},
+        {"empty file", "", ":1:1: "},
+        {"truncated", "{\"MaxLevel\": {\"int\": 5}, \"PlayerName\": {\"te", ":1:44: "},
+        {"bad number on line 3", "{\n  \"MaxLevel\": {\"int\": 5},\n  \"F\": {\"float\": 1.5e}\n}\n", ":3:22: "},
+        {"not an object", "[1, 2]", ": top level: "},
+        {"bare value", "{\"MaxLevel\": 5}", ": /MaxLevel: "},
+        {"two kinds", "{\"A\": {\"int\": 1, \"text\": \"x\"}}", ": /A: "},
+        {"unknown kind", "{\"A\": {\"bool\": true}}", ": /A: "},
+        {"text as int", "{\"MaxLevel\": {\"int\": \"five\"}}", ": /MaxLevel/int: "},
+        {"fraction as int", "{\"MaxLevel\": {\"int\": 1.5}}", ": /MaxLevel/int: "},
+        {"int out of range", "{\"MaxLevel\": {\"int\": 3000000000}}", ": /MaxLevel/int: "},
+        {"text as float", "{\"PersonalBest_1\": {\"float\": \"fast\"}}", ": /PersonalBest_1/float: "},
+        {"number as text", "{\"PlayerName\": {\"text\": 7}}", ": /PlayerName/text: "},
+        {"good entry, then a bad one", "{\"MaxLevel\": {\"int\": 5}, \"Zed\": {\"int\": \"x\"}}", ": /Zed/int: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file + ".corrupt");
+        WriteFile(file, c.bytes);
+        Log::Clear();
+
+        PreferenceStore store;
+        EXPECT_FALSE(store.Open(file));
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        const std::string& line = Log::Lines()[0];
+        EXPECT_EQ(line.rfind(file + c.position, 0), 0u) << line;
+        EXPECT_NE(line.find("moved aside to " + file + ".corrupt,"), std::string::npos) << line;
+
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(ReadFile(file + ".corrupt"), c.bytes);
+        EXPECT_FALSE(store.HasKey("MaxLevel"));
+        EXPECT_FALSE(store.HasKey("A"));
+        EXPECT_FALSE(store.HasUnsavedChanges());
+
+        // The store works on: the next save writes a fresh file.
+        store.SetInt("MaxLevel", 2);
+        ASSERT_TRUE(store.Save());
+        PreferenceStore reloaded;
+        EXPECT_TRUE(reloaded.Open(file));
+        EXPECT_EQ(reloaded.GetInt("MaxLevel"), 2);
+        fs::remove(file);
+    }
+}
+
+TEST_F(PrefsTest, EarlierCorruptCopiesAreKept) {
+    const char* contents[] = {"first {", "second {", "third {"};
+    for (const char* bytes : contents) {
+        WriteFile(file, bytes);
+        PreferenceStore store;
+        EXPECT_FALSE(store.Open(file));
+    }
+    EXPECT_EQ(ReadFile(file + ".corrupt"), "first {");
+    EXPECT_EQ(ReadFile(file + ".corrupt.1"), "second {");
+    EXPECT_EQ(ReadFile(file + ".corrupt.2"), "third {");
+    EXPECT_EQ(Log::Lines().size(), 3u);
+}
+
+TEST_F(PrefsTest, AStaleTempFileFromAnInterruptedWriteIsIgnored) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.Open(file));
+        store.SetInt("MaxLevel", 7);
+        ASSERT_TRUE(store.Save());
+    }
+    // A write that died before its rename: half a file beside the good one.
+    WriteFile(file + ".tmp", "{\"MaxLevel\": {\"int\": 8}, \"Pla");
+
+    PreferenceStore store;
+    EXPECT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("MaxLevel"), 7);
+    EXPECT_TRUE(Log::Lines().empty());
+    EXPECT_FALSE(fs::exists(file + ".corrupt"));
+
+    store.SetInt("MaxLevel", 9);
+    ASSERT_TRUE(store.Save());
+    PreferenceStore reloaded;
+    ASSERT_TRUE(reloaded.Open(file));
+    EXPECT_EQ(reloaded.GetInt("MaxLevel"), 9);
+}
+
+TEST_F(PrefsTest, AFailedSaveLeavesThePreviousFileAndTriesAgain) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(file));
+    store.SetInt("MaxLevel", 1);
+    ASSERT_TRUE(store.Save());
+    const std::string before = ReadFile(file);
+
+    // The temp file cannot be created while a folder has its name.
+    fs::create_directory(file + ".tmp");
+    store.SetInt("MaxLevel", 2);
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.Save());
+    ASSERT_EQ(Log::Lines().size(), 1u) << "one line per failing streak";
+    EXPECT_EQ(Log::Lines()[0].rfind(file + ": could not save preferences: ", 0), 0u) << Log::Lines()[0];
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+
+    fs::remove(file + ".tmp");
+    EXPECT_TRUE(store.Save());
+    PreferenceStore reloaded;
+    ASSERT_TRUE(reloaded.Open(file));
+    EXPECT_EQ(reloaded.GetInt("MaxLevel"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Physics.h"
+#include "support/TestRuntime.h"
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+namespace {
+
+// Every fault in a scene file gives one log line naming the file and where
+// in it, and the scene that was running stays.
+TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
+    struct Case {
+        const char* text;
+        const char* expected;  // part of the one error line
+    } cases[] = {
+        {R"({"objects": [)", "bad.json:1:14: "},
+        {"{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}", "bad.json:3:18: "},
+        {R"({"objects": [{"components": [{"type": "Sprit"}]}]})", "objects[0].components[0]: unknown component type \"Sprit\""},
+        {R"({"objects": [{"components": [{"type": "Sprite", "colour": [1,0,0]}]}]})", "objects[0].components[0] (Sprite): unknown property \"colour\""},
+        {R"({"objects": [{"components": [{"type": "Sprite", "order": "top"}]}]})", "objects[0].components[0] (Sprite).order: expected a whole number"},
+        {R"({"objects": [{"prefab": "no_such_thing"}]})", "objects[0].prefab: no template \"no_such_thing\""},
+        {R"({"objects": [{"layer": "Lava"}]})", "objects[0].layer: unknown layer \"Lava\""},
+        {R"({"objects": [{"position": [1]}]})", "objects[0].position: expected [x, y] or [x, y, z]"},
+        {R"({"objects": [{"children": [{"nmae": "x"}]}]})", "objects[0].children[0]: unknown key \"nmae\""},
+        {R"({"objects": [{"components": [{"type": "SplashController", "sound1": "Missing"}]}]})", "sound1: no object \"Missing\""},
+        {R"({"things": []})", "expected {\"objects\": [...]}"},
+    };
+    fs::path dir = fs::temp_directory_path() / ("blockfall-data-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Good", "file": "good.json"}, {"name": "Bad", "file": "bad.json"}]})";
+    std::ofstream(dir / "good.json") << R"({"objects": [{"name": "Keeper"}]})";
+    for (const Case& c : cases) {
+        std::ofstream(dir / "bad.json") << c.text;
+        engine::RuntimeOptions o;
+        o.dataDir = dir.string();
+        TestRuntime test(o);
+        ASSERT_TRUE(test.LoadBuildList());
+        ASSERT_TRUE(test.runtime().scenes->LoadNow(0));
+        Log::Clear();
+        test.runtime().scenes->LoadScene(1);
+        test.Frames(1);
+        ASSERT_EQ(Log::Lines().size(), 1u) << c.text;
+        EXPECT_NE(Log::Lines()[0].find(c.expected), std::string::npos) << Log::Lines()[0];
+        EXPECT_NE(Log::Lines()[0].find("bad.json"), std::string::npos);
+        EXPECT_EQ(test.scene().Name(), "Good");
+        EXPECT_NE(test.Find("Keeper"), nullptr);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(SceneData, TemplatesAreCopiedWithTheirOverrides) {
+    TestRuntime test;
+    ASSERT_TRUE(test.BuildScene({{"objects",
+                                  {{{"prefab", "block"}, {"name", "B"}, {"position", {3, 4}},
+                                    {"override", {{"", {{"Sprite", {{"order", 42}}}}}}}}}}}));
+    engine::SceneObject* b = test.Find("B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Position(), engine::Vec3(3, 4, 0));
+    EXPECT_EQ(b->tag, "Block");
+    EXPECT_EQ(b->LayerName(), "Block");
+    EXPECT_EQ(b->GetComponent<engine::Sprite>()->order, 42);
+    EXPECT_EQ(b->GetComponent<engine::Sprite>()->image, "block");
+
+    engine::SceneObject* copy = test.runtime().scenes->Instantiate("block", {7, 1, 0});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Position(), engine::Vec3(7, 1, 0));
+    EXPECT_TRUE(copy->GetComponent<engine::Collider>()->Live());
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "levels/LevelController.h"
+#include "records/GlobalBestTimeConnector.h"
+#include "records/PlayerPrefsController.h"
+#include "support/TestRuntime.h"
+
+using engine::Log;
+
+namespace {
+
+class LevelControllerTest : public ::testing::Test {
+protected:
+    // A level scene holding just the controller, at build index `levelID`.
+    LevelController& Level(int levelID, bool story = false) {
+        nlohmann::json doc = {{"objects",
+                               {{{"name", "Level"},
+                                 {"components", {{{"type", "LevelController"}, {"storyLevel", story}}}}}}}};
+        EXPECT_TRUE(test.BuildScene(doc, "Level", levelID));
+        return *test.Find("Level")->GetComponent<LevelController>();
+    }
+    void TearDown() override { GlobalBestTimeConnector::isOnline = false; }
+    TestRuntime test;
+};
+
+TEST_F(LevelControllerTest, StartsUnpausedAndLogsItsLevel) {
+    test.runtime().time.timeScale = 0;
+    PlayerPrefsController::SetPersonalBestTime(4, 12.5f);
+    LevelController& lc = Level(4);
+    EXPECT_EQ(test.runtime().time.timeScale, 1);
+    EXPECT_EQ(lc.levelID, 4);
+    const std::vector<std::string> expected = {"LevelController Script starting", "Scene ID: 4", "Personal Best Time: 12.5"};
+    std::vector<std::string> lines(Log::Lines().end() - 3, Log::Lines().end());
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(LevelControllerTest, WarnsOfflineAfterThreeScaledSeconds) {
+    Level(1);
+    test.Seconds(2.9);
+    EXPECT_FALSE(Log::Contains("Not connected to global time server!"));
+    test.runtime().time.timeScale = 0;
+    test.Seconds(1);  // frozen time does not count
+    EXPECT_FALSE(Log::Contains("Not connected to global time server!"));
+    test.runtime().time.timeScale = 1;
+    test.Seconds(0.2);
+    EXPECT_EQ(Log::Count("Not connected to global time server!"), 1);
+}
+
+TEST_F(LevelControllerTest, OnlineLevelGivesNoWarning) {
+    GlobalBestTimeConnector::isOnline = true;
+    Level(1);
+    test.Seconds(3.5);
+    EXPECT_FALSE(Log::Contains("Not connected to global time server!"));
+}
+
+TEST_F(LevelControllerTest, TimerRunsOnScaledTimeOnlyWhileActive) {
+    LevelController& lc = Level(1);
+    test.Seconds(0.5);
+    EXPECT_EQ(lc.GetLevelTime(), 0) << "assembly time does not count";
+    lc.SetSceneActive();
+    test.Seconds(1);
+    EXPECT_NEAR(lc.GetLevelTime(), 1.0f, 1e-4);
+    lc.FreezeTime();
+    test.Seconds(1);
+    EXPECT_NEAR(lc.GetLevelTime(), 1.0f, 1e-4);
+    lc.ContinueTime();
+    test.runtime().time.timeScale = 0.5f;
+    test.Seconds(1);
+    EXPECT_NEAR(lc.GetLevelTime(), 1.5f, 1e-4);
+}
+
+TEST_F(LevelControllerTest, FocusFreezesAndResumesWhateverHeldTheScale) {
+    LevelController& lc = Level(1);
+    lc.SetSceneActive();
+    test.runtime().SetFocus(false);
+    test.Seconds(1);
+    EXPECT_EQ(test.runtime().time.timeScale, 0);
+    float frozen = lc.GetLevelTime();
+    test.Seconds(1);
+    EXPECT_EQ(lc.GetLevelTime(), frozen);
+    lc.FreezeTime();  // a pause panel is open when focus returns
+    test.runtime().SetFocus(true);
+    test.Seconds(1);
+    EXPECT_EQ(test.runtime().time.timeScale, 1);
+    EXPECT_GT(lc.GetLevelTime(), frozen);
+}
+
+TEST_F(LevelControllerTest, CompletionLatchesAndFreezesTheTimer) {
+    LevelController& lc = Level(2);
+    lc.SetSceneActive();
+    test.Seconds(3.5);  // past the offline check
+    lc.LevelComplete();
+    float final = lc.GetLevelTime();
+    lc.LevelComplete();
+    EXPECT_EQ(lc.RunningRoutines(), 1u) << "a second completion starts no second delay";
+    test.Seconds(1);
+    EXPECT_EQ(lc.GetLevelTime(), final);
+    test.Seconds(1.1);
+    EXPECT_EQ(Log::Count("Moved forward ONE level!"), 1);
+}
+
+TEST_F(LevelControllerTest, PersonalBestIsStoredOnlyWhenStrictlyBetter) {
+    struct Case {
+        std::optional<float> stored;
+        float run;
+        float expected;
+    } cases[] = {
+        {std::nullopt, 20.0f, 20.0f},  // first run
+        {15.0f, 15.0f, 15.0f},         // equal: not rewritten
+        {15.0f, 14.99f, 14.99f},       // a hundredth faster
+        {15.0f, 16.0f, 15.0f},         // slower
+        {0.0f, 3.0f, 0.0f},            // a stored zero is a best too
+    };
+    for (const Case& c : cases) {
+        TestRuntime fresh;
+        if (c.stored) PlayerPrefsController::SetPersonalBestTime(5, *c.stored);
+        nlohmann::json doc = {{"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}}}}}}}};
+        ASSERT_TRUE(fresh.BuildScene(doc, "Level", 5));
+        auto* lc = fresh.Find("Level")->GetComponent<LevelController>();
+        lc->levelTime = c.run;
+        lc->LevelComplete();
+        fresh.Seconds(2.1);
+        EXPECT_EQ(PlayerPrefsController::GetPersonalBest(5), c.expected) << "stored " << c.stored.value_or(-1) << " run " << c.run;
+        EXPECT_TRUE(PlayerPrefsController::CheckPersonalBestTime(5));
+    }
+}
+
+TEST_F(LevelControllerTest, RecordIsOfferedOnlyWhenAllFourConditionsHold) {
+    struct Case {
+        bool globalKnown;
+        float global;
+        float run;
+        bool online;
+        bool name;
+        bool story;
+        bool offered;
+    } cases[] = {
+        {false, 0, 30, true, true, false, true},    // no global best known
+        {true, 31, 30, true, true, false, true},    // beats it
+        {true, 30, 30, true, true, false, false},   // equal does not
+        {true, 29, 30, true, true, false, false},   // slower
+        {false, 0, 30, false, true, false, false},  // offline
+        {false, 0, 30, true, false, false, false},  // no name stored
+        {false, 0, 30, true, true, true, false},    // story level
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LevelController::ShouldOfferRecord(c.globalKnown, c.global, c.run, c.online, c.name, c.story), c.offered);
+
+        // In the level: an offered record waits for the panel, so the level
+        // does not end (the highest level stays unwritten).
+        TestRuntime fresh;
+        if (c.name) PlayerPrefsController::SetPlayerName("Ada");
+        nlohmann::json doc = {{"objects",
+                               {{{"name", "Level"},
+                                 {"components", {{{"type", "LevelController"}, {"storyLevel", c.story}}}}}}}};
+        ASSERT_TRUE(fresh.BuildScene(doc, "Level", 3));
+        auto* lc = fresh.Find("Level")->GetComponent<LevelController>();
+        GlobalBestTimeConnector::isOnline = c.online;
+        if (c.globalKnown) {
+            lc->SetGlobalTime(c.global);
+            lc->SetGlobalTimeAvailable();
+        }
+        lc->levelTime = c.run;
+        lc->LevelComplete();
+        fresh.Seconds(2.1);
+        bool ended = Log::Contains("Moved forward ONE level!");
+        EXPECT_EQ(ended, !c.offered && !c.story) << "global " << c.global << " online " << c.online << " name " << c.name;
+        GlobalBestTimeConnector::isOnline = false;
+    }
+}
+
+TEST_F(LevelControllerTest, HighestLevelAdvancesOnEqualOrHigherIds) {
+    struct Case {
+        std::optional<int> stored;
+        int level;
+        bool story;
+        int expectedMax;
+        bool logged;
+    } cases[] = {
+        {std::nullopt, 1, false, 1, true},
+        {4, 5, false, 5, true},
+        {5, 5, false, 5, true},  // equal: stored again, both lines logged
+        {6, 5, false, 6, false},
+        {2, 5, true, 2, false},  // story levels never advance it
+    };
+    for (const Case& c : cases) {
+        TestRuntime fresh;
+        if (c.stored) PlayerPrefsController::SetMaxLevel(*c.stored);
+        nlohmann::json doc = {{"objects",
+                               {{{"name", "Level"},
+                                 {"components", {{{"type", "LevelController"}, {"storyLevel", c.story}}}}}}}};
+        ASSERT_TRUE(fresh.BuildScene(doc, "Level", c.level));
+        fresh.Find("Level")->GetComponent<LevelController>()->EndLevel();
+        EXPECT_EQ(PlayerPrefsController::GetMaxLevel(), c.expectedMax);
+        EXPECT_EQ(Log::Contains("Moved forward ONE level!"), c.logged);
+        EXPECT_EQ(Log::Contains("New Max Level: " + std::to_string(c.expectedMax)), c.logged);
+    }
+}
+
+TEST_F(LevelControllerTest, StoryLevelStillStoresPersonalBest) {
+    LevelController& lc = Level(6, true);
+    lc.levelTime = 9.5f;
+    lc.LevelComplete();
+    test.Seconds(2.1);
+    EXPECT_EQ(PlayerPrefsController::GetPersonalBest(6), 9.5f);
+    EXPECT_FALSE(PlayerPrefsController::CheckMaxLevel());
+}
+
+}  // namespace

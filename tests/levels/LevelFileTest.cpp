@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "levels/LevelFile.h"
+
+namespace {
+
+TEST(LevelFile, FaultsNameLineAndColumn) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"grid:\n..q..\n", "t.level:2:3: unknown cell 'q'"},
+        {"construct = maybe\ngrid:\nH.T\n", "t.level:1:13: expected true or false"},
+        {"# c\nspeed = 3\ngrid:\nH\n", "t.level:2:1: unknown setting \"speed\""},
+        {"trim = fast\ngrid:\nH\n", "t.level:1:8: expected a number"},
+        {"construct true\n", "t.level:1:1: expected \"key = value\" or \"grid:\""},
+        {"story = true\n", "t.level:2:1: the level has no grid"},
+        {"grid:\nHH\n", "t.level:2:1: a level holds at most one hero 'H' and one goal creature 'T'"},
+    };
+    for (const Case& c : cases) {
+        engine::DataError err;
+        EXPECT_FALSE(LevelFile::ToScene("t.level", c.text, err)) << c.text;
+        EXPECT_EQ(err.text, c.expected);
+    }
+}
+
+TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
+    engine::DataError err;
+    auto doc = LevelFile::ToScene("t.level", "story = true\ngrid:\nH..B\n###B\n", err);
+    ASSERT_TRUE(doc) << err.text;
+    const auto& objects = (*doc)["objects"];
+    const nlohmann::json* grid = nullptr;
+    const nlohmann::json* level = nullptr;
+    for (auto& o : objects) {
+        if (o["name"] == "Grid") grid = &o;
+        if (o["name"] == "Level") level = &o;
+    }
+    ASSERT_TRUE(grid && level);
+    std::map<std::string, std::pair<int, int>> at;
+    for (auto& c : (*grid)["children"]) at[c["name"]] = {c["position"][0], c["position"][1]};
+    EXPECT_EQ(at["Player"], std::make_pair(0, 1));
+    EXPECT_EQ(at["Block 3,1"], std::make_pair(3, 1));
+    EXPECT_EQ(at["Block 3,0"], std::make_pair(3, 0));
+    EXPECT_EQ(at["Ground 0,0"], std::make_pair(0, 0));
+    EXPECT_EQ((*level)["components"][0]["storyLevel"], true);
+}
+
+}  // namespace

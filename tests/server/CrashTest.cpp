@@ -1,0 +1,147 @@
+// A kill -9 of blockfall-server in the middle of a write burst: every write
+// it acknowledged is in the database afterwards.
+#include "GameRequests.h"
+#include "SqliteRecordStore.h"
+#include "TempDirectory.h"
+
+#include "engine/Http.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+namespace blockfall::server::test {
+namespace {
+
+const std::string SECRET = "crash test secret";
+
+// Runs the server binary; its log goes to a file so that a full pipe can
+// never stall it.
+class ServerProcess {
+public:
+    ServerProcess(const TempDirectory& directory, const std::string& database)
+    {
+        {
+            std::ofstream secret(directory.File("secret"));
+            secret << SECRET << "\n";
+        }
+        logPath = directory.File("server.log");
+        const std::string secretPath = directory.File("secret");
+        pid = fork();
+        if (pid == 0) {
+            FILE* log = std::freopen(logPath.c_str(), "w", stderr);
+            (void)log;
+            execl(BLOCKFALL_SERVER_BINARY, BLOCKFALL_SERVER_BINARY, "--port", "0", "--db", database.c_str(),
+                "--secret-file", secretPath.c_str(), "--max-level", "1000", "--threads", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~ServerProcess()
+    {
+        if (pid > 0) Kill();
+    }
+
+    // The port from the server's first log line; 0 if it never came.
+    int WaitForPort() const
+    {
+        const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            std::ifstream in(logPath);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::smatch match;
+            if (std::regex_search(text, match, listening)) return std::stoi(match[1]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+
+    void Kill()
+    {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+
+private:
+    pid_t pid = -1;
+    std::string logPath;
+};
+
+TEST(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
+{
+    TempDirectory directory;
+    const std::string database = directory.File("records.sqlite");
+    ServerProcess server(directory, database);
+    const int port = server.WaitForPort();
+    ASSERT_NE(port, 0) << "the server did not start";
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/zarvel/replace_time.php?";
+
+    // Each level gets ever better times, so every write is a real change.
+    constexpr int LEVELS = 40;
+    constexpr int IN_FLIGHT = 24;
+    constexpr int ACKNOWLEDGED_BEFORE_KILL = 150;
+    engine::HttpClient client;
+    struct Sent {
+        std::shared_ptr<engine::HttpRequest> request;
+        int level;
+        float time;
+    };
+    std::vector<Sent> inFlight;
+    std::map<int, float> acknowledged; // level -> best time the server said it stored
+    int sent = 0;
+    int acknowledgedCount = 0;
+    bool killed = false;
+    int unansweredAtKill = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((!killed || !inFlight.empty()) && std::chrono::steady_clock::now() < giveUp) {
+        while (!killed && static_cast<int>(inFlight.size()) < IN_FLIGHT) {
+            const int level = 1 + sent % LEVELS;
+            const float time = 10000.0f - static_cast<float>(sent);
+            char timeText[32];
+            std::snprintf(timeText, sizeof timeText, "%.7g", time);
+            inFlight.push_back({client.PostForm(url, SubmitFields(level, "P" + std::to_string(sent), timeText, SECRET)),
+                level, time});
+            ++sent;
+        }
+        client.Poll();
+        std::erase_if(inFlight, [&](const Sent& s) {
+            if (!s.request->IsDone()) return false;
+            if (s.request->Error().empty() && s.request->Text() == "ok") {
+                auto [entry, fresh] = acknowledged.try_emplace(s.level, s.time);
+                if (!fresh) entry->second = std::min(entry->second, s.time);
+                ++acknowledgedCount;
+            }
+            return true;
+        });
+        if (!killed && acknowledgedCount >= ACKNOWLEDGED_BEFORE_KILL) {
+            unansweredAtKill = static_cast<int>(inFlight.size());
+            server.Kill();
+            killed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(killed) << "the burst never reached " << ACKNOWLEDGED_BEFORE_KILL << " acknowledgements";
+    ASSERT_TRUE(inFlight.empty());
+    EXPECT_GT(unansweredAtKill, 0) << "the kill came between writes, not during them";
+
+    SqliteRecordStore store(database);
+    for (const auto& [level, time] : acknowledged) {
+        const auto record = store.Find(level);
+        ASSERT_TRUE(record.has_value()) << "level " << level << " lost";
+        EXPECT_LE(record->time, time) << "level " << level << " lost an acknowledged time";
+    }
+}
+
+} // namespace
+} // namespace blockfall::server::test

@@ -1,0 +1,54 @@
+#include "GameRequests.h"
+
+#include "engine/Md5.h"
+#include "engine/UrlText.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace blockfall::server::test {
+
+Fields FindFields(int level, const std::string& secret)
+{
+    const std::string levelText = std::to_string(level);
+    return {{"levelPost", levelText}, {"hashPost", engine::Md5Hex(levelText + secret)}};
+}
+
+Fields SubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& secret)
+{
+    const std::string escapedName = engine::UrlEscape(name);
+    return {{"levelPost", std::to_string(level)}, {"namePost", escapedName}, {"timePost", timeText},
+        {"hashPost", engine::Md5Hex(escapedName + timeText + secret)}};
+}
+
+Fields TableFields(const std::string& secret)
+{
+    return {{"hashPost", engine::Md5Hex(engine::UrlEscape(secret))}};
+}
+
+void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpRequest>& request)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!request->IsDone() && std::chrono::steady_clock::now() < giveUp) {
+        client.Poll();
+        if (!request->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(request->IsDone()) << "request never completed";
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == separator) {
+            pieces.emplace_back();
+        } else {
+            pieces.back().push_back(c);
+        }
+    }
+    return pieces;
+}
+
+} // namespace blockfall::server::test

@@ -1,0 +1,243 @@
+// What the service answers, request by request, without a network: field
+// checks, digests, routes and the reply texts the game parses.
+#include "BestTimeService.h"
+#include "CachedRecordStore.h"
+#include "GameRequests.h"
+#include "SqliteRecordStore.h"
+#include "TempDirectory.h"
+
+#include "engine/Md5.h"
+#include "engine/UrlText.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace blockfall::server::test {
+namespace {
+
+const std::string SECRET = "s3cret &+%";
+
+class ServiceTest : public testing::Test {
+protected:
+    ServiceTest()
+        : store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"))),
+          service(store, *SharedSecret::FromText(SECRET), 50, 1, log)
+    {
+    }
+
+    BestTimeService::Reply Call(const std::string& method, const std::string& target, const std::string& body)
+    {
+        std::promise<BestTimeService::Reply> reply;
+        service.Handle({method, target, body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+        return reply.get_future().get();
+    }
+
+    BestTimeService::Reply Post(const std::string& path, const Fields& fields)
+    {
+        return Call("POST", path, engine::FormEncode(fields));
+    }
+
+    TempDirectory directory;
+    ServerLog log {-1};
+    CachedRecordStore store;
+    BestTimeService service;
+};
+
+// Every add field checked, each row one bad (or boundary) value, signed
+// correctly so that only the value itself decides.
+TEST_F(ServiceTest, SubmitFieldsAreValidated)
+{
+    struct Case {
+        const char* what;
+        std::string level;
+        std::string escapedName; // namePost as the server receives it
+        std::string time;
+        int status;
+    };
+    const std::string thirtyTwo(32, 'x');
+    std::string thirtyTwoWide;
+    for (int i = 0; i < 32; ++i) thirtyTwoWide += "\xC3\xA9";
+    const Case cases[] = {
+        {"plain record", "1", "Ann", "12.5", 200},
+        {"highest level", "50", "Ann", "12.5", 200},
+        {"leading zero", "007", "Ann", "12.5", 200},
+        {"level 0", "0", "Ann", "12.5", 400},
+        {"level above maximum", "51", "Ann", "12.5", 400},
+        {"negative level", "-1", "Ann", "12.5", 400},
+        {"fractional level", "1.5", "Ann", "12.5", 400},
+        {"empty level", "", "Ann", "12.5", 400},
+        {"blank in level", " 1", "Ann", "12.5", 400},
+        {"huge level", "99999999999", "Ann", "12.5", 400},
+        {"letters as level", "one", "Ann", "12.5", 400},
+        {"exponent time", "1", "Ann", "1.234568E+07", 200},
+        {"tiny time", "1", "Ann", "1E-05", 200},
+        {"zero time", "1", "Ann", "0", 400},
+        {"negative time", "1", "Ann", "-3", 400},
+        {"infinite time", "1", "Ann", "inf", 400},
+        {"not a number", "1", "Ann", "nan", 400},
+        {"overflowing time", "1", "Ann", "1e39", 400},
+        {"empty time", "1", "Ann", "", 400},
+        {"comma decimal", "1", "Ann", "12,5", 400},
+        {"unit after time", "1", "Ann", "12.5s", 400},
+        {"32 characters", "1", engine::UrlEscape(thirtyTwo), "12.5", 200},
+        {"32 two-byte characters", "1", engine::UrlEscape(thirtyTwoWide), "12.5", 200},
+        {"33 characters", "1", engine::UrlEscape(thirtyTwo + "x"), "12.5", 400},
+        {"empty name", "1", "", "12.5", 400},
+        {"tab in name", "1", engine::UrlEscape("a\tb"), "12.5", 400},
+        {"delete in name", "1", engine::UrlEscape("a\x7F"), "12.5", 400},
+        {"C1 control in name", "1", engine::UrlEscape("a\xC2\x85"), "12.5", 400},
+        {"invalid UTF-8", "1", engine::UrlEscape("a\xFF"), "12.5", 400},
+        {"overlong UTF-8", "1", engine::UrlEscape("\xC0\xAF"), "12.5", 400},
+        {"UTF-16 surrogate", "1", engine::UrlEscape("\xED\xA0\x80"), "12.5", 400},
+        {"truncated UTF-8", "1", engine::UrlEscape("\xE2\x82"), "12.5", 400},
+        {"bad escape in name", "1", "100%zz", "12.5", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CachedRecordStore fresh(std::make_unique<SqliteRecordStore>(directory.File(std::string(c.what) + ".sqlite")));
+        BestTimeService checked(fresh, *SharedSecret::FromText(SECRET), 50, 1, log);
+        std::promise<BestTimeService::Reply> answer;
+        const Fields fields {{"levelPost", c.level}, {"namePost", c.escapedName}, {"timePost", c.time},
+            {"hashPost", engine::Md5Hex(c.escapedName + c.time + SECRET)}};
+        checked.Handle({"POST", BestTimeService::ADD_PATH, engine::FormEncode(fields)},
+            [&](BestTimeService::Reply reply) { answer.set_value(std::move(reply)); });
+        const auto reply = answer.get_future().get();
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.status == 200 ? "ok" : "error");
+        EXPECT_EQ(fresh.Records(50).empty(), c.status != 200) << "a refused request changed the table";
+    }
+}
+
+TEST_F(ServiceTest, FindLevelIsValidated)
+{
+    const struct {
+        std::string level;
+        int status;
+    } cases[] = {{"1", 200}, {"50", 200}, {"0", 400}, {"51", 400}, {"x", 400}, {"", 400}, {"+1", 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const auto reply = Post(BestTimeService::FIND_PATH, {{"levelPost", c.level}, {"hashPost", engine::Md5Hex(c.level + SECRET)}});
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.status == 200 ? "zero" : "error");
+    }
+}
+
+TEST_F(ServiceTest, BadFormsAndWrongDigestsChangeNothing)
+{
+    const std::string wrong = "not the secret";
+    const struct {
+        const char* what;
+        std::string path;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"add signed with another secret", BestTimeService::ADD_PATH,
+            engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
+        {"replace signed with another secret", BestTimeService::REPLACE_PATH,
+            engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
+        {"add digest over the unescaped name", BestTimeService::ADD_PATH,
+            engine::FormEncode({{"levelPost", "1"}, {"namePost", "A+n"}, {"timePost", "9"},
+                {"hashPost", engine::Md5Hex("A n9" + SECRET)}}),
+            403},
+        {"find signed with another secret", BestTimeService::FIND_PATH, engine::FormEncode(FindFields(1, wrong)), 403},
+        {"table signed with another secret", BestTimeService::READ_PATH, engine::FormEncode(TableFields(wrong)), 403},
+        {"table digest over the raw secret", BestTimeService::READ_PATH,
+            engine::FormEncode({{"hashPost", engine::Md5Hex(SECRET)}}), 403},
+        {"empty digest", BestTimeService::FIND_PATH, "levelPost=1&hashPost=", 403},
+        {"no digest", BestTimeService::ADD_PATH, "levelPost=1&namePost=Ann&timePost=9", 400},
+        {"no name", BestTimeService::ADD_PATH, "levelPost=1&timePost=9&hashPost=" + engine::Md5Hex("9" + SECRET), 400},
+        {"no level", BestTimeService::FIND_PATH, "hashPost=x", 400},
+        {"field given twice", BestTimeService::FIND_PATH,
+            "levelPost=1&levelPost=2&hashPost=" + engine::Md5Hex("1" + SECRET), 400},
+        {"broken escape", BestTimeService::FIND_PATH, "levelPost=%G1&hashPost=x", 400},
+        {"empty body", BestTimeService::READ_PATH, "", 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto reply = Call("POST", c.path, c.body);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, "error");
+        EXPECT_FALSE(reply.note.empty());
+    }
+    EXPECT_TRUE(store.Records(50).empty());
+}
+
+TEST_F(ServiceTest, RoutesAndMethods)
+{
+    const struct {
+        const char* method;
+        std::string target;
+        int status;
+        const char* allow;
+    } cases[] = {
+        {"POST", "/zarvel/find_time.php?", 400, ""}, // the game's address, query and all
+        {"POST", "/zarvel/read_time.php", 400, ""},
+        {"GET", "/zarvel/find_time.php?", 405, "POST"},
+        {"PUT", "/zarvel/add_time.php?", 405, "POST"},
+        {"POST", "/", 405, "GET"},
+        {"GET", "/?anything", 200, ""},
+        {"POST", "/zarvel/delete_time.php?", 404, ""},
+        {"GET", "/../etc/passwd", 404, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.target);
+        const auto reply = Call(c.method, c.target, "");
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.allow, c.allow);
+    }
+}
+
+// After the game unescapes a reply and splits it, every name must come back
+// as three fields (find) and three pieces per row (table).
+TEST_F(ServiceTest, RepliesStayParseableWhateverTheName)
+{
+    const struct {
+        std::string name;
+        std::string shown; // What the game shows after unescaping.
+    } cases[] = {
+        {"Ann Lee", "Ann Lee"},
+        {"100% a+b", "100% a+b"},
+        {"a,b", "a\xE2\x80\x9A" "b"},
+        {"x-y", "x\xE2\x80\x90y"},
+        {"p;q", "p\xCD\xBEq"},
+        {"Zo\xC3\xAB \xF0\x9F\x8E\xAE", "Zo\xC3\xAB \xF0\x9F\x8E\xAE"},
+        {"%2C", "%2C"},
+    };
+    int level = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Post(BestTimeService::ADD_PATH, SubmitFields(level, c.name, "7.25", SECRET)).body, "ok");
+
+        const auto find = Post(BestTimeService::FIND_PATH, FindFields(level, SECRET));
+        const auto fields = Split(engine::UrlUnescape(find.body), ',');
+        ASSERT_EQ(fields.size(), 3u) << find.body;
+        EXPECT_EQ(fields[0], std::to_string(level));
+        EXPECT_EQ(fields[1], c.shown);
+        EXPECT_EQ(fields[2], "7.25");
+        ++level;
+    }
+    const auto table = Post(BestTimeService::READ_PATH, TableFields(SECRET));
+    auto rows = Split(engine::UrlUnescape(table.body), ';');
+    ASSERT_EQ(rows.back(), "");
+    rows.pop_back();
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto pieces = Split(rows[i], '-');
+        ASSERT_EQ(pieces.size(), 3u) << rows[i];
+        EXPECT_EQ(pieces[1], cases[i].shown);
+    }
+}
+
+TEST_F(ServiceTest, PageEscapesNames)
+{
+    Post(BestTimeService::ADD_PATH, SubmitFields(2, "<b>&\"'", "3", SECRET));
+    const auto page = Call("GET", "/", "");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+    EXPECT_NE(page.body.find("<td>2</td><td>&lt;b&gt;&amp;&quot;&#39;</td>"), std::string::npos) << page.body;
+    EXPECT_EQ(page.body.find("<b>"), std::string::npos);
+}
+
+} // namespace
+} // namespace blockfall::server::test

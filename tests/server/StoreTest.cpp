@@ -1,0 +1,181 @@
+// The record rules every backend must keep: one record per level, only a
+// strictly better time replaces it, parallel writers keep the best.
+#include "CachedRecordStore.h"
+#include "PostgresRecordStore.h"
+#include "ScratchPostgres.h"
+#include "SqliteRecordStore.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <thread>
+
+namespace blockfall::server::test {
+namespace {
+
+enum class Backend { Sqlite, CachedSqlite, Postgres };
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info)
+{
+    switch (info.param) {
+    case Backend::Sqlite: return "Sqlite";
+    case Backend::CachedSqlite: return "CachedSqlite";
+    case Backend::Postgres: return "Postgres";
+    }
+    return "Unknown";
+}
+
+class StoreTest : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::Postgres) {
+            if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+            postgres.emplace();
+        }
+        store = Open();
+    }
+
+    // A second handle on the same data, as after a restart.
+    std::unique_ptr<RecordStore> Open()
+    {
+        switch (GetParam()) {
+        case Backend::Sqlite: return std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"));
+        case Backend::CachedSqlite:
+            return std::make_unique<CachedRecordStore>(
+                std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
+        case Backend::Postgres: return std::make_unique<PostgresRecordStore>(postgres->Url(), 8);
+        }
+        return nullptr;
+    }
+
+    TempDirectory directory;
+    std::optional<ScratchPostgres> postgres;
+    std::unique_ptr<RecordStore> store;
+};
+
+TEST_P(StoreTest, SubmitsStoreOnlyStrictlyBetterTimes)
+{
+    using Result = RecordStore::SubmitResult;
+    struct Step {
+        const char* name;
+        float time;
+        Result expected;
+        const char* holder; // The record afterwards.
+        float holderTime;
+    };
+    const Step steps[] = {
+        {"Ann", 20.0f, Result::Stored, "Ann", 20.0f},   // first record
+        {"Bob", 15.5f, Result::Stored, "Bob", 15.5f},   // better
+        {"Cid", 18.0f, Result::Kept, "Bob", 15.5f},     // worse
+        {"Dee", 15.5f, Result::Kept, "Bob", 15.5f},     // a tie keeps the holder
+        {"Eve", 15.499999f, Result::Stored, "Eve", 15.499999f}, // one float step better
+    };
+    EXPECT_FALSE(store->Find(7).has_value());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(store->Submit(Record{7, step.name, step.time}), step.expected);
+        const auto record = store->Find(7);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->level, 7);
+        EXPECT_EQ(record->name, step.holder);
+        EXPECT_EQ(record->time, step.holderTime);
+    }
+    EXPECT_FALSE(store->Find(6).has_value());
+}
+
+TEST_P(StoreTest, RecordsComeInLevelOrderUpToTheMaximum)
+{
+    for (int level : {9, 2, 51, 4}) store->Submit(Record{level, "L" + std::to_string(level), 1.0f + level});
+    std::vector<int> levels;
+    for (const Record& record : store->Records(50)) levels.push_back(record.level);
+    EXPECT_EQ(levels, (std::vector<int> {2, 4, 9}));
+    EXPECT_TRUE(store->Records(1).empty());
+}
+
+TEST_P(StoreTest, RecordsSurviveReopeningAndKeepTheirText)
+{
+    // Names are stored exactly, separators and all; replies disguise them.
+    const std::string name = "Zo\xC3\xAB, a-b; 100% \xF0\x9F\x8E\xAE";
+    store->Submit(Record{3, name, 12.34568f});
+    store.reset();
+    store = Open();
+    const auto record = store->Find(3);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->name, name);
+    EXPECT_EQ(record->time, 12.34568f);
+}
+
+TEST_P(StoreTest, ParallelWritesKeepTheBestTime)
+{
+    constexpr int THREADS = 8;
+    constexpr int WRITES = 25;
+    constexpr int LEVELS = 3;
+    std::vector<std::vector<float>> times(THREADS);
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> anyTime(1.0f, 100.0f);
+    for (auto& list : times) {
+        for (int i = 0; i < WRITES; ++i) list.push_back(anyTime(random));
+    }
+    std::vector<std::thread> writers;
+    for (int t = 0; t < THREADS; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < WRITES; ++i) {
+                store->Submit(Record{1 + i % LEVELS, "T" + std::to_string(t), times[t][i]});
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+
+    for (int level = 1; level <= LEVELS; ++level) {
+        float best = 1e9f;
+        std::string holder;
+        for (int t = 0; t < THREADS; ++t) {
+            for (int i = level - 1; i < WRITES; i += LEVELS) {
+                if (times[t][i] < best) best = times[t][i], holder = "T" + std::to_string(t);
+            }
+        }
+        const auto record = store->Find(level);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->time, best) << "level " << level;
+        EXPECT_EQ(record->name, holder) << "level " << level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest,
+    testing::Values(Backend::Sqlite, Backend::CachedSqlite, Backend::Postgres), BackendName);
+
+TEST(SqliteRecordStoreTest, SecondProcessCannotOpenTheSameFile)
+{
+    // The cache is only right while this process is the sole writer.
+    TempDirectory directory;
+    SqliteRecordStore first(directory.File("records.sqlite"));
+    first.Submit(Record{1, "Ann", 5.0f});
+    EXPECT_THROW(SqliteRecordStore second(directory.File("records.sqlite")), RecordStore::Failure);
+}
+
+TEST(SqliteRecordStoreTest, NotADatabaseIsAFailureNotACrash)
+{
+    TempDirectory directory;
+    {
+        FILE* file = std::fopen(directory.File("junk.sqlite").c_str(), "w");
+        std::fputs("this is not a database, just some text that is long enough to be read", file);
+        std::fclose(file);
+    }
+    EXPECT_THROW(SqliteRecordStore store(directory.File("junk.sqlite")), RecordStore::Failure);
+    EXPECT_THROW(SqliteRecordStore store(directory.File("no/such/folder/records.sqlite")), RecordStore::Failure);
+}
+
+TEST(RecordStoreTest, OpenChoosesTheBackendByTheAddress)
+{
+    EXPECT_TRUE(RecordStore::IsPostgresUrl("postgresql://user@host/db"));
+    EXPECT_TRUE(RecordStore::IsPostgresUrl("postgres://host/db"));
+    EXPECT_FALSE(RecordStore::IsPostgresUrl("/var/lib/blockfall/postgresql.sqlite"));
+    TempDirectory directory;
+    EXPECT_TRUE(RecordStore::Open(directory.File("records.sqlite"), 1)->AnswersFromMemory());
+}
+
+} // namespace
+} // namespace blockfall::server::test
