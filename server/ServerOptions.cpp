@@ -34,6 +34,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
             options.help = true;
             continue;
         }
+        if (flag.rfind("--", 0) != 0) {
+            error = "unexpected argument " + flag;
+            return std::nullopt;
+        }
         if (!value) {
             if (i + 1 >= arguments.size()) {
                 error = flag + " needs a value";

@@ -166,6 +166,7 @@ bool Runtime::NextReplayFrame(float& dt) {
         if (end == dtText.c_str() || !(dt >= 0) ||
             !InputFrame::FromLine(space == std::string::npos ? "" : line.substr(space + 1), frame, error)) {
             Log::Error(options.replayPath + ":" + std::to_string(replayLine) + ":1: bad frame" + (error.empty() ? "" : ": " + error));
+            replayFailed = true;
             return false;
         }
         input->Inject(frame);
@@ -293,7 +294,7 @@ int Runtime::Run() {
         }
     }
     if (recordOut) recordOut.flush();
-    return 0;
+    return replayFailed ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- application

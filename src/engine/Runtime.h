@@ -105,6 +105,7 @@ private:
     bool sdlStarted = false;
     std::ifstream replayIn;
     int replayLine = 0;
+    bool replayFailed = false;
     std::ofstream recordOut;
     int screenshotCount = 0;
 };

@@ -1,0 +1,83 @@
+// The command line and the shared secret's sources.
+#include "ServerOptions.h"
+#include "SharedSecret.h"
+#include "TempDirectory.h"
+
+#include "engine/Md5.h"
+#include "engine/UrlText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace blockfall::server::test {
+namespace {
+
+TEST(ServerOptionsTest, DefaultsAndFlags)
+{
+    std::string error;
+    const auto defaults = ServerOptions::Parse({}, error);
+    ASSERT_TRUE(defaults.has_value());
+    EXPECT_EQ(defaults->bind, "127.0.0.1");
+    EXPECT_EQ(defaults->maxLevel, 50);
+    EXPECT_EQ(defaults->secretFile, "");
+
+    const auto given = ServerOptions::Parse({"--port", "0", "--bind=::1", "--db", "postgresql://u:pw@h/db",
+        "--secret-file", "/etc/bf/secret", "--max-level=120", "--threads", "3"}, error);
+    ASSERT_TRUE(given.has_value()) << error;
+    EXPECT_EQ(given->port, 0);
+    EXPECT_EQ(given->bind, "::1");
+    EXPECT_EQ(given->database, "postgresql://u:pw@h/db");
+    EXPECT_EQ(given->secretFile, "/etc/bf/secret");
+    EXPECT_EQ(given->maxLevel, 120);
+    EXPECT_EQ(given->threads, 3u);
+}
+
+TEST(ServerOptionsTest, BadCommandLinesAreRefused)
+{
+    const std::vector<std::string> cases[] = {
+        {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--max-level", "0"}, {"--max-level"},
+        {"--threads", "0"}, {"--db="}, {"--verbose"}, {"extra"},
+    };
+    for (const auto& arguments : cases) {
+        std::string error;
+        EXPECT_FALSE(ServerOptions::Parse(arguments, error).has_value()) << arguments[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(SharedSecretTest, FileWinsOverEnvironmentAndLosesItsLineBreak)
+{
+    TempDirectory directory;
+    const std::string path = directory.File("secret");
+    std::ofstream(path) << "file secret \r\n";
+    setenv(SharedSecret::ENVIRONMENT_VARIABLE, "environment secret", 1);
+    std::string error;
+    const auto fromFile = SharedSecret::Load(path, error);
+    const auto fromEnvironment = SharedSecret::Load("", error);
+    unsetenv(SharedSecret::ENVIRONMENT_VARIABLE);
+    ASSERT_TRUE(fromFile.has_value());
+    ASSERT_TRUE(fromEnvironment.has_value());
+    // Only the line break goes; a trailing blank is part of the secret.
+    EXPECT_TRUE(fromFile->Signs("1", engine::Md5Hex("1file secret ")));
+    EXPECT_TRUE(fromFile->SignsTable(engine::Md5Hex(engine::UrlEscape("file secret "))));
+    EXPECT_TRUE(fromEnvironment->Signs("1", engine::Md5Hex("1environment secret")));
+    EXPECT_TRUE(fromEnvironment->Signs("1", "B3CA20911073F485D918C9DFC148FBCD")); // either hex case
+    EXPECT_FALSE(fromEnvironment->Signs("1", engine::Md5Hex("1environment secret").substr(1)));
+}
+
+TEST(SharedSecretTest, MissingSecretIsAnErrorThatNamesNoSecret)
+{
+    TempDirectory directory;
+    std::ofstream(directory.File("empty")) << "\n";
+    unsetenv(SharedSecret::ENVIRONMENT_VARIABLE);
+    for (const std::string& file : {std::string(), directory.File("empty"), directory.File("absent")}) {
+        std::string error;
+        EXPECT_FALSE(SharedSecret::Load(file, error).has_value()) << file;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
+} // namespace blockfall::server::test
