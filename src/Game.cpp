@@ -1,24 +1,22 @@
 #include "Game.h"
 
+#include "GameModules.h"
 #include "engine/EngineComponents.h"
 #include "engine/Runtime.h"
-#include "levels/LevelController.h"
 #include "levels/LevelFile.h"
-#include "levels/RestartLevel.h"
-#include "levels/SceneLoader.h"
-#include "menus/PressToStart.h"
-#include "platform/GamepadDetection.h"
-#include "story/SplashController.h"
-
-using engine::ComponentRegistry;
 
 void RegisterGame(engine::Runtime& runtime) {
     engine::RegisterEngineComponents();
-    ComponentRegistry::Add<LevelController>();
-    ComponentRegistry::Add<SceneLoader>();
-    ComponentRegistry::Add<RestartLevel>();
-    ComponentRegistry::Add<GamepadDetection>();
-    ComponentRegistry::Add<SplashController>();
-    ComponentRegistry::Add<PressToStart>();
+    RegisterLevelsModule();
+    RegisterPlayerModule();
+    RegisterHazardsModule();
+    RegisterDevicesModule();
+    RegisterRecordsModule();
+    RegisterMenusModule();
+    RegisterHudModule();
+    RegisterAudioModule();
+    RegisterEffectsModule();
+    RegisterStoryModule();
+    RegisterPlatformModule();
     runtime.scenes->RegisterFormat(".level", &LevelFile::ToScene);
 }

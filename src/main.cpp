@@ -17,6 +17,7 @@ const char* const USAGE =
     "  --seconds S           stop after S seconds of frame time\n"
     "  --record FILE         write the scene, seed and every frame's input to FILE\n"
     "  --replay FILE         play FILE back headless, then stop\n"
+    "  --input-script FILE   drive input from a script of \"SECONDS INPUT\" steps, then stop\n"
     "  --screenshot FILE     save the last frame as PNG (stops after --seconds, default 3)\n"
     "  --seed N              random seed\n"
     "  --data DIR            designer data folder\n"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         else if (a == "--seconds") o.seconds = std::atof(value().c_str());
         else if (a == "--record") o.recordPath = value();
         else if (a == "--replay") o.replayPath = value();
+        else if (a == "--input-script") o.inputScriptPath = value();
         else if (a == "--screenshot") o.screenshotPath = value();
         else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
         else if (a == "--data") o.dataDir = value();

@@ -1,6 +1,11 @@
 #include "engine/EngineComponents.h"
 
+#include "engine/Animator.h"
 #include "engine/Audio.h"
+#include "engine/FeedbackPlayer.h"
+#include "engine/Light2D.h"
+#include "engine/LineRenderer.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
@@ -14,6 +19,11 @@ void RegisterEngineComponents() {
     ComponentRegistry::Add<Collider>();
     ComponentRegistry::Add<RigidBody>();
     ComponentRegistry::Add<AudioSource>();
+    ComponentRegistry::Add<Animator>();
+    ComponentRegistry::Add<ParticleSystem>();
+    ComponentRegistry::Add<LineRenderer>();
+    ComponentRegistry::Add<Light2D>();
+    ComponentRegistry::Add<FeedbackPlayer>();
 }
 
 }  // namespace engine

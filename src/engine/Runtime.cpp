@@ -9,6 +9,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
+#include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -29,6 +30,7 @@ InputSystem& Input() { return *Runtime::Current()->input; }
 TweenSystem& Tweens() { return *Runtime::Current()->tweens; }
 PreferenceStore& Prefs() { return *Runtime::Current()->prefs; }
 AudioDevice& Audio() { return *Runtime::Current()->audio; }
+HttpClient& Http() { return *Runtime::Current()->http; }
 
 namespace {
 const char* const REPLAY_MAGIC = "blockfall-replay 1";
@@ -70,6 +72,7 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     tweens = std::make_unique<TweenSystem>();
     scenes = std::make_unique<SceneManager>(world);
     prefs = std::make_unique<PreferenceStore>();
+    http = std::make_unique<HttpClient>();
     std::string prefsFile = !options.prefsPath.empty() ? options.prefsPath
                             : (options.memoryPrefs || home.empty()) ? std::string()
                                                                     : home + "/prefs.json";
@@ -86,6 +89,7 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
 Runtime::~Runtime() {
     current = this;
     world.DestroyAll();
+    if (http) http->AbortAll();
     if (prefs) prefs->Save();
     audio.reset();
     renderer.reset();
@@ -110,6 +114,7 @@ bool Runtime::Start() {
         return false;
     }
     if (!options.replayPath.empty() && !OpenReplay()) return false;
+    if (!options.inputScriptPath.empty() && !OpenInputScript()) return false;
     int first = FirstSceneIndex();
     if (first < 0) {
         Log::Error("Scene '" + options.scene + "' is not in the build list");
@@ -173,6 +178,53 @@ bool Runtime::NextReplayFrame(float& dt) {
         return true;
     }
     return false;
+}
+
+// An input script is a list of steps "SECONDS INPUT", where INPUT is a
+// replay frame line ("h=1 b=Fire1"); '#' starts a comment. Each step holds
+// its input for that many seconds of frame time; the run ends after the last.
+// With --record it writes a replay a person would have produced by playing.
+bool Runtime::OpenInputScript() {
+    std::ifstream in(options.inputScriptPath);
+    if (!in) {
+        Log::Error(options.inputScriptPath + ": cannot read the file");
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    double at = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos) continue;
+        line = line.substr(start);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        size_t space = line.find(' ');
+        char* end = nullptr;
+        std::string secondsText = line.substr(0, space);
+        double seconds = std::strtod(secondsText.c_str(), &end);
+        std::string frameText = space == std::string::npos ? "" : line.substr(space + 1);
+        InputFrame frame;
+        std::string error;
+        if (end == secondsText.c_str() || *end || !(seconds > 0) || !InputFrame::FromLine(frameText, frame, error)) {
+            Log::Error(options.inputScriptPath + ":" + std::to_string(lineNo) + ":1: bad step" + (error.empty() ? "" : ": " + error));
+            return false;
+        }
+        at += seconds;
+        script.push_back({at, frameText});
+    }
+    return true;
+}
+
+bool Runtime::NextScriptFrame() {
+    while (scriptStep < script.size() && time.unscaledTime >= script[scriptStep].until - 1e-9) ++scriptStep;
+    if (scriptStep >= script.size()) return false;
+    InputFrame frame;
+    std::string error;
+    InputFrame::FromLine(script[scriptStep].frame, frame, error);
+    input->Inject(frame);
+    return true;
 }
 
 void Runtime::RecordFrame(float dt) {
@@ -251,6 +303,7 @@ void Runtime::Frame(float unscaledDelta) {
     world.RunLateUpdate();
     world.RunDelayedDestroys(time.time);
     world.FlushDestroyed();
+    http->Poll();
     audio->Update(unscaledDelta);
     scenes->ApplyPending();
     prefs->Save();
@@ -275,6 +328,8 @@ int Runtime::Run() {
         float dt = options.frameStep;
         if (replaying) {
             if (!NextReplayFrame(dt)) break;
+        } else if (!script.empty()) {
+            if (!NextScriptFrame()) break;
         } else if (!options.headless) {
             PumpEvents();
             auto now = Clock::now();

@@ -8,7 +8,7 @@
 //   fixed steps that fit the scaled time so far: FixedUpdate, physics step,
 //     collision and trigger reports
 //   Update, timed routines, tweens, LateUpdate
-//   delayed and end-of-frame destroys, audio, a pending scene switch
+//   delayed and end-of-frame destroys, HTTP replies, audio, a pending scene switch
 //   preferences saved when changed, drawing
 // Headless runs use the same frame with a fixed 1/60 s step, no window and
 // no audio device.
@@ -29,6 +29,7 @@
 namespace engine {
 
 class InputSystem;
+class HttpClient;
 class TweenSystem;
 class PreferenceStore;
 class AudioDevice;
@@ -41,6 +42,7 @@ struct RuntimeOptions {
     double seconds = -1;        // stop after this much frame time (< 0: run on)
     std::string recordPath;     // write the run's frames to this replay file
     std::string replayPath;     // play a replay file back, then stop
+    std::string inputScriptPath;  // drive input from a script, then stop (see Runtime.cpp)
     std::string screenshotPath; // save the last frame as PNG, then stop
     std::string dataDir;        // designer data (scenes, levels, bindings)
     std::string assetDir;       // rendered pictures and sounds
@@ -87,11 +89,14 @@ public:
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<PreferenceStore> prefs;
+    std::unique_ptr<HttpClient> http;
 
 private:
     void PumpEvents();
     void FixedSteps();
     bool OpenReplay();
+    bool OpenInputScript();
+    bool NextScriptFrame();
     bool NextReplayFrame(float& dt);
     void RecordFrame(float dt);
     int FirstSceneIndex() const;
@@ -106,6 +111,12 @@ private:
     std::ifstream replayIn;
     int replayLine = 0;
     bool replayFailed = false;
+    struct ScriptStep {
+        double until;  // frame time at which the step ends
+        std::string frame;
+    };
+    std::vector<ScriptStep> script;
+    size_t scriptStep = 0;
     std::ofstream recordOut;
     int screenshotCount = 0;
 };
@@ -114,5 +125,6 @@ InputSystem& Input();
 TweenSystem& Tweens();
 PreferenceStore& Prefs();
 AudioDevice& Audio();
+HttpClient& Http();
 
 }  // namespace engine

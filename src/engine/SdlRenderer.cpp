@@ -8,7 +8,11 @@
 #include <cmath>
 
 #include "engine/Assets.h"
+#include "engine/FeedbackPlayer.h"
+#include "engine/Light2D.h"
+#include "engine/LineRenderer.h"
 #include "engine/Log.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 
@@ -19,11 +23,26 @@ const char* const FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+SDL_Color ToSdl(Color c, float alpha = 1) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)};
+}
+
+// Appends a quad (corners in screen pixels, counter-clockwise from the
+// start of its u edge) to a geometry batch.
+void Quad(std::vector<SDL_Vertex>& v, std::vector<int>& idx, const SDL_FPoint (&p)[4], SDL_Color c, float u0, float u1) {
+    int b = static_cast<int>(v.size());
+    v.push_back({p[0], c, {u0, 0}});
+    v.push_back({p[1], c, {u1, 0}});
+    v.push_back({p[2], c, {u1, 1}});
+    v.push_back({p[3], c, {u0, 1}});
+    for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(b + i);
+}
+
 struct Drawable {
+    enum Kind { SPRITE, LABEL, PARTICLES, LINE, LIGHT };
     int order;
-    size_t sequence;
-    const Sprite* sprite;
-    const TextLabel* label;
+    Kind kind;
+    const Component* item;
 };
 }  // namespace
 
@@ -152,6 +171,162 @@ const SdlRenderer::TextImage* SdlRenderer::Text(const std::string& text, int pix
     return &(texts[key] = img);
 }
 
+void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
+    if (s.color.a <= 0) return;
+    float ppu = cam.PixelsPerUnit();
+    const SceneObject& o = s.Owner();
+    Vec3 scale = o.LossyScale();
+    Vec2 centre = o.TransformPoint(Vec3(s.offset.x, s.offset.y, 0)).xy();
+    float w = s.size.x * std::fabs(scale.x), h = s.size.y * std::fabs(scale.y);
+    Vec2 sc = cam.WorldToScreen(centre);
+    SDL_FRect dst{sc.x - w * ppu / 2, sc.y - h * ppu / 2, w * ppu, h * ppu};
+    SDL_Texture* tex = s.image.empty() ? nullptr : Picture(s.image);
+    if (!tex) {
+        SDL_SetRenderDrawBlendMode(renderer, s.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b), Byte(s.color.a));
+        SDL_RenderFillRectF(renderer, &dst);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    SDL_SetTextureColorMod(tex, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
+    SDL_SetTextureAlphaMod(tex, Byte(s.color.a));
+    SDL_SetTextureBlendMode(tex, s.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    bool flip = s.flipX != (scale.x < 0);
+    double angle = -o.Rotation();
+    if (s.tiled && (w > 1.01f || h > 1.01f)) {
+        int nx = std::max(1, static_cast<int>(std::lround(w))), ny = std::max(1, static_cast<int>(std::lround(h)));
+        float cw = dst.w / nx, ch = dst.h / ny;
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                SDL_FRect cell{dst.x + x * cw, dst.y + y * ch, cw + 0.5f, ch + 0.5f};
+                SDL_RenderCopyExF(renderer, tex, nullptr, &cell, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            }
+    } else {
+        SDL_RenderCopyExF(renderer, tex, nullptr, &dst, angle, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+}
+
+void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
+    if (t.color.a <= 0 || t.text.empty()) return;
+    float ppu = cam.PixelsPerUnit();
+    int px = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));
+    const TextImage* img = Text(t.text, px, t.outline);
+    if (!img || !img->texture) return;
+    Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
+    float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
+    SDL_FRect dst{x, sc.y - img->h / 2.0f, static_cast<float>(img->w), static_cast<float>(img->h)};
+    SDL_SetTextureColorMod(img->texture, Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
+    SDL_SetTextureAlphaMod(img->texture, Byte(t.color.a));
+    SDL_RenderCopyF(renderer, img->texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawParticles(const ParticleSystem& ps, const Camera& cam) {
+    if (ps.ParticleCount() == 0) return;
+    float ppu = cam.PixelsPerUnit();
+    SDL_Texture* tex = ps.image.empty() ? nullptr : Picture(ps.image);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(ps.ParticleCount() * 4);
+    idx.reserve(ps.ParticleCount() * 6);
+    for (const auto& p : ps.Particles()) {
+        Color c = ps.ColorOf(p);
+        float half = ps.SizeOf(p) * ppu / 2;
+        if (c.a <= 0 || half <= 0) continue;
+        Vec2 sc = cam.WorldToScreen(ps.WorldPosition(p));
+        const SDL_FPoint q[4] = {{sc.x - half, sc.y - half}, {sc.x + half, sc.y - half}, {sc.x + half, sc.y + half}, {sc.x - half, sc.y + half}};
+        Quad(v, idx, q, ToSdl(c), 0, 1);
+    }
+    if (idx.empty()) return;
+    if (tex) {
+        // Geometry colours come from the vertices; clear what sprites left on the texture.
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, ps.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer, ps.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(renderer, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::DrawLine(const LineRenderer& line, const Camera& cam) {
+    if (line.color.a <= 0 || line.width <= 0 || line.PositionCount() < 2) return;
+    float ppu = cam.PixelsPerUnit();
+    SDL_Texture* tex = line.image.empty() ? nullptr : Picture(line.image);
+    float halfWidth = line.width * ppu / 2;
+    // One repeat of a tiled picture keeps the picture's own proportions.
+    float tile = 0;
+    if (tex && line.textureMode == LineRenderer::TextureMode::Tile) {
+        int tw = 1, th = 1;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        tile = line.width * ppu * static_cast<float>(tw) / static_cast<float>(std::max(th, 1));
+    }
+    SDL_Color c = ToSdl(line.color);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    for (int i = 0; i + 1 < line.PositionCount(); ++i) {
+        Vec2 a = cam.WorldToScreen(line.WorldPosition(i).xy()), b = cam.WorldToScreen(line.WorldPosition(i + 1).xy());
+        Vec2 d = b - a;
+        float len = d.Length();
+        if (len < 1e-3f) continue;
+        Vec2 dir = d * (1 / len);
+        Vec2 n{-dir.y * halfWidth, dir.x * halfWidth};
+        auto corners = [&](float s0, float s1, SDL_FPoint (&q)[4]) {
+            Vec2 p0 = a + dir * s0, p1 = a + dir * s1;
+            q[0] = {p0.x - n.x, p0.y - n.y};
+            q[1] = {p1.x - n.x, p1.y - n.y};
+            q[2] = {p1.x + n.x, p1.y + n.y};
+            q[3] = {p0.x + n.x, p0.y + n.y};
+        };
+        SDL_FPoint q[4];
+        if (tile > 0.5f) {
+            int pieces = std::max(1, static_cast<int>(std::ceil(len / tile - 0.01f)));
+            for (int k = 0; k < pieces; ++k) {
+                float s0 = k * tile, s1 = std::min((k + 1) * tile, len);
+                corners(s0, s1, q);
+                // SDL refuses coordinates even a rounding step past 1.
+                Quad(v, idx, q, c, 0, std::clamp((s1 - s0) / tile, 0.0f, 1.0f));
+            }
+        } else {
+            corners(0, len, q);
+            Quad(v, idx, q, c, 0, 1);
+        }
+    }
+    if (idx.empty()) return;
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, line.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer, line.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    }
+    static bool warned = false;  // once: it would repeat every frame
+    if (SDL_RenderGeometry(renderer, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size())) != 0 &&
+        !warned) {
+        warned = true;
+        Log::Warning(std::string("Cannot draw a line: ") + SDL_GetError());
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::DrawLight(const Light2D& light, const Camera& cam) {
+    float opacity = light.Opacity();
+    if (opacity <= 0 || light.radius <= 0) return;
+    SDL_Texture* tex = Picture(light.image);
+    if (!tex) return;
+    float ppu = cam.PixelsPerUnit();
+    Vec3 scale = light.Owner().LossyScale();
+    float rx = light.radius * std::fabs(scale.x) * ppu, ry = light.radius * std::fabs(scale.y) * ppu;
+    Vec2 sc = cam.WorldToScreen(light.Owner().Position().xy());
+    SDL_FRect dst{sc.x - rx, sc.y - ry, rx * 2, ry * 2};
+    // A glow is soft by nature: nearest sampling would show rings when it is scaled far up.
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_SetTextureColorMod(tex, Byte(light.color.r), Byte(light.color.g), Byte(light.color.b));
+    SDL_SetTextureAlphaMod(tex, Byte(opacity));
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+    SDL_RenderCopyF(renderer, tex, nullptr, &dst);
+}
+
 void SdlRenderer::Draw(const Scene& scene) {
     ++frame;
     const Camera* cam = scene.FindObjectOfType<Camera>();
@@ -162,64 +337,35 @@ void SdlRenderer::Draw(const Scene& scene) {
         SDL_RenderPresent(renderer);
         return;
     }
-    float ppu = cam->PixelsPerUnit();
 
     std::vector<Drawable> list;
-    size_t seq = 0;
+    std::vector<const FeedbackPlayer*> flashes;
     for (Component* c : scene.AllComponents()) {
         if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
-        if (auto* s = dynamic_cast<const Sprite*>(c))
-            list.push_back({s->order, seq++, s, nullptr});
-        else if (auto* t = dynamic_cast<const TextLabel*>(c))
-            list.push_back({t->order, seq++, nullptr, t});
+        if (auto* s = dynamic_cast<const Sprite*>(c)) list.push_back({s->order, Drawable::SPRITE, s});
+        else if (auto* t = dynamic_cast<const TextLabel*>(c)) list.push_back({t->order, Drawable::LABEL, t});
+        else if (auto* p = dynamic_cast<const ParticleSystem*>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
+        else if (auto* l = dynamic_cast<const LineRenderer*>(c)) list.push_back({l->order, Drawable::LINE, l});
+        else if (auto* g = dynamic_cast<const Light2D*>(c)) list.push_back({g->order, Drawable::LIGHT, g});
+        else if (auto* f = dynamic_cast<const FeedbackPlayer*>(c)) flashes.push_back(f);
     }
     std::stable_sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) { return a.order < b.order; });
 
     for (const Drawable& d : list) {
-        if (d.sprite) {
-            const Sprite& s = *d.sprite;
-            if (s.color.a <= 0) continue;
-            const SceneObject& o = s.Owner();
-            Vec3 scale = o.LossyScale();
-            Vec2 centre = o.TransformPoint(Vec3(s.offset.x, s.offset.y, 0)).xy();
-            float w = s.size.x * std::fabs(scale.x), h = s.size.y * std::fabs(scale.y);
-            Vec2 sc = cam->WorldToScreen(centre);
-            SDL_FRect dst{sc.x - w * ppu / 2, sc.y - h * ppu / 2, w * ppu, h * ppu};
-            SDL_Texture* tex = s.image.empty() ? nullptr : Picture(s.image);
-            if (!tex) {
-                SDL_SetRenderDrawColor(renderer, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b), Byte(s.color.a));
-                SDL_RenderFillRectF(renderer, &dst);
-                continue;
-            }
-            SDL_SetTextureColorMod(tex, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
-            SDL_SetTextureAlphaMod(tex, Byte(s.color.a));
-            SDL_SetTextureBlendMode(tex, s.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-            bool flip = s.flipX != (scale.x < 0);
-            double angle = -o.Rotation();
-            if (s.tiled && (w > 1.01f || h > 1.01f)) {
-                int nx = std::max(1, static_cast<int>(std::lround(w))), ny = std::max(1, static_cast<int>(std::lround(h)));
-                float cw = dst.w / nx, ch = dst.h / ny;
-                for (int y = 0; y < ny; ++y)
-                    for (int x = 0; x < nx; ++x) {
-                        SDL_FRect cell{dst.x + x * cw, dst.y + y * ch, cw + 0.5f, ch + 0.5f};
-                        SDL_RenderCopyExF(renderer, tex, nullptr, &cell, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-                    }
-            } else {
-                SDL_RenderCopyExF(renderer, tex, nullptr, &dst, angle, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-            }
-        } else {
-            const TextLabel& t = *d.label;
-            if (t.color.a <= 0 || t.text.empty()) continue;
-            int px = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));
-            const TextImage* img = Text(t.text, px, t.outline);
-            if (!img || !img->texture) continue;
-            Vec2 sc = cam->WorldToScreen(t.Owner().Position().xy());
-            float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
-            SDL_FRect dst{x, sc.y - img->h / 2.0f, static_cast<float>(img->w), static_cast<float>(img->h)};
-            SDL_SetTextureColorMod(img->texture, Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
-            SDL_SetTextureAlphaMod(img->texture, Byte(t.color.a));
-            SDL_RenderCopyF(renderer, img->texture, nullptr, &dst);
+        switch (d.kind) {
+            case Drawable::SPRITE: DrawSprite(static_cast<const Sprite&>(*d.item), *cam); break;
+            case Drawable::LABEL: DrawLabel(static_cast<const TextLabel&>(*d.item), *cam); break;
+            case Drawable::PARTICLES: DrawParticles(static_cast<const ParticleSystem&>(*d.item), *cam); break;
+            case Drawable::LINE: DrawLine(static_cast<const LineRenderer&>(*d.item), *cam); break;
+            case Drawable::LIGHT: DrawLight(static_cast<const Light2D&>(*d.item), *cam); break;
         }
+    }
+    // Screen flashes lie over everything, text included.
+    for (const FeedbackPlayer* f : flashes) {
+        Color c = f->FlashColor();
+        if (c.a <= 0) continue;
+        SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_RenderFillRect(renderer, nullptr);
     }
     // Read back before presenting: after it the back buffer is undefined.
     if (!shotPath.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The window renderer over SDL2: pixel-art sprites scaled with nearest
-// sampling, text through SDL_ttf, screenshots as PNG.
+// sampling, text through SDL_ttf, particles and lines as batched geometry,
+// additive glows for lights, screen flashes on top, screenshots as PNG.
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,10 @@ struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
+
+class ParticleSystem;
+class LineRenderer;
+class Light2D;
 
 class SdlRenderer : public Renderer {
 public:
@@ -42,6 +47,11 @@ private:
         uint64_t lastUsed = 0;
     };
     const TextImage* Text(const std::string& text, int pixels, bool outline);
+    void DrawSprite(const Sprite& s, const Camera& cam);
+    void DrawLabel(const TextLabel& t, const Camera& cam);
+    void DrawParticles(const ParticleSystem& ps, const Camera& cam);
+    void DrawLine(const LineRenderer& line, const Camera& cam);
+    void DrawLight(const Light2D& light, const Camera& cam);
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

@@ -3,6 +3,10 @@
 #include "engine/Data.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "effects/FadeEffect.h"
+#include "effects/GameBackground.h"
+#include "effects/WinEffect.h"
+#include "levels/LevelEnd.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PlayerPrefsController.h"
 
@@ -18,8 +22,12 @@ void LevelController::Awake() {
     engine::CurrentTime().timeScale = 1;
     levelID = engine::Scenes().Active().BuildIndex();
     Log::Info("Scene ID: " + std::to_string(levelID));
+    levelEnd = Owner().GetComponent<LevelEnd>();
     GlobalBestTimeConnector::FindTime(levelID, *this);
     Log::Info("Personal Best Time: " + engine::FormatFloat(PlayerPrefsController::GetPersonalBest(levelID)));
+    if (!storyLevel)
+        if (auto* background = engine::Scenes().Active().FindObjectOfType<GameBackground>())
+            background->UpdateGameBackground(levelID);
     StartRoutine(OfflineTimer(3));
 }
 
@@ -37,6 +45,8 @@ engine::Routine LevelController::OfflineTimer(int seconds) {
 void LevelController::LevelComplete() {
     if (levelCompleted) return;
     levelCompleted = true;
+    for (auto* fade : engine::Scenes().Active().FindObjectsOfType<FadeEffect>()) fade->FadeOut();
+    if (auto* win = engine::Scenes().Active().FindObjectOfType<WinEffect>()) win->PlayWinEffect();
     isSceneActive = false;
     StartRoutine(LevelEndDelay(levelEndDelayInSec));
 }
@@ -74,6 +84,7 @@ void LevelController::EndLevelWithoutUploadingBestTime() { EndLevel(); }
 
 void LevelController::EndLevel() {
     if (!storyLevel) IncreaseLevelMax();
+    if (levelEnd) levelEnd->EndSene();
 }
 
 void LevelController::IncreaseLevelMax() {

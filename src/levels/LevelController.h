@@ -7,6 +7,8 @@
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 
+class LevelEnd;
+
 class LevelController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LevelController)
@@ -22,6 +24,7 @@ public:
     bool levelCompleted = false;
     bool storyLevel = false;
     int levelEndDelayInSec = 2;
+    engine::Ref<LevelEnd> levelEnd;
 
     void Awake() override;
     void Update() override;

@@ -1,5 +1,7 @@
 #include "levels/LevelFile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -8,20 +10,64 @@ using nlohmann::json;
 
 namespace {
 
+// The cell legend: data/levels/cells.json beside the level file maps each
+// character to a template: {"X": {"prefab": "block_breakable", "name":
+// "Breakable Block", "single": false, "override": {...}}}. A "single" cell
+// (the hero, the goal creature) may appear once and keeps its plain name.
 struct Cell {
-    const char* prefab;
-    const char* name;
+    std::string prefab;
+    std::string name;
+    bool single = false;
+    json override;
 };
 
-const std::map<char, Cell>& CellKinds() {
-    static const std::map<char, Cell> kinds = {
-        {'#', {"ground", "Ground"}},         {'B', {"block", "Block"}},
-        {'X', {"block_breakable", "Breakable Block"}}, {'F', {"block_floating", "Floating Block"}},
-        {'S', {"block_special", "Special Block"}},     {'L', {"ladder", "Ladder"}},
-        {'H', {"hero", "Player"}},           {'T', {"target", "Target"}},
-    };
-    return kinds;
+bool ReadLegendFile(const std::string& legendPath, std::map<char, Cell>& out, engine::DataError& error) {
+    auto doc = engine::ReadJsonFile(legendPath, error);
+    if (!doc) return false;
+    if (!doc->is_object()) {
+        error.text = legendPath + ": expected {\"c\": {\"prefab\": ...}}";
+        return false;
+    }
+    for (auto& [key, value] : doc->items()) {
+        if (key.size() != 1 || !value.is_object() || !value.contains("prefab") || !value["prefab"].is_string()) {
+            error.text = legendPath + ": \"" + key + "\": expected one character mapped to {\"prefab\": ...}";
+            return false;
+        }
+        if (out.count(key[0])) {
+            error.text = legendPath + ": \"" + key + "\" is already in another legend file";
+            return false;
+        }
+        Cell c;
+        c.prefab = value["prefab"].get<std::string>();
+        c.name = value.value("name", c.prefab);
+        c.single = value.value("single", false);
+        if (value.contains("override")) c.override = value["override"];
+        out[key[0]] = c;
+    }
+    return true;
 }
+
+// cells.json and every cells-*.json beside the level, in name order.
+bool ReadLegend(const std::string& levelPath, std::map<char, Cell>& out, engine::DataError& error) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(levelPath).parent_path();
+    std::vector<std::string> files = {(folder / "cells.json").string()};
+    std::error_code ec;
+    std::vector<std::string> extra;
+    for (auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("cells-", 0) == 0 && entry.path().extension() == ".json") extra.push_back(entry.path().string());
+    }
+    std::sort(extra.begin(), extra.end());
+    files.insert(files.end(), extra.begin(), extra.end());
+    for (auto& f : files)
+        if (!ReadLegendFile(f, out, error)) return false;
+    return true;
+}
+
+// Scene-wide objects every level holds: sounds, backdrop, clouds (the music
+// player and the win effect are added per level).
+const char* const LEVEL_TEMPLATES[] = {"sfx_manager", "game_background", "clouds"};
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
@@ -75,6 +121,14 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     std::string line;
     int lineNo = 0;
     Settings settings;
+    std::map<char, Cell> legend;
+    if (!ReadLegend(path, legend, error)) return std::nullopt;
+    struct CellSetting {
+        int x, y, line;
+        std::string child, type, field;
+        json value;
+    };
+    std::vector<CellSetting> cellSettings;
     bool inGrid = false;
     std::vector<std::string> rows;
     int firstRowLine = 0;
@@ -90,6 +144,33 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
                 continue;
             }
             size_t eq = t.find('=');
+            if (t.rfind("at ", 0) == 0 && eq != std::string::npos) {
+                // "at X,Y [Child/Path:]Type.field = JSON value"
+                std::istringstream words(t.substr(3, eq - 3));
+                std::string where, what;
+                words >> where >> what;
+                CellSetting cs{0, 0, lineNo, "", "", "", nullptr};
+                size_t comma = where.find(','), colon = what.find(':'), dot = what.rfind('.');
+                bool ok = comma != std::string::npos && dot != std::string::npos && dot > 0;
+                try {
+                    if (ok) {
+                        cs.x = std::stoi(where.substr(0, comma));
+                        cs.y = std::stoi(where.substr(comma + 1));
+                        cs.child = colon == std::string::npos ? "" : what.substr(0, colon);
+                        cs.type = what.substr(colon == std::string::npos ? 0 : colon + 1, dot - (colon == std::string::npos ? 0 : colon + 1));
+                        cs.field = what.substr(dot + 1);
+                        cs.value = json::parse(Trim(t.substr(eq + 1)));
+                    }
+                } catch (const std::exception&) {
+                    ok = false;
+                }
+                if (!ok) {
+                    Fail(error, path, lineNo, 1, "expected \"at X,Y Type.field = value\" (value in JSON)");
+                    return std::nullopt;
+                }
+                cellSettings.push_back(cs);
+                continue;
+            }
             if (eq == std::string::npos) {
                 Fail(error, path, lineNo, 1, "expected \"key = value\" or \"grid:\"");
                 return std::nullopt;
@@ -121,45 +202,72 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     };
 
     json cells = json::array();
-    int heroes = 0, targets = 0;
+    std::map<char, int> seen;
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < static_cast<int>(rows[row].size()); ++col) {
             char c = rows[row][col];
             if (c == '.' || c == ' ') continue;
-            auto kind = CellKinds().find(c);
-            if (kind == CellKinds().end()) {
+            auto kind = legend.find(c);
+            if (kind == legend.end()) {
                 Fail(error, path, firstRowLine + row, col + 1, std::string("unknown cell '") + c + "'");
                 return std::nullopt;
             }
-            heroes += c == 'H';
-            targets += c == 'T';
+            const Cell& cell = kind->second;
+            if (cell.single && ++seen[c] > 1) {
+                Fail(error, path, firstRowLine + row, col + 1, std::string("only one '") + c + "' (" + cell.name + ") per level");
+                return std::nullopt;
+            }
             int x = col, y = height - 1 - row;
-            json obj = {{"prefab", kind->second.prefab},
-                        {"name", std::string(kind->second.name) + " " + std::to_string(x) + "," + std::to_string(y)},
+            json obj = {{"prefab", cell.prefab},
+                        {"name", cell.single ? cell.name : cell.name + " " + std::to_string(x) + "," + std::to_string(y)},
                         {"position", {x, y}}};
-            if (c == 'H' || c == 'T') obj["name"] = kind->second.name;
+            if (!cell.override.is_null()) obj["override"] = cell.override;
             // Ground under ground shows its earth, not its grass.
             if (c == '#' && at(col, row - 1) == '#') obj["override"] = {{"", {{"Sprite", {{"image", "ground_fill"}}}}}};
             cells.push_back(obj);
         }
     }
-    if (heroes > 1 || targets > 1) {
-        Fail(error, path, firstRowLine, 1, "a level holds at most one hero 'H' and one goal creature 'T'");
-        return std::nullopt;
+    for (const CellSetting& cs : cellSettings) {
+        json* target = nullptr;
+        for (auto& c : cells)
+            if (c["position"][0] == cs.x && c["position"][1] == cs.y) target = &c;
+        if (!target) {
+            Fail(error, path, cs.line, 1, "no cell at " + std::to_string(cs.x) + "," + std::to_string(cs.y));
+            return std::nullopt;
+        }
+        (*target)["override"][cs.child][cs.type][cs.field] = cs.value;
     }
 
     const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // The hero carries the level's joystick trim.
+    for (auto& c : cells)
+        if (c["prefab"] == "hero") c["override"][""]["Player"]["joystickTrimValue"] = settings.trim;
     json level = {{"name", "Level"},
                   {"components",
                    {{{"type", "LevelController"}, {"storyLevel", settings.story}},
+                    {{"type", "LevelStart"}, {"isConstructLevel", settings.construct}},
+                    {{"type", "LevelEnd"}, {"isConstructLevel", settings.construct}, {"NextSceneName", settings.next}},
                     {{"type", "SceneLoader"}},
                     {{"type", "RestartLevel"}},
                     {{"type", "GamepadDetection"}}}}};
     json camera = {{"name", "Main Camera"},
                    {"position", {(w - 1) / 2, (h - 1) / 2, -10}},
-                   {"components", {{{"type", "Camera"}, {"viewSize", {w + 1, h + 1}}}}}};
-    json grid = {{"name", "Grid"}, {"children", cells}};
-    json doc = {{"objects", {camera, level, grid}},
-                {"level", {{"construct", settings.construct}, {"next", settings.next}, {"trim", settings.trim}}}};
+                   {"components", {{{"type", "Camera"}, {"viewSize", {w, h}}}, {{"type", "CameraShake"}}}}};
+    // Invisible walls at the view's edges keep the hero on screen.
+    json borders = {{"name", "Borders"},
+                    {"components", {{{"type", "ScreenBorder"}, {"borderLeft", "Borders/Border A"}, {"borderRight", "Borders/Border B"}}}},
+                    {"children",
+                     {{{"prefab", "border"}, {"name", "Border A"}, {"position", {w, (h - 1) / 2}}},
+                      {{"prefab", "border"}, {"name", "Border B"}, {"position", {-1, (h - 1) / 2}}}}}};
+    json objects = {camera, level, borders};
+    for (const char* manager : LEVEL_TEMPLATES) objects.push_back({{"prefab", manager}});
+    objects.push_back({{"prefab", settings.story ? "music_story" : "music_levels"}});
+    // The win effect bursts where the goal creature stands.
+    json win = {{"prefab", "win_effect"}};
+    for (auto& c : cells)
+        if (c["prefab"] == "target") win["position"] = c["position"];
+    objects.push_back(win);
+    objects.push_back({{"name", "Grid"}, {"children", cells}});
+    json doc = {{"objects", objects}};
     return doc;
 }

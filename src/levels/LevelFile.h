@@ -7,14 +7,18 @@
 //   story = false           a story level (no records, no level advance)
 //   next = 10_Ending        scene to load after the level ("" = next index)
 //   trim = 0.1              the hero's joystick trim
+//   at 4,2 Laser.direction = "left"    a value for the object at cell (4, 2);
+//   at 4,2 Beam:Sprite.order = 3       also on a child ("Path:Type.field")
 //   grid:
 //   ..........              one character per cell, top row first; the
 //   ..H....T..              bottom row is y = 0, the left column x = 0
 //   ##BBBB####
 //
-// Cells: '.' or ' ' empty, '#' ground, 'B' block, 'X' breakable block,
-// 'F' floating block, 'S' special (row-shift) block, 'L' ladder, 'H' hero,
-// 'T' goal creature.
+// What each character holds is the legend data/levels/cells.json (and any
+// cells-*.json beside it) ('.' and
+// ' ' are empty): '#' ground, 'B' block, 'X' breakable block, 'F' floating
+// block, 'G' floating breakable block, 'S' special (row-shift) block,
+// 'L' ladder, 'H' hero, 'T' goal creature, and the devices.
 #include <optional>
 #include <string>
 

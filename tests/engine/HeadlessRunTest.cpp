@@ -42,13 +42,14 @@ TEST(HeadlessRun, BadFirstSceneExitsWithStatusOne) {
     fs::create_directories(dir / "levels");
     std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Broken", "file": "levels/broken.level"}]})";
     std::ofstream(dir / "levels" / "broken.level") << "grid:\n..q..\n";
+    fs::copy_file(fs::path(BLOCKFALL_DATA_DIR) / "levels" / "cells.json", dir / "levels" / "cells.json");
     struct Case {
         std::string args;
         std::string expected;
     } cases[] = {
-        {"--headless --scene 7", "Scene with build index 7 is not in the build list"},
-        {"--headless --scene Nowhere", "Scene 'Nowhere' is not in the build list"},
-        {"--headless --data " + dir.string(), "broken.level:2:3: unknown cell 'q'"},
+        {"--headless --seconds 5 --scene 99", "Scene with build index 99 is not in the build list"},
+        {"--headless --seconds 5 --scene Nowhere", "Scene 'Nowhere' is not in the build list"},
+        {"--headless --seconds 5 --data " + dir.string(), "broken.level:2:3: unknown cell 'q'"},
         {"--replay " + (dir / "missing.replay").string(), "missing.replay: cannot read the file"},
     };
     for (const Case& c : cases) {

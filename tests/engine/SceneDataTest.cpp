@@ -59,14 +59,16 @@ TEST(SceneData, TemplatesAreCopiedWithTheirOverrides) {
     TestRuntime test;
     ASSERT_TRUE(test.BuildScene({{"objects",
                                   {{{"prefab", "block"}, {"name", "B"}, {"position", {3, 4}},
-                                    {"override", {{"", {{"Sprite", {{"order", 42}}}}}}}}}}}));
+                                    {"override", {{"Sprite", {{"Sprite", {{"order", 42}}}}}}}}}}}));
     engine::SceneObject* b = test.Find("B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Position(), engine::Vec3(3, 4, 0));
     EXPECT_EQ(b->tag, "Block");
     EXPECT_EQ(b->LayerName(), "Block");
-    EXPECT_EQ(b->GetComponent<engine::Sprite>()->order, 42);
-    EXPECT_EQ(b->GetComponent<engine::Sprite>()->image, "block");
+    auto* sprite = b->GetComponentInChildren<engine::Sprite>();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->order, 42);
+    EXPECT_EQ(sprite->image, "block");
 
     engine::SceneObject* copy = test.runtime().scenes->Instantiate("block", {7, 1, 0});
     ASSERT_NE(copy, nullptr);

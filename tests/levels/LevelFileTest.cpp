@@ -4,6 +4,9 @@
 
 namespace {
 
+// Levels read the legend beside them, so the test levels "live" in data/levels.
+const std::string PATH = std::string(BLOCKFALL_DATA_DIR) + "/levels/t.level";
+
 TEST(LevelFile, FaultsNameLineAndColumn) {
     struct Case {
         const char* text;
@@ -15,18 +18,20 @@ TEST(LevelFile, FaultsNameLineAndColumn) {
         {"trim = fast\ngrid:\nH\n", "t.level:1:8: expected a number"},
         {"construct true\n", "t.level:1:1: expected \"key = value\" or \"grid:\""},
         {"story = true\n", "t.level:2:1: the level has no grid"},
-        {"grid:\nHH\n", "t.level:2:1: a level holds at most one hero 'H' and one goal creature 'T'"},
+        {"grid:\nHH\n", "t.level:2:2: only one 'H' (Player) per level"},
+        {"at 9,9 Player.walkingSpeed = 3\ngrid:\nH\n", "t.level:1:1: no cell at 9,9"},
+        {"at 0,0 Player.walkingSpeed = fast\ngrid:\nH\n", "t.level:1:1: expected \"at X,Y Type.field = value\" (value in JSON)"},
     };
     for (const Case& c : cases) {
         engine::DataError err;
-        EXPECT_FALSE(LevelFile::ToScene("t.level", c.text, err)) << c.text;
-        EXPECT_EQ(err.text, c.expected);
+        EXPECT_FALSE(LevelFile::ToScene(PATH, c.text, err)) << c.text;
+        EXPECT_EQ(err.text, std::string(BLOCKFALL_DATA_DIR) + "/levels/" + c.expected);
     }
 }
 
 TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
     engine::DataError err;
-    auto doc = LevelFile::ToScene("t.level", "story = true\ngrid:\nH..B\n###B\n", err);
+    auto doc = LevelFile::ToScene(PATH, "story = true\nat 3,1 Sprite.order = 7\ngrid:\nH..B\n###B\n", err);
     ASSERT_TRUE(doc) << err.text;
     const auto& objects = (*doc)["objects"];
     const nlohmann::json* grid = nullptr;
@@ -43,6 +48,8 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
     EXPECT_EQ(at["Block 3,0"], std::make_pair(3, 0));
     EXPECT_EQ(at["Ground 0,0"], std::make_pair(0, 0));
     EXPECT_EQ((*level)["components"][0]["storyLevel"], true);
+    for (auto& c : (*grid)["children"])
+        if (c["name"] == "Block 3,1") EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void Painter::Plot(int x, int y, Rgba colour)
     if (erase) {
         Rgba below = image.At(x, y);
         below.a = static_cast<uint8_t>(below.a * (255 - colour.a) / 255);
-        image.Set(x, y, below);
+        image.Set(x, y, below.a == 0 ? Rgba{} : below);
         return;
     }
     if (!clip) {

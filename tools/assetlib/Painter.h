@@ -51,9 +51,9 @@ public:
     void Line(int x0, int y0, int x1, int y1, int width, Rgba colour);
     // Even-odd fill of the closed polygon through the points.
     void Polygon(const std::vector<std::pair<double, double>>& points, Rgba colour);
-    // Paints the rows from y0 to y1 with colour stops spread evenly over
-    // them; bands > 1 quantises with an
-    // ordered 4x4 dither for a hand-dithered look, 0 keeps it smooth.
+    // Paints the rows from y0 to y1, colour stops spread evenly over them.
+    // bands > 1 quantises with an ordered 4x4 dither for a hand-dithered
+    // look; 0 keeps it smooth.
     void VerticalGradient(double y0, double y1, const std::vector<Rgba>& stops, int bands);
     void Radial(double cx, double cy, double radius, Rgba inner, Rgba outer, Ease ease, int bands);
     // A silhouette whose top edge waves around baseY by amplitude pixels.

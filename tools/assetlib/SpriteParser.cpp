@@ -1,3 +1,79 @@
+// Sprite scripts: data/sprites/*.sprite. One script makes one or more
+// pictures, each written as NAME.png (RGBA). A line is a keyword and its
+// words, separated by blanks; a line whose first word starts with '#' is a
+// comment. Errors stop the file and name file:line:col.
+//
+// Palette (before the pixels that use it):
+//   colour K #RRGGBB[AA]        K is one character, not '.' or '#'; '.' is
+//                               always transparent ("color" works too)
+//   include NAME.palette        colour lines from a file in the same folder
+//
+// Hand-drawn frames:
+//   size W H                    the frame size for the frame lines below
+//   frame NAME                  then H rows of W palette keys
+//   frames A B C ...            then H rows holding the frames side by side;
+//                               blanks inside rows are ignored, so frames
+//                               may be set apart by a space
+//   copy NAME SOURCE [flipx] [flipy] [dx=N] [dy=N]
+//                               a mirrored and/or moved copy of an earlier
+//                               picture of this file
+//
+// Procedural pictures:
+//   picture NAME W H            then drawing steps, one per line, up to
+//   end                         `end`. Steps paint over what is there.
+// Colours in steps are palette keys or #RRGGBB[AA]; coordinates are pixels,
+// (0, 0) the top-left corner, fractions allowed where a centre or radius is
+// asked for. Every step takes clip=1 (paint only onto pixels already drawn,
+// keeping their alpha) and erase=1 (cut the shape out instead).
+//   fill C                      the whole canvas
+//   rect X Y W H C              box X Y W H C (a one-pixel frame)
+//   roundrect X Y W H RADIUS C
+//   disc CX CY R C              ring CX CY OUTER INNER C
+//   line X0 Y0 X1 Y1 C [width=N]
+//   poly C X,Y X,Y X,Y ...      a filled polygon
+//   vgradient Y0 Y1 C C ... [bands=N]
+//                               rows Y0..Y1 from the first colour to the
+//                               last; bands=N steps it into N shades with an
+//                               ordered dither
+//   radial CX CY R INNER OUTER [ease=linear|in|out|smooth] [bands=N]
+//                               the whole canvas, INNER at the centre to
+//                               OUTER at R and beyond
+//   hills Y AMPLITUDE WAVELENGTH C [seed=N] [kind=round|peaks] [from=bottom|top]
+//                               a silhouette around Y filled to the bottom
+//                               (or hanging from the top: cave ceilings)
+//   trees COUNT MIN_H MAX_H C [seed=N] [kind=pine|round]
+//                               trees standing on the last hills line
+//   stars COUNT Y0 Y1 C [seed=N]
+//   noise AMOUNT [seed=N] [cell=N]
+//                               brightness jitter of drawn pixels, +-AMOUNT
+//   swirl CX CY R ARMS TWIST PHASE C
+//                               spiral arms (portals); PHASE in turns
+//   outline C [diagonal=1]      C around everything drawn so far
+//   shadow DX DY C              a C copy of the shape, moved, behind it
+//   text X Y C "STRING" [scale=N] [spacing=N] [align=left|centre|right]
+//                  [light=C] [shade=C]
+//                               the built-in 5x7 capitals, digits and
+//                               . , ! ? : ' - + / ( ) < > ^ = _; light and
+//                               shade bevel every font pixel (scale >= 2)
+//   stamp NAME X Y [flip=x|y|xy]
+//                               an earlier picture of this file
+//   pixels X Y W H [scale=N]    then H rows of W palette keys, drawn at X, Y
+//
+// Pictures whose names start with '_' are parts for `stamp` and `copy`;
+// spritegen does not write them. Names use letters, digits, '_' and '-'.
+//
+// Example:
+//   include palette.palette
+//   size 4 4
+//   frame particle
+//   wwww
+//   wwww
+//   wwww
+//   wwww
+//   picture glow 64 64
+//     radial 32 32 32 #ffffffff #ffffff00 ease=smooth
+//   end
+
 #include "SpriteParser.h"
 
 #include "Painter.h"

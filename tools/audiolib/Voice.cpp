@@ -12,8 +12,8 @@ namespace blockfall::tools {
 namespace {
 
 constexpr double TAU = 2.0 * std::numbers::pi;
-// Shortest attack and release: anything faster clicks.
-constexpr double MIN_EDGE = 0.001;
+// Shortest attack and release (seconds): anything faster clicks.
+constexpr double MIN_EDGE = 0.002;
 // Filter coefficients are recomputed this often (samples); sweeps stay smooth.
 constexpr int FILTER_UPDATE = 8;
 
@@ -140,7 +140,8 @@ std::vector<float> Voice::Render(const Instrument& in, double hz, double gate, d
             v = std::sin(TAU * p);
             break;
         case Instrument::Wave::Triangle:
-            v = 1.0 - 4.0 * std::abs(p - 0.5);
+            // Shifted a quarter cycle so every wave starts at zero.
+            v = 1.0 - 4.0 * std::abs(Frac(p + 0.25) - 0.5);
             break;
         case Instrument::Wave::Square: {
             double duty = std::clamp(in.duty + (in.dutyEnd - in.duty) * std::clamp(t / std::max(gate, MIN_EDGE), 0.0, 1.0),
@@ -151,9 +152,11 @@ std::vector<float> Voice::Render(const Instrument& in, double hz, double gate, d
             v -= 2.0 * duty - 1.0; // keep a narrow pulse centred on zero
             break;
         }
-        case Instrument::Wave::Saw:
-            v = 2.0 * p - 1.0 - PolyBlep(p, dt);
+        case Instrument::Wave::Saw: {
+            double q = Frac(p + 0.5);
+            v = 2.0 * q - 1.0 - PolyBlep(q, dt);
             break;
+        }
         case Instrument::Wave::Noise:
             v = random.Uniform() * 2.0 - 1.0;
             break;

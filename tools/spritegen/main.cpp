@@ -1,5 +1,8 @@
 // spritegen: turns text pixel-art scripts (data/sprites/*.sprite) into one
 // PNG per picture. Usage: spritegen --out DIR FILE...
+//                          spritegen --check FILE...
+// --check reads every file and reports picture names made twice, also
+// across files (the build draws each file on its own), writing nothing.
 // Pictures whose names start with '_' are parts for `stamp` and are not written.
 // A bad file prints one "file:line:col: message" line; the exit status is 1
 // if any file was bad, and its pictures are not written.
@@ -20,11 +23,14 @@ using namespace blockfall::tools;
 int main(int argc, char** argv)
 {
     std::string outDir;
+    bool checkOnly = false;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--out" && i + 1 < argc) {
             outDir = argv[++i];
+        } else if (arg == "--check") {
+            checkOnly = true;
         } else if (!arg.empty() && arg[0] == '-') {
             std::cerr << "spritegen: unknown option '" << arg << "'\n";
             return 2;
@@ -32,12 +38,14 @@ int main(int argc, char** argv)
             inputs.push_back(arg);
         }
     }
-    if (outDir.empty() || inputs.empty()) {
-        std::cerr << "usage: spritegen --out DIR FILE...\n";
+    if ((outDir.empty() && !checkOnly) || inputs.empty()) {
+        std::cerr << "usage: spritegen --out DIR FILE... | spritegen --check FILE...\n";
         return 2;
     }
     std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
+    if (!checkOnly) {
+        std::filesystem::create_directories(outDir, ec);
+    }
     if (ec) {
         std::cerr << "spritegen: cannot create '" << outDir << "': " << ec.message() << "\n";
         return 1;
@@ -62,6 +70,9 @@ int main(int argc, char** argv)
         }
         bool clash = false;
         for (const Picture& picture : result.pictures) {
+            if (picture.name.front() == '_') {
+                continue; // parts belong to their own file
+            }
             std::string here = input + ":" + std::to_string(picture.line);
             auto [it, inserted] = madeBy.emplace(picture.name, here);
             if (!inserted) {
@@ -72,6 +83,9 @@ int main(int argc, char** argv)
         }
         if (clash) {
             failed = true;
+            continue;
+        }
+        if (checkOnly) {
             continue;
         }
         for (const Picture& picture : result.pictures) {

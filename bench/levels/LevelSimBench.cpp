@@ -1,0 +1,42 @@
+// Headless simulation speed of shipped levels: game seconds simulated per
+// wall-clock second on one core, with the level playing (blocks settled,
+// hero active) and no input.
+#include <benchmark/benchmark.h>
+
+#include "Game.h"
+#include "engine/Assets.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+namespace {
+
+void BM_LevelSimulation(benchmark::State& state) {
+    engine::RuntimeOptions o;
+    o.headless = true;
+    o.memoryPrefs = true;
+    o.dataDir = BLOCKFALL_DATA_DIR;
+    o.assetDir = BLOCKFALL_ASSETS_DIR;
+    engine::Runtime rt(o);
+    RegisterGame(rt);
+    engine::Log::ToStdout(false);
+    engine::DataError err;
+    if (!rt.scenes->LoadBuildList(engine::Assets::DataPath("build.json"), err) || !rt.scenes->LoadNow(state.range(0))) {
+        state.SkipWithError("cannot load the level");
+        return;
+    }
+    rt.Advance(3);  // past the assembly
+    const int framesPerIteration = 60;
+    for (auto _ : state) {
+        for (int i = 0; i < framesPerIteration; ++i) {
+            rt.input->BeginFrame();
+            rt.Frame(o.frameStep);
+        }
+    }
+    // One iteration is one second of game time.
+    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["objects"] = static_cast<double>(rt.world.ObjectCount());
+}
+BENCHMARK(BM_LevelSimulation)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+
+}  // namespace

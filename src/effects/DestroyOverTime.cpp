@@ -1,0 +1,15 @@
+#include "effects/DestroyOverTime.h"
+
+#include "engine/Data.h"
+#include "engine/Scene.h"
+
+void DestroyOverTime::Configure(engine::PropReader& r) { r.Read("destroyInSeconds", destroyInSeconds); }
+
+// A routine rather than a delayed destroy: switching the object off ends it,
+// so each enabling counts from its own moment.
+void DestroyOverTime::OnEnable() { StartRoutine(DestroyLater()); }
+
+engine::Routine DestroyOverTime::DestroyLater() {
+    co_await engine::WaitForSeconds{destroyInSeconds};
+    Owner().GetScene().Destroy(&Owner());
+}

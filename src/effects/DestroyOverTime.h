@@ -1,0 +1,16 @@
+#pragma once
+// Removes its object a fixed time after the object is enabled; enabling it
+// again later starts a fresh wait.
+#include "engine/Behaviour.h"
+
+class DestroyOverTime : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(DestroyOverTime)
+    void Configure(engine::PropReader& r) override;
+    void OnEnable() override;
+
+    float destroyInSeconds = 1;  // seconds of scaled time
+
+private:
+    engine::Routine DestroyLater();
+};

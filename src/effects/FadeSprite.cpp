@@ -1,0 +1,28 @@
+#include "effects/FadeSprite.h"
+
+#include "engine/Data.h"
+#include "engine/Renderer.h"
+#include "engine/SceneObject.h"
+#include "engine/Tween.h"
+
+void FadeSprite::Configure(engine::PropReader& r) { r.Read("tweenDuration", tweenDuration); }
+
+void FadeSprite::Start() {
+    spriteRenderer = Owner().GetComponent<engine::Sprite>();
+    if (!spriteRenderer) return;
+    baseAlpha = spriteRenderer->Alpha();
+    spriteRenderer->SetAlpha(0);
+}
+
+void FadeSprite::ShowSprite() { FadeTo(baseAlpha); }
+
+void FadeSprite::HideSprite() { FadeTo(0); }
+
+void FadeSprite::FadeTo(float alpha) {
+    engine::Sprite* sprite = spriteRenderer.Get();
+    if (!sprite) return;
+    engine::Tweens()
+        .To<float>(*sprite, [sprite] { return sprite->Alpha(); }, [sprite](const float& a) { sprite->SetAlpha(a); }, alpha,
+                   tweenDuration)
+        .SetEase(engine::Ease::InSine);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// A sprite that starts invisible and fades to its scene opacity, or back to
+// nothing, on demand (story pictures).
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Sprite;
+}
+
+class FadeSprite : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(FadeSprite)
+    void Configure(engine::PropReader& r) override;
+    void Start() override;
+
+    engine::Ref<engine::Sprite> spriteRenderer;  // found at start
+    float baseAlpha = 1;                         // the sprite's opacity as placed in the scene
+    float tweenDuration = 0.5f;                  // seconds of scaled time
+
+    void ShowSprite();
+    void HideSprite();
+
+private:
+    void FadeTo(float alpha);
+};

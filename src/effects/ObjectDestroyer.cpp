@@ -1,0 +1,25 @@
+#include "effects/ObjectDestroyer.h"
+
+#include "engine/Data.h"
+#include "engine/Scene.h"
+
+void ObjectDestroyer::Configure(engine::PropReader& r) {
+    r.Read("destroyBackground", destroyBackground);
+    r.Read("destroyMusic", destroyMusic);
+}
+
+namespace {
+// The first active root object of that name: the survivors are roots, and a
+// switched-off copy on its way out does not count.
+engine::SceneObject* FindActiveRoot(const engine::Scene& scene, const char* name) {
+    for (auto& root : scene.Roots())
+        if (root->name == name && root->ActiveInHierarchy() && !root->PendingDestroy()) return root.get();
+    return nullptr;
+}
+}  // namespace
+
+void ObjectDestroyer::Start() {
+    engine::Scene& scene = Owner().GetScene();
+    if (destroyBackground) scene.Destroy(FindActiveRoot(scene, GAMEBACKGROUND));
+    if (destroyMusic) scene.Destroy(FindActiveRoot(scene, MUSIC));
+}

@@ -1,0 +1,9 @@
+#include "effects/Rotate.h"
+
+#include "engine/Data.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+
+void Rotate::Configure(engine::PropReader& r) { r.Read("rotationSpeed", rotationSpeed); }
+
+void Rotate::Update() { Owner().localRotation += rotationSpeed * engine::CurrentTime().frameDeltaTime; }

@@ -1,0 +1,12 @@
+#include "effects/Sky.h"
+
+#include "engine/Data.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+
+void Sky::Configure(engine::PropReader& r) { r.Read("windSpeed", windSpeed); }
+
+void Sky::Update() {
+    engine::SceneObject& obj = Owner();
+    obj.SetPosition(obj.Position() + engine::Vec3(windSpeed * engine::CurrentTime().frameDeltaTime, 0, 0));
+}

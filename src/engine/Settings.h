@@ -1,0 +1,43 @@
+#pragma once
+// Where the best-time server is and the secret the game shares with it.
+//
+// Read from "settings.json" in the per-user folder, a JSON object with two
+// optional text keys:
+//   {"server": "http://127.0.0.1:8080", "secret": "..."}
+// The environment variables BLOCKFALL_SERVER and BLOCKFALL_SECRET, when set
+// and not empty, take precedence over the file. Nothing is compiled in: with
+// no server (or no secret) the game stays offline and sends no request.
+//
+// The secret is never written to the log, not even in part: errors in the
+// file name only its line and column.
+#include <string>
+
+namespace engine {
+
+class Settings {
+public:
+    static constexpr const char* FILE_NAME = "settings.json";
+    static constexpr const char* SERVER_VARIABLE = "BLOCKFALL_SERVER";
+    static constexpr const char* SECRET_VARIABLE = "BLOCKFALL_SECRET";
+
+    // Scheme, host and any leading folder, without a trailing "/".
+    std::string server;
+    std::string secret;
+
+    // Both a server and a secret: requests can be made.
+    bool HasServer() const { return !server.empty() && !secret.empty(); }
+
+    // homeDir/settings.json (skipped when homeDir is empty or the file is
+    // missing), then the environment over it. A file that is not a JSON
+    // object of text values is logged in one line and ignored as a whole.
+    static Settings Load(const std::string& homeDir);
+
+    // The settings of this run, loaded on first use from the running
+    // engine's per-user folder and the environment.
+    static const Settings& Current();
+    // Replaces them for the rest of the run (tests point the game at their
+    // own server this way).
+    static void Replace(Settings settings);
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "GameModules.h"
+#include "engine/SceneManager.h"
+
+
+void RegisterHazardsModule() {
+
+}

@@ -1,0 +1,12 @@
+#include "levels/Block.h"
+
+#include "engine/Data.h"
+#include "engine/SceneObject.h"
+#include "player/MoveBlock.h"
+
+void Block::Configure(engine::PropReader& r) { r.Read("floatingBlock", floatingBlock); }
+
+void Block::Awake() {
+    if (!floatingBlock) return;
+    if (auto* mb = Owner().GetComponentInChildren<MoveBlock>(true)) mb->SetFloatingBlock();
+}

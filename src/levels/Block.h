@@ -1,0 +1,12 @@
+#pragma once
+// Marks a scene object as a grid block; a floating block never falls.
+#include "engine/Behaviour.h"
+
+class Block : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(Block)
+    void Configure(engine::PropReader& r) override;
+    void Awake() override;
+
+    bool floatingBlock = false;
+};

@@ -1,0 +1,87 @@
+#include "levels/LevelEnd.h"
+
+#include "audio/StoryMusic.h"
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+#include "levels/Block.h"
+#include "levels/LevelController.h"
+#include "levels/LevelStart.h"
+#include "levels/SceneLoader.h"
+#include "levels/Target.h"
+#include "player/MoveBlock.h"
+#include "player/Player.h"
+
+void LevelEnd::Configure(engine::PropReader& r) {
+    r.Read("isConstructLevel", isConstructLevel);
+    r.Read("NextSceneName", NextSceneName);
+    r.Read("blockShift", blockShift);
+}
+
+void LevelEnd::Awake() {
+    levelController = Owner().GetComponent<LevelController>();
+    sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>();
+    if (!NextSceneName.empty() && sceneLoader) sceneLoader->LoadSceneInBuffer(NextSceneName);
+}
+
+void LevelEnd::EndSene() {
+    if (!isConstructLevel) {
+        LoadNextLevel();
+        return;
+    }
+    engine::Scene& scene = engine::Scenes().Active();
+    moveBlocks.clear();
+    for (auto* m : scene.FindObjectsOfType<MoveBlock>()) moveBlocks.emplace_back(m);
+    blocks.clear();
+    for (auto* b : scene.FindObjectsOfType<Block>()) blocks.emplace_back(b);
+    player = scene.FindObjectOfType<Player>();
+    target = scene.FindObjectOfType<Target>();
+    for (auto& m : moveBlocks)
+        if (m) m->SetDetectionInactive();
+    HideTutText();
+    if (levelController && levelController->GetStoryLevel()) {
+        HideStoryTexts();
+        FadeOutStoryMusic();
+    }
+    DisableEntities();
+    DisableLasers();
+    StartRoutine(MoveBlocksUp());
+}
+
+void LevelEnd::HideTutText() {}
+void LevelEnd::HideStoryTexts() {}
+void LevelEnd::FadeOutStoryMusic() {
+    if (auto* music = engine::Scenes().Active().FindObjectOfType<StoryMusic>()) music->FadeMusicOut();
+}
+void LevelEnd::DisableLasers() {}
+
+void LevelEnd::DisableEntities() {
+    if (player) player->Owner().GetScene().Destroy(&player->Owner());
+    if (target) target->Owner().GetScene().Destroy(&target->Owner());
+    for (auto& m : moveBlocks)
+        if (m) m->SetDetectionInactive();
+}
+
+engine::Routine LevelEnd::MoveBlocksUp() {
+    LevelStart::ShuffleBlocksArray(blocks);
+    for (auto& b : blocks) {
+        co_await engine::WaitForSeconds{engine::Rng().Range(0.001f, 0.003f)};
+        if (!b) continue;
+        engine::Vec3 p = b->Owner().Position();
+        engine::Tweens().Move(b->Owner(), {p.x, p.y + blockShift, p.z}, 0.8f).SetEase(engine::Ease::OutExpo);
+    }
+    StartRoutine(WaitToLoadNextLevel());
+}
+
+engine::Routine LevelEnd::WaitToLoadNextLevel() {
+    co_await engine::WaitForSeconds{1};
+    LoadNextLevel();
+}
+
+void LevelEnd::LoadNextLevel() {
+    if (!sceneLoader) return;
+    if (NextSceneName.empty())
+        sceneLoader->LoadNextScene();
+    else
+        sceneLoader->ActivateSceneInBuffer();
+}

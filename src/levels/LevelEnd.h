@@ -1,0 +1,45 @@
+#pragma once
+// Ends a won level: construct levels clear the actors and fly the blocks
+// out before the next scene loads; other levels hand over at once. A named
+// next scene is loaded in the background from the level's start.
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+class LevelController;
+class SceneLoader;
+class MoveBlock;
+class Block;
+class Player;
+class Target;
+
+class LevelEnd : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(LevelEnd)
+    void Configure(engine::PropReader& r) override;
+
+    bool isConstructLevel = false;
+    std::string NextSceneName;
+    engine::Ref<LevelController> levelController;
+    engine::Ref<SceneLoader> sceneLoader;
+    std::vector<engine::Ref<MoveBlock>> moveBlocks;
+    std::vector<engine::Ref<Block>> blocks;
+    engine::Ref<Player> player;
+    engine::Ref<Target> target;
+    int blockShift = 10;  // units the blocks fly up
+
+    void Awake() override;
+    void EndSene();
+    void HideTutText();
+    void HideStoryTexts();
+    void FadeOutStoryMusic();
+    void DisableEntities();
+    void DisableLasers();
+    void LoadNextLevel();
+
+private:
+    engine::Routine MoveBlocksUp();
+    engine::Routine WaitToLoadNextLevel();
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Places the level's two border objects at the edges of the camera's view,
+// whatever the window's aspect ratio.
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class SceneObject;
+}
+
+class ScreenBorder : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(ScreenBorder)
+    void Configure(engine::PropReader& r) override;
+    void Awake() override;
+
+    float xMin = 0;  // world x of the view's right edge
+    float xMax = 0;  // world x of the view's left edge
+    engine::Ref<engine::SceneObject> borderLeft;
+    engine::Ref<engine::SceneObject> borderRight;
+
+    void SetupScreenBoundaries();
+    void SetupBorderObjects();
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The goal creature: touching it wins the level; lasers, spikes, enemies or
+// a block crushing its centre kill it, and the level reloads.
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class SceneObject;
+}
+class SceneLoader;
+class LevelController;
+class SFXManager;
+
+class Target : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(Target)
+    void Configure(engine::PropReader& r) override;
+
+    engine::Ref<SceneLoader> sceneLoader;
+    engine::Ref<LevelController> levelController;
+    engine::Ref<SFXManager> sFXManager;
+    std::string dieVFX;  // template of the death burst
+    engine::Ref<engine::SceneObject> targetLight;
+    bool died = false;
+    bool collisionStuck = false;
+
+    void Awake() override;
+    void OnCollisionEnter2D(const engine::Collision2D& collision) override;
+    void Die();
+    void StuckinCollision() { collisionStuck = true; }
+
+private:
+    engine::Routine WaitForGameOver(float waitTime);
+};

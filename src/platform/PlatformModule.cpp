@@ -1,0 +1,7 @@
+#include "GameModules.h"
+#include "engine/SceneManager.h"
+#include "platform/GamepadDetection.h"
+
+void RegisterPlatformModule() {
+    engine::ComponentRegistry::Add<GamepadDetection>();
+}

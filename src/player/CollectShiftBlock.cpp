@@ -1,0 +1,41 @@
+#include "player/CollectShiftBlock.h"
+
+#include "audio/SFXManager.h"
+#include "engine/Data.h"
+#include "engine/FeedbackPlayer.h"
+#include "engine/Physics.h"
+#include "engine/Runtime.h"
+#include "levels/Block.h"
+#include "player/MoveBlock.h"
+#include "player/PlayerSpecials.h"
+
+void CollectShiftBlock::Configure(engine::PropReader& r) {
+    r.ReadComponent("moveBlock", moveBlock);
+    r.Read("vFX_CollectBlockShift", vFX_CollectBlockShift);
+    r.ReadComponent("collectShiftFeedbacks", collectShiftFeedbacks);
+}
+
+void CollectShiftBlock::Awake() {
+    sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();
+    // The touch layout (TouchInputController) is looked up here once it
+    // exists; until then touchActive stays false.
+}
+
+void CollectShiftBlock::OnTriggerEnter2D(engine::Collider& other) {
+    if (!other.Owner().CompareTag("Player")) return;
+    Block* block = Owner().GetComponentInParent<Block>();
+    engine::SceneObject* special = block ? &block->Owner() : &Owner();
+    // A hero with several colliders enters in one step more than once; the
+    // special is taken once.
+    if (special->PendingDestroy()) return;
+
+    engine::Scene& scene = Owner().GetScene();
+    if (!vFX_CollectBlockShift.empty())
+        if (engine::SceneObject* burst = engine::Scenes().Instantiate(vFX_CollectBlockShift, Owner().Position()))
+            scene.Destroy(burst, 3);
+    if (sFXManager) sFXManager->PlaySound_Collect();
+    if (collectShiftFeedbacks) collectShiftFeedbacks->PlayFeedbacks();
+    if (moveBlock) moveBlock->SetDetectionInactive();
+    if (auto* specials = scene.FindObjectOfType<PlayerSpecials>()) specials->EnableShiftBlocks();
+    scene.Destroy(special);
+}

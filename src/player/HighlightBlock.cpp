@@ -1,0 +1,38 @@
+#include "player/HighlightBlock.h"
+
+#include "engine/Data.h"
+#include "engine/Renderer.h"
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+#include "player/PlayerSettings.h"
+
+void HighlightBlock::Configure(engine::PropReader& r) {
+    r.ReadComponent("blockSprite", blockSprite);
+    r.Read("highlightColor", highlightColor);
+    r.Read("tweenDuration", tweenDuration);
+}
+
+void HighlightBlock::Awake() {
+    playerSettings = engine::Scenes().Active().FindObjectOfType<PlayerSettings>();
+    if (blockSprite) baseColor = blockSprite->color;
+}
+
+void HighlightBlock::HighlightActiveBlock() { TintTo(highlightColor); }
+
+void HighlightBlock::UnHighlightBlock() { TintTo(baseColor); }
+
+void HighlightBlock::TintTo(engine::Color color) {
+    // No settings object in the scene reads as "option off".
+    if (!playerSettings || !playerSettings->GetHighLightBlocks() || !tweenEnabled) return;
+    engine::Sprite* sprite = blockSprite.Get();
+    if (!sprite) return;
+    engine::Ref<engine::Sprite> ref(sprite);
+    engine::Tweens().To<engine::Color>(
+        *sprite, [ref] { return ref->color; }, [ref](const engine::Color& c) { ref->color = c; }, color,
+        tweenDuration);
+}
+
+void HighlightBlock::KillTween() {
+    if (blockSprite) engine::Tweens().Kill(*blockSprite);
+    tweenEnabled = false;
+}

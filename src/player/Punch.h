@@ -1,0 +1,37 @@
+#pragma once
+// One of the hero's punch zones (above, front, below): a trigger area that
+// remembers the breakable block it touches and hits it on a punch.
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class FeedbackPlayer;
+class ParticleSystem;
+}  // namespace engine
+class DestroyBlock;
+class Player;
+class SFXManager;
+
+class Punch : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(Punch)
+    void Configure(engine::PropReader& r) override;
+
+    float punchTime = 0;  // lock seconds computed for the last punch
+    engine::Ref<DestroyBlock> targetBlock;
+    engine::Ref<Player> player;
+    engine::Ref<SFXManager> sfxManager;
+    engine::Ref<engine::ParticleSystem> punchEffect;
+    engine::Ref<engine::FeedbackPlayer> punchFeedbacks;
+    float punchTimePerBlock = 0.3f;  // lock seconds per block in the punched column
+
+    void Awake() override;
+    void OnTriggerEnter2D(engine::Collider& other) override;
+    void OnTriggerStay2D(engine::Collider& other) override;
+    void OnTriggerExit2D(engine::Collider& other) override;
+
+    void ActivatePunch();
+    void FindAllBlocksInSameColumn(engine::Vec3 targetBlockPos);
+    void StopEntities();
+};

@@ -1,0 +1,19 @@
+#include "player/WallDetection.h"
+
+#include "engine/Data.h"
+#include "engine/Physics.h"
+#include "engine/SceneObject.h"
+#include "player/Player.h"
+
+using engine::Layers;
+
+void WallDetection::Configure(engine::PropReader& r) { r.Read("castLength", castLength); }
+
+void WallDetection::FixedUpdate() {
+    engine::Vec2 p = Owner().Position().xy();
+    float s = Owner().LossyScale().x;  // negative while the hero faces left
+    engine::Vec2 end{p.x + s * castLength, p.y};
+    bool hit = engine::Physics().LineCast(p, end, Layers::MaskOf({"Block"})) ||
+               engine::Physics().LineCast(p, end, Layers::MaskOf({"Spike"}));
+    if (auto* player = Owner().GetComponentInParent<Player>()) player->SetIsHittingWall(hit);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Tells the hero whether it walks against a block or a spike (only the
+// walking animation cares).
+#include "engine/Behaviour.h"
+
+class WallDetection : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(WallDetection)
+    void Configure(engine::PropReader& r) override;
+    void FixedUpdate() override;
+
+    float castLength = 0.1f;
+};

@@ -1,0 +1,119 @@
+#include "records/LoadFullSQRTable.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "engine/Behaviour.h"
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Settings.h"
+#include "engine/UrlText.h"
+#include "records/MD5.h"
+
+using engine::Log;
+
+std::string LoadFullSQRTable::secretKey;
+std::string LoadFullSQRTable::readTimeURL;
+std::string LoadFullSQRTable::phpOutput;
+std::string LoadFullSQRTable::levelsString;
+std::string LoadFullSQRTable::namesStrting;
+std::string LoadFullSQRTable::timesString;
+std::vector<std::string> LoadFullSQRTable::levels;
+std::vector<std::string> LoadFullSQRTable::names;
+std::vector<std::string> LoadFullSQRTable::times;
+int LoadFullSQRTable::maxStoredLevels = 0;
+
+namespace {
+
+// Every piece, empty ones included.
+std::vector<std::string> Split(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        pieces.emplace_back(text.substr(0, at));
+        if (at == std::string_view::npos) return pieces;
+        text.remove_prefix(at + 1);
+    }
+}
+
+bool IsTime(std::string_view text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+void Append(std::string& column, const std::string& piece, bool first) {
+    if (first) {
+        column = piece;
+    } else {
+        column += ";";
+        column += piece;
+    }
+}
+
+}  // namespace
+
+void LoadFullSQRTable::LoadTimes(engine::Behaviour& instance) {
+    ClearStrings();
+    const engine::Settings& settings = engine::Settings::Current();
+    secretKey = settings.secret;
+    readTimeURL = settings.server + READ_TIME_PATH;
+    if (!settings.HasServer()) return;
+    instance.StartRoutine(ReadTimes());
+}
+
+void LoadFullSQRTable::ClearStrings() {
+    levelsString.clear();
+    namesStrting.clear();
+    timesString.clear();
+}
+
+engine::Routine LoadFullSQRTable::ReadTimes() {
+    const std::string digest = MD5::Md5Sum(engine::UrlEscape(secretKey));
+    auto request = engine::Http().PostForm(readTimeURL, {{"hashPost", digest}});
+    co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
+    if (!request->Error().empty()) {
+        Log::Error("There was an error getting the high score: " + request->Error());
+        co_return;
+    }
+    phpOutput = engine::UrlUnescape(request->Text());
+    OperatePHPString(phpOutput);
+}
+
+void LoadFullSQRTable::OperatePHPString(const std::string& input) {
+    std::vector<std::string> rows = Split(input, ';');
+    rows.pop_back();  // after the last ";": empty, or a row cut short
+    // The first row starts the columns unless earlier rows are still in them
+    // (LoadTimes clears them before each download). Decided by row, not by an
+    // empty levelsString alone: a row with an empty level field must not
+    // restart the columns.
+    const bool startsColumns = levelsString.empty();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::vector<std::string> pieces = Split(rows[k], '-');
+        pieces.resize(std::max<std::size_t>(pieces.size(), 3));
+        std::string& name = pieces[1];
+        std::string& time = pieces[2];
+        // Rows are matched to levels by position, so a bad row stays in
+        // place as a level without a record.
+        if (!IsTime(time) && !(name.empty() && time.empty())) {
+            Log::Warning("Best-time table row " + std::to_string(k + 1) + ": no valid time; shown without a record");
+            name.clear();
+            time.clear();
+        }
+        const bool first = startsColumns && k == 0;
+        Append(levelsString, pieces[0], first);
+        Append(namesStrting, name, first);
+        Append(timesString, time, first);
+    }
+    Log::Info("Levels: " + levelsString);
+    Log::Info("Names: " + namesStrting);
+    Log::Info("Times: " + timesString);
+    levels = Split(levelsString, ';');
+    names = Split(namesStrting, ';');
+    times = Split(timesString, ';');
+    maxStoredLevels = static_cast<int>(levels.size());
+    Log::Info(std::to_string(maxNumbersOfLevels));
+    if (maxStoredLevels > maxNumbersOfLevels) Log::Warning("WARNING: SQL Database is exceeding level size!");
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The whole best-time table, fetched from the best-time server each time
+// the start screen opens and kept in three parallel columns for the rest of
+// the run (the level selection reads them). Static state only.
+//
+// Reply: rows ended by ";", each "level-name-time". Row k (from 0) belongs
+// to level ID k + 1; a level without a record has a row with an empty name
+// and time. The wire conventions are GlobalBestTimeConnector's.
+#include <string>
+#include <vector>
+
+#include "engine/Routine.h"
+
+namespace engine {
+class Behaviour;
+}
+
+class LoadFullSQRTable {
+public:
+    static constexpr const char* READ_TIME_PATH = "/zarvel/read_time.php";
+    static constexpr int maxNumbersOfLevels = 50;
+
+    // Taken from engine::Settings when a download starts; the secret is only
+    // ever hashed.
+    static std::string secretKey;
+    static std::string readTimeURL;
+
+    static std::string phpOutput;  // the last table reply, unescaped
+
+    // The columns joined with ";" while a reply is parsed.
+    static std::string levelsString;
+    static std::string namesStrting;
+    static std::string timesString;
+
+    // The last table received; all three empty until the first one of the
+    // run has arrived (a received table has at least one entry).
+    static std::vector<std::string> levels;
+    static std::vector<std::string> names;
+    static std::vector<std::string> times;  // decimal text, "" for a level without a record
+    static int maxStoredLevels;
+
+    // ClearStrings, then the download as a timed routine of `instance`.
+    // Without a configured server nothing is sent and the columns stay.
+    static void LoadTimes(engine::Behaviour& instance);
+    static void ClearStrings();
+    static engine::Routine ReadTimes();
+    static void OperatePHPString(const std::string& input);
+
+    static bool HasTable() { return !levels.empty(); }
+};

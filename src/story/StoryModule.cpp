@@ -1,0 +1,7 @@
+#include "GameModules.h"
+#include "engine/SceneManager.h"
+#include "story/SplashController.h"
+
+void RegisterStoryModule() {
+    engine::ComponentRegistry::Add<SplashController>();
+}

@@ -1,0 +1,63 @@
+// Every shipped level is solvable: its solution replay, played headless by
+// the real binary, completes the level and loads the next scene. Short
+// failing attempts show the reloads.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Played {
+    int status = -1;
+    std::string log;
+    int Count(const std::string& line) const {
+        int n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    }
+};
+
+Played Replay(const std::string& name) {
+    Played p;
+    std::string cmd = std::string(BLOCKFALL_BINARY) + " --replay " + BLOCKFALL_DATA_DIR + "/replays/" + name + ".replay 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return p;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) p.log.append(buf.data(), n);
+    int raw = pclose(pipe);
+    p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return p;
+}
+
+TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
+    for (int level = 1; level <= 8; ++level) {
+        Played p = Replay(std::to_string(level));
+        EXPECT_EQ(p.status, 0) << "level " << level;
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.log;
+        EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1) << "level " << level;
+        EXPECT_EQ(p.Count("Loaded scene " + std::to_string(level + 1) + " "), 1) << "level " << level << " did not hand over";
+    }
+}
+
+TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
+    struct Case {
+        const char* replay;
+        const char* reload;   // the scene loaded again
+        const char* because;  // a line the failure logs
+    } cases[] = {
+        {"6-crushed", "Loaded scene 6 ", "Center Collision!!"},  // the goal creature is crushed
+        {"1-restart", "Loaded scene 1 ", "Player Script starting"},  // R held
+    };
+    for (const Case& c : cases) {
+        Played p = Replay(c.replay);
+        EXPECT_EQ(p.status, 0) << c.replay;
+        EXPECT_GE(p.Count(c.reload), 2) << c.replay << ":\n" << p.log;
+        EXPECT_GE(p.Count(c.because), 1) << c.replay;
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), 0) << c.replay;
+    }
+}
+
+}  // namespace

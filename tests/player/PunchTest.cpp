@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BlockWorld.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "player/DestroyBlock.h"
+#include "player/HighlightBlock.h"
+#include "player/MoveBlock.h"
+#include "player/Player.h"
+#include "player/Punch.h"
+#include "records/PlayerPrefsController.h"
+
+using blockworld::At;
+using blockworld::Ground;
+using blockworld::json;
+using engine::Log;
+
+namespace {
+
+json Zone(float x, float y) {
+    return {{"name", "Zone"},
+            {"layer", "PlayerSensor"},
+            {"position", {x, y}},
+            {"components", {{{"type", "BoxCollider"}, {"size", {0.6, 0.6}}, {"isTrigger", true}}, {{"type", "Punch"}}}}};
+}
+
+struct Placed {
+    const char* prefab;
+    float x, y;
+};
+
+struct ColumnCase {
+    const char* name;
+    std::vector<Placed> others;  // besides the punched block at (3, 1)
+    int blocks;
+    const char* punchTime;
+};
+
+TEST(PunchColumn, LockTimeCountsEveryBlockAboveInTheExactColumn) {
+    const ColumnCase cases[] = {
+        {"alone", {}, 1, "0.3"},
+        {"stack of four", {{"block", 3, 2}, {"block", 3, 3}, {"block", 3, 4}, {"block", 3, 5}}, 5, "1.5"},
+        {"four with gaps", {{"block", 3, 3}, {"block", 3, 5}, {"block", 3, 8}, {"block", 3, 9}}, 5, "1.5"},
+        {"every kind counts", {{"block_breakable", 3, 2}, {"block_floating", 3, 4}, {"block_special", 3, 6}}, 4, "1.2"},
+        {"a thousandth off the column", {{"block", 3.001f, 2}, {"block", 2.999f, 3}}, 1, "0.3"},
+        {"below, beside and in the row", {{"block", 3, 0}, {"block", 2, 2}, {"block", 4, 5}, {"block", 4, 1}}, 1, "0.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRuntime test;
+        json objects = {blockworld::Services(), blockworld::Hero(-5, 0, 1), Zone(-3, 0),
+                        At("block_breakable", "X", 3, 1)};
+        int i = 0;
+        for (const auto& p : c.others) objects.push_back(At(p.prefab, "C" + std::to_string(i++), p.x, p.y));
+        ASSERT_TRUE(blockworld::Build(test, objects));
+        Punch& zone = *test.Find("Zone")->GetComponent<Punch>();
+        Log::Clear();
+        zone.FindAllBlocksInSameColumn(test.Find("X")->Position());
+        EXPECT_EQ(Log::Lines(), (std::vector<std::string>{"Blocks: " + std::to_string(c.blocks),
+                                                          std::string("Punch Time: ") + c.punchTime}));
+        EXPECT_EQ(zone.punchTime, 0.3f * float(c.blocks));
+        EXPECT_EQ(test.Find("Hero")->GetComponent<Player>()->punchTime, zone.punchTime) << "the hero is locked as long";
+    }
+}
+
+// A breakable block with a block on top, a punch zone over the breakable one.
+class PunchTest : public ::testing::Test {
+protected:
+    void Build(float zoneX = 3) {
+        json objects = {blockworld::Services(), blockworld::Hero(-5, 1, 1), Ground(3, 0),
+                        At("block_breakable", "X", 3, 1), At("block", "Top", 3, 2), Zone(zoneX, 1)};
+        ASSERT_TRUE(blockworld::Build(test, objects));
+        blockworld::GravityOn(test);
+        test.Frames(2);
+    }
+    Punch& ZoneOf() { return *test.Find("Zone")->GetComponent<Punch>(); }
+    Player& Hero() { return *test.Find("Hero")->GetComponent<Player>(); }
+    TestRuntime test;
+};
+
+TEST_F(PunchTest, PunchWobblesTheBlockBreaksItAfterADelayAndTheColumnFalls) {
+    Build();
+    ASSERT_EQ(ZoneOf().targetBlock.Get(), test.Find("X")->GetComponent<DestroyBlock>());
+    Log::Clear();
+    ZoneOf().ActivatePunch();
+    EXPECT_TRUE(Log::Contains("Blocks: 2"));
+    EXPECT_TRUE(Log::Contains("Punch Time: 0.6"));
+    EXPECT_TRUE(Hero().isPunching);
+    EXPECT_FALSE(test.Find("X/Gravity")->GetComponent<MoveBlock>()->isDetection) << "a breaking block never falls";
+
+    blockworld::Sightings bursts("Block Break VFX");
+    bool wobbled = false;
+    for (int i = 0; i < 15; ++i) {  // 0.25 s
+        test.Frames(1);
+        bursts.Scan(test);
+        wobbled = wobbled || !(test.Find("X/Sprite")->localScale == engine::Vec3::One());
+    }
+    EXPECT_TRUE(wobbled);
+    ASSERT_NE(test.Find("X"), nullptr) << "the break waits 0.3 s";
+    EXPECT_EQ(test.Find("X/Sprite")->localScale, engine::Vec3::One()) << "the wobble ends on the sprite's size";
+    EXPECT_EQ(bursts.Count(), 0u);
+
+    bursts.Run(test, 0.1);
+    EXPECT_EQ(test.Find("X"), nullptr);
+    EXPECT_EQ(bursts.Count(), 1u);
+    test.Seconds(1);
+    EXPECT_EQ(test.Find("Top")->Position(), engine::Vec3(3, 1, 0)) << "the block above falls into the gap";
+}
+
+TEST_F(PunchTest, APunchWithNothingInTheZoneDoesNothing) {
+    Build(-2);
+    Log::Clear();
+    ZoneOf().ActivatePunch();
+    test.Seconds(0.5);
+    EXPECT_FALSE(Log::Contains("Blocks: 1"));
+    EXPECT_FALSE(Hero().isPunching);
+    EXPECT_NE(test.Find("X"), nullptr);
+}
+
+TEST_F(PunchTest, ALaserDuringTheWobbleBurnsTheBlockOnce) {
+    Build();
+    DestroyBlock& x = *test.Find("X")->GetComponent<DestroyBlock>();
+    x.HitBlock();
+    test.Seconds(0.1);
+    blockworld::Sightings burns("Block Burn VFX"), breaks("Block Break VFX");
+    x.HitByLaser();
+    x.HitByLaser();  // a second beam in the same frame
+    Log::Clear();
+    ZoneOf().ActivatePunch();
+    EXPECT_FALSE(Log::Contains("Blocks: 2")) << "a block burnt this frame is not punched";
+    burns.Scan(test);
+    test.Frames(1);
+    EXPECT_EQ(test.Find("X"), nullptr) << "gone at the end of the frame";
+    for (int i = 0; i < 30; ++i) {
+        test.Frames(1);
+        burns.Scan(test);
+        breaks.Scan(test);
+    }
+    EXPECT_EQ(burns.Count(), 1u);
+    EXPECT_EQ(breaks.Count(), 0u) << "the pending break ends with the block";
+}
+
+struct HighlightCase {
+    int toggle;
+    bool tinted;
+};
+
+TEST(Highlight, TheTouchedBlockTintsGreenOnlyWithTheOptionOn) {
+    const engine::Color green(0.3647059f, 1, 0.48235294f, 1);
+    for (const auto& c : {HighlightCase{0, false}, HighlightCase{1, true}}) {
+        SCOPED_TRACE(c.toggle);
+        TestRuntime test;
+        PlayerPrefsController::SetToggleHighlight(c.toggle);
+        ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), At("block_breakable", "X", 3, 1), Zone(0, 5)}));
+        engine::Sprite& sprite = *test.Find("X/Sprite")->GetComponent<engine::Sprite>();
+        const engine::Color base = sprite.color;
+        engine::SceneObject& zone = *test.Find("Zone");
+
+        zone.SetPosition({3, 1, 0});
+        test.Seconds(0.15);
+        if (c.tinted) {
+            EXPECT_LT(sprite.color.r, base.r) << "half way at 0.15 s";
+            EXPECT_GT(sprite.color.r, green.r);
+        }
+        test.Seconds(0.2);
+        EXPECT_EQ(sprite.color, c.tinted ? green : base);
+
+        zone.SetPosition({0, 5, 0});
+        test.Seconds(0.35);
+        EXPECT_EQ(sprite.color, base);
+    }
+}
+
+TEST(Highlight, SwitchingTheOptionOnShowsOnTheNextContact) {
+    TestRuntime test;
+    PlayerPrefsController::SetToggleHighlight(0);
+    ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), At("block_breakable", "X", 3, 1), Zone(3, 1)}));
+    engine::Sprite& sprite = *test.Find("X/Sprite")->GetComponent<engine::Sprite>();
+    const engine::Color base = sprite.color;
+    test.Seconds(0.1);
+    PlayerPrefsController::SetToggleHighlight(1);
+    test.Seconds(0.5);
+    EXPECT_EQ(sprite.color, base);
+    test.Find("Zone")->SetPosition({0, 5, 0});
+    test.Seconds(0.1);
+    test.Find("Zone")->SetPosition({3, 1, 0});
+    test.Seconds(0.4);
+    EXPECT_EQ(sprite.color, test.Find("X")->GetComponent<HighlightBlock>()->highlightColor);
+}
+
+TEST(Highlight, ABreakingBlockKeepsItsTint) {
+    TestRuntime test;
+    PlayerPrefsController::SetToggleHighlight(1);
+    ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), At("block_breakable", "X", 3, 1)}));
+    HighlightBlock& h = *test.Find("X")->GetComponent<HighlightBlock>();
+    h.HighlightActiveBlock();
+    test.Seconds(0.1);
+    h.KillTween();
+    engine::Color frozen = test.Find("X/Sprite")->GetComponent<engine::Sprite>()->color;
+    h.UnHighlightBlock();
+    test.Seconds(0.4);
+    EXPECT_FALSE(h.tweenEnabled);
+    EXPECT_EQ(test.Find("X/Sprite")->GetComponent<engine::Sprite>()->color, frozen);
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The best-time client against a real blockfall-server on a loopback port,
+// and its reply parsing on its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "BestTimeServer.h"
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "levels/LevelController.h"
+#include "records/GlobalBestTimeConnector.h"
+#include "records/LoadFullSQRTable.h"
+#include "records/MD5.h"
+#include "support/TestRuntime.h"
+
+using engine::Log;
+using Connector = GlobalBestTimeConnector;
+using Table = LoadFullSQRTable;
+
+namespace {
+
+const std::string SECRET = "records test secret";
+
+void Configure(const std::string& server, const std::string& secret) {
+    engine::Settings settings;
+    settings.server = server;
+    settings.secret = secret;
+    engine::Settings::Replace(settings);
+}
+
+void ResetClient() {
+    Connector::isOnline = false;
+    Connector::phpOutput.clear();
+    Connector::globalName.clear();
+    Connector::globalTime = 0;
+    Table::ClearStrings();
+    Table::levels.clear();
+    Table::names.clear();
+    Table::times.clear();
+    Table::maxStoredLevels = 0;
+}
+
+bool LogHas(const std::string& prefix) {
+    for (const auto& line : Log::Lines())
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// A level scene holding just the controller; its creation sends the find.
+LevelController& Level(TestRuntime& test, int levelID, bool story = false) {
+    nlohmann::json doc = {
+        {"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}, {"storyLevel", story}}}}}}}};
+    EXPECT_TRUE(test.BuildScene(doc, "Level", levelID));
+    return *test.Find("Level")->GetComponent<LevelController>();
+}
+
+class BestTimeClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start()) << "blockfall-server did not start";
+        Configure(server.Url(), SECRET);
+        ResetClient();
+    }
+    void TearDown() override {
+        for (const auto& line : Log::Lines()) EXPECT_EQ(line.find(SECRET), std::string::npos) << line;
+        ResetClient();
+        engine::Settings::Replace({});
+    }
+
+    // Frames until every transfer has ended and the routines waiting on
+    // them have resumed. The bound is only there to end a broken run.
+    void WaitForReplies() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (engine::Http().ActiveCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+            test.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(engine::Http().ActiveCount(), 0u) << "no reply within a minute";
+        test.Frames(1);
+    }
+
+    // A level that has been told its global best (or that there is none).
+    LevelController& FoundLevel(int levelID) {
+        LevelController& lc = Level(test, levelID);
+        WaitForReplies();
+        return lc;
+    }
+
+    void Add(int levelID, const std::string& name, float time) {
+        LevelController& lc = FoundLevel(levelID);
+        Connector::AddTime(levelID, name, time, lc);
+        WaitForReplies();
+    }
+
+    BestTimeServer server{SECRET};
+    TestRuntime test;
+};
+
+TEST_F(BestTimeClientTest, FindOnALevelWithoutRecordSwitchesTheGlobalTimeOff) {
+    LevelController& lc = Level(test, 4);
+    lc.isGlobalTimeAvailable = true;  // only SetGlobalTimeOff clears it
+    WaitForReplies();
+    EXPECT_TRUE(Connector::isOnline);
+    EXPECT_FALSE(lc.GetIsGlobalTime());
+    EXPECT_EQ(Connector::phpOutput, "zero");
+    EXPECT_FALSE(LogHas("Output: "));
+}
+
+TEST_F(BestTimeClientTest, AddedRecordIsFoundWithItsHolderAndTime) {
+    // Names that the double escaping must carry through unchanged.
+    const std::vector<std::string> names = {"Ann", "Ann Lee", "100% sure", "C++ fan", "Zo\xC3\xAB"};
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        SCOPED_TRACE(names[i]);
+        const int levelID = i + 1;
+        Add(levelID, names[i], 12.5f);
+        EXPECT_EQ(Log::Count("Time added to SQL database."), i + 1);
+
+        LevelController& lc = FoundLevel(levelID);
+        EXPECT_TRUE(lc.GetIsGlobalTime());
+        EXPECT_EQ(lc.GetGlobalName(), names[i]);
+        EXPECT_EQ(lc.GetGlobalTime(), 12.5f);
+        EXPECT_EQ(Connector::globalName, names[i]);
+        EXPECT_TRUE(Log::Contains("Output: " + std::to_string(levelID) + "," + names[i] + ",12.5"));
+    }
+}
+
+TEST_F(BestTimeClientTest, ReplaceStoresOnlyABetterTime) {
+    struct Case {
+        float first, replacement, found;
+    };
+    const Case cases[] = {
+        {12.5f, 10.0f, 10.0f},
+        {12.5f, 20.0f, 12.5f},
+        {12.5f, 12.345678f, 12.34568f},  // seven significant digits travel
+    };
+    int levelID = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        ++levelID;
+        Add(levelID, "Ann", c.first);
+        LevelController& before = FoundLevel(levelID);
+        Connector::ReplaceTime(levelID, "Bo", c.replacement, before);
+        WaitForReplies();
+        EXPECT_EQ(Log::Count("Time replaced in SQL database."), levelID) << "the reply itself is not read";
+
+        LevelController& after = FoundLevel(levelID);
+        EXPECT_EQ(after.GetGlobalTime(), c.found);
+        EXPECT_EQ(after.GetGlobalName(), c.found == c.first ? "Ann" : "Bo");
+    }
+}
+
+TEST_F(BestTimeClientTest, TableHasAnEmptyRowForALevelWithoutRecord) {
+    Add(1, "Ann", 12.5f);
+    Add(3, "Bo Li", 7.25f);
+    LevelController& owner = FoundLevel(3);
+    Log::Clear();
+    Table::LoadTimes(owner);
+    WaitForReplies();
+    EXPECT_EQ(Table::maxStoredLevels, 3);
+    EXPECT_EQ(Table::levels, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Table::names, (std::vector<std::string>{"Ann", "", "Bo Li"}));
+    EXPECT_EQ(Table::times, (std::vector<std::string>{"12.5", "", "7.25"}));
+    const std::vector<std::string> expected = {"Levels: 1;2;3", "Names: Ann;;Bo Li", "Times: 12.5;;7.25", "50"};
+    EXPECT_EQ(Log::Lines(), expected);
+
+    // A failed download keeps the table of the last good one.
+    Configure(server.Url(), "not the secret");
+    Table::LoadTimes(owner);
+    WaitForReplies();
+    EXPECT_TRUE(Log::Contains("There was an error getting the high score: The requested URL returned error: 403"));
+    EXPECT_EQ(Table::names, (std::vector<std::string>{"Ann", "", "Bo Li"}));
+}
+
+TEST_F(BestTimeClientTest, WrongSecretIsRefusedAndChangesNothing) {
+    Add(2, "Ann", 12.5f);
+    Configure(server.Url(), "not the secret");
+    Log::Clear();
+
+    LevelController& lc = Level(test, 2);
+    WaitForReplies();
+    EXPECT_TRUE(Log::Contains("Error: The requested URL returned error: 403"));
+    EXPECT_TRUE(Connector::isOnline) << "only an unresolved host clears the flag";
+    EXPECT_FALSE(lc.GetIsGlobalTime());
+    EXPECT_FALSE(LogHas("Output: "));
+
+    Connector::AddTime(5, "Mallory", 1.0f, lc);
+    Connector::ReplaceTime(2, "Mallory", 1.0f, lc);
+    WaitForReplies();
+    EXPECT_EQ(Log::Count("Error: The requested URL returned error: 403"), 3);
+    EXPECT_FALSE(Log::Contains("Time added to SQL database."));
+    EXPECT_FALSE(Log::Contains("Time replaced in SQL database."));
+
+    Configure(server.Url(), SECRET);
+    LevelController& level5 = Level(test, 5);
+    level5.isGlobalTimeAvailable = true;
+    WaitForReplies();
+    EXPECT_FALSE(level5.GetIsGlobalTime()) << "the refused add stored nothing";
+    LevelController& level2 = FoundLevel(2);
+    EXPECT_EQ(level2.GetGlobalName(), "Ann");
+    EXPECT_EQ(level2.GetGlobalTime(), 12.5f);
+}
+
+TEST_F(BestTimeClientTest, OnlyAnUnresolvableHostClearsTheOnlineFlag) {
+    const std::string refusingUrl = server.Url();
+    server.Stop();  // nothing listens on its port any more
+    struct Case {
+        const char* what;
+        std::string url;
+        std::optional<std::string> line;  // the exact line, when it is fixed
+        bool onlineAfter;
+    };
+    const Case cases[] = {
+        {"unresolvable host", "http://blockfall-records-test.invalid", "Error: Cannot resolve destination host", false},
+        {"refused connection", refusingUrl, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::Clear();
+        Connector::isOnline = true;
+        Configure(c.url, SECRET);
+        LevelController& lc = Level(test, 1);
+        lc.isGlobalTimeAvailable = true;
+        WaitForReplies();
+        if (c.line) EXPECT_TRUE(Log::Contains(*c.line));
+        EXPECT_TRUE(LogHas("Error: "));
+        EXPECT_EQ(Connector::isOnline, c.onlineAfter);
+        EXPECT_TRUE(lc.GetIsGlobalTime()) << "no callback after a transfer error";
+    }
+}
+
+TEST_F(BestTimeClientTest, ReplyAfterTheLevelIsLeftIsNeverProcessed) {
+    Add(5, "Ann", 12.5f);
+    Connector::isOnline = false;
+    Log::Clear();
+    Level(test, 5);
+    ASSERT_EQ(engine::Http().ActiveCount(), 1u);
+    ASSERT_TRUE(test.BuildScene({{"objects", {{{"name", "Menu"}}}}}, "Menu", 0));
+    WaitForReplies();
+    EXPECT_FALSE(LogHas("Output: "));
+    EXPECT_FALSE(Connector::isOnline);
+}
+
+// Without a server setting the game plays offline and sends nothing.
+TEST(BestTimeClientOffline, NoServerSendsNothing) {
+    TestRuntime test;
+    engine::Settings::Replace({});
+    ResetClient();
+    LevelController& lc = Level(test, 1);
+    Table::LoadTimes(lc);
+    Connector::AddTime(1, "Ann", 12.5f, lc);
+    EXPECT_EQ(engine::Http().ActiveCount(), 0u);
+    test.Seconds(3.5);
+    EXPECT_FALSE(Connector::isOnline);
+    EXPECT_FALSE(Table::HasTable());
+    EXPECT_TRUE(Log::Contains("Not connected to global time server!"));
+}
+
+TEST(BestTimeClientReplies, ParsedIntoCallbacksOrTreatedAsError) {
+    enum class Outcome { Nothing, Off, Record };
+    struct Case {
+        const char* reply;
+        bool story;
+        Outcome outcome;
+        bool connectionError;
+    };
+    const Case cases[] = {
+        {"zero", false, Outcome::Off, false},
+        {"zero", true, Outcome::Nothing, false},
+        {"3,Ann Lee,12.5", false, Outcome::Record, false},
+        {"3,Ann Lee,12.5", true, Outcome::Nothing, false},
+        {"3,Ann Lee,12.5,more", false, Outcome::Record, false},
+        {"error", false, Outcome::Nothing, true},
+        {"3,Ann Lee", false, Outcome::Nothing, true},
+        {"3,Ann Lee,fast", false, Outcome::Nothing, true},
+        {"3,Ann Lee,12.5s", false, Outcome::Nothing, true},
+        {"3,Ann Lee,inf", false, Outcome::Nothing, true},
+        {"", false, Outcome::Nothing, true},
+        {"<html>Bad Gateway</html>", false, Outcome::Nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("reply \"") + c.reply + "\"" + (c.story ? " on a story level" : ""));
+        TestRuntime test;
+        engine::Settings::Replace({});
+        ResetClient();
+        LevelController& lc = Level(test, 3, c.story);
+        lc.isGlobalTimeAvailable = true;
+        lc.globalName = "before";
+        lc.globalTime = 99;
+        Log::Clear();
+
+        Connector::phpOutput = c.reply;
+        Connector::ProcessPHPOutput();
+
+        EXPECT_EQ(Log::Contains("Connection Error!"), c.connectionError);
+        EXPECT_EQ(lc.GetIsGlobalTime(), c.outcome != Outcome::Off);
+        EXPECT_EQ(lc.GetGlobalName(), c.outcome == Outcome::Record ? "Ann Lee" : "before");
+        EXPECT_EQ(lc.GetGlobalTime(), c.outcome == Outcome::Record ? 12.5f : 99.0f);
+        const bool isRecordForm = std::string(c.reply) != "zero" && std::string(c.reply) != "error";
+        EXPECT_EQ(Log::Contains(std::string("Output: ") + c.reply), isRecordForm);
+    }
+}
+
+TEST(BestTimeClientWire, TimeTextHasAtMostSevenSignificantDigits) {
+    const std::pair<float, const char*> cases[] = {
+        {7.5f, "7.5"},         {10.0f, "10"},         {12.345678f, "12.34568"}, {0.1f, "0.1"},
+        {100.0f, "100"},       {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"},
+        {0.0001f, "0.0001"},   {0.00001f, "1E-05"},
+    };
+    for (const auto& [time, text] : cases) EXPECT_EQ(Connector::TimeText(time), text) << time;
+}
+
+TEST(BestTimeClientWire, DigestOfEmptyTextIsTheStandardOne) {
+    EXPECT_EQ(MD5::Md5Sum(""), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+}  // namespace
