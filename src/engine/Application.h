@@ -12,9 +12,13 @@ struct Application {
     int targetFrameRate = 60;
     int vSyncCount = 1;
     bool quitRequested = false;
+    int exitStatus = 0;  // of the process, once the run ends
 
     bool IsAndroid() const { return platform == "Android"; }
-    void Quit() { quitRequested = true; }
+    void Quit(int status = 0) {
+        quitRequested = true;
+        exitStatus = status;
+    }
     // Opens a link with the system's browser or mail program.
     void OpenURL(const std::string& url);
     int RefreshRate() const;

@@ -349,7 +349,7 @@ int Runtime::Run() {
         }
     }
     if (recordOut) recordOut.flush();
-    return replayFailed ? 1 : 0;
+    return replayFailed ? 1 : app.exitStatus;
 }
 
 // ---------------------------------------------------------------- application

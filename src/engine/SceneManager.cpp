@@ -355,6 +355,7 @@ bool SceneManager::ApplyPending() {
 bool SceneManager::Switch(int index, std::optional<json> doc, const DataError& readError) {
     if (!doc) {
         Log::Error(readError.text);
+        if (onLoadFailed) onLoadFailed(index);
         return false;
     }
     std::string origin = Assets::DataPath(entries[index].file);
@@ -364,6 +365,7 @@ bool SceneManager::Switch(int index, std::optional<json> doc, const DataError& r
     if (!roots) {
         world.EndBuild({});
         Log::Error(err.text);
+        if (onLoadFailed) onLoadFailed(index);
         return false;
     }
     buffered.reset();

@@ -60,6 +60,21 @@ TEST(HeadlessRun, BadFirstSceneExitsWithStatusOne) {
     fs::remove_all(dir);
 }
 
+TEST(HeadlessRun, ABrokenSceneLaterInTheRunEndsItWithStatusOne) {
+    fs::path dir = fs::temp_directory_path() / ("blockfall-later-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "levels");
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Boot", "file": "boot.json"},
+        {"name": "01_Start Screen", "file": "levels/broken.level"}]})";
+    std::ofstream(dir / "boot.json") << R"({"objects": [{"name": "Boot", "components": [
+        {"type": "SceneLoader"}, {"type": "SplashController", "loadStartScreenDelay": 0.2}]}]})";
+    std::ofstream(dir / "levels" / "broken.level") << "trim = 1\ngrid:\nH.T\n#%#\n";
+    fs::copy_file(fs::path(BLOCKFALL_DATA_DIR) / "levels" / "cells.json", dir / "levels" / "cells.json");
+    RunResult r = Blockfall("--headless --seconds 5 --data " + dir.string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("broken.level:4:2: unknown cell '%'"), std::string::npos) << r.out;
+    fs::remove_all(dir);
+}
+
 TEST(HeadlessRun, ReplayPlaysTheRecordedRunBack) {
     fs::path file = fs::temp_directory_path() / ("blockfall-" + std::to_string(::getpid()) + ".replay");
     RunResult recorded = Blockfall("--headless --scene 1 --seconds 3.5 --seed 7 --record " + file.string());

@@ -6,6 +6,7 @@
 #include "BlockWorld.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Runtime.h"
 #include "player/DestroyBlock.h"
 #include "player/HighlightBlock.h"
 #include "player/MoveBlock.h"
@@ -120,27 +121,51 @@ TEST_F(PunchTest, APunchWithNothingInTheZoneDoesNothing) {
     EXPECT_NE(test.Find("X"), nullptr);
 }
 
+// A laser beam as the hazards fire it: from the frame step, once the scaled
+// clock reaches `at`.
+class Beam : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(Beam)
+    DestroyBlock* target = nullptr;
+    double at = 0;
+    void Update() override {
+        if (target && engine::CurrentTime().time >= at) {
+            target->HitByLaser();
+            target->HitByLaser();  // a second beam in the same frame
+            target = nullptr;
+        }
+    }
+};
+
 TEST_F(PunchTest, ALaserDuringTheWobbleBurnsTheBlockOnce) {
+    // Seconds after the punch; 0.3 is the frame in which the punched break is due.
+    for (float delay : {0.1f, 0.3f}) {
+        SCOPED_TRACE(delay);
+        Build();
+        DestroyBlock& x = *test.Find("X")->GetComponent<DestroyBlock>();
+        x.HitBlock();
+        Beam& beam = test.Find("Hero")->AddComponent<Beam>();
+        beam.target = &x;
+        beam.at = engine::CurrentTime().time + delay;
+        blockworld::Sightings burns("Block Burn VFX"), breaks("Block Break VFX");
+        for (int i = 0; i < 60; ++i) {
+            test.Frames(1);
+            burns.Scan(test);
+            breaks.Scan(test);
+        }
+        EXPECT_EQ(test.Find("X"), nullptr);
+        EXPECT_EQ(burns.Count(), 1u);
+        EXPECT_EQ(breaks.Count(), 0u) << "the pending break ends with the block";
+    }
+}
+
+TEST_F(PunchTest, ABlockBurntThisFrameIsNotPunched) {
     Build();
-    DestroyBlock& x = *test.Find("X")->GetComponent<DestroyBlock>();
-    x.HitBlock();
-    test.Seconds(0.1);
-    blockworld::Sightings burns("Block Burn VFX"), breaks("Block Break VFX");
-    x.HitByLaser();
-    x.HitByLaser();  // a second beam in the same frame
+    test.Find("X")->GetComponent<DestroyBlock>()->HitByLaser();
     Log::Clear();
     ZoneOf().ActivatePunch();
-    EXPECT_FALSE(Log::Contains("Blocks: 2")) << "a block burnt this frame is not punched";
-    burns.Scan(test);
-    test.Frames(1);
-    EXPECT_EQ(test.Find("X"), nullptr) << "gone at the end of the frame";
-    for (int i = 0; i < 30; ++i) {
-        test.Frames(1);
-        burns.Scan(test);
-        breaks.Scan(test);
-    }
-    EXPECT_EQ(burns.Count(), 1u);
-    EXPECT_EQ(breaks.Count(), 0u) << "the pending break ends with the block";
+    EXPECT_FALSE(Log::Contains("Blocks: 2"));
+    EXPECT_FALSE(Hero().isPunching);
 }
 
 struct HighlightCase {
