@@ -41,3 +41,11 @@ void Music::FadeMusicIn() {
         if (emitter) emitter->SetVolume(v);
     });
 }
+
+void Music::ApplyMusicToggle(engine::AudioSource& source, float volume) {
+    int toggle = PlayerPrefsController::GetToggleMusic();
+    if (toggle == 1)
+        source.SetVolume(volume);
+    else if (toggle == 0)
+        source.SetVolume(0);
+}

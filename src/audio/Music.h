@@ -20,6 +20,10 @@ public:
     float fadeDuration = 3;   // seconds of scaled time
     engine::Ref<engine::AudioSource> music;
 
+    // The music setting applied to an emitter each frame: exactly 1 plays at
+    // `volume`, exactly 0 is silent, any other value leaves the volume be.
+    static void ApplyMusicToggle(engine::AudioSource& source, float volume);
+
     // Keep-first: survive scene loads unless an older one is active already.
     void SetUpSingelton();
     // From 0 to baseVolume over fadeDuration.

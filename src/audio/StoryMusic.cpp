@@ -1,5 +1,7 @@
 #include "audio/StoryMusic.h"
 
+#include "audio/Music.h"
+
 #include "engine/Audio.h"
 #include "engine/Data.h"
 #include "engine/Tween.h"
@@ -16,13 +18,8 @@ void StoryMusic::Start() {
 
 void StoryMusic::Update() {
     if (!music) return;
-    // Exactly 1 is on, exactly 0 is off; any other value leaves the volume be.
-    // A fade goes on while off and is heard at its current point when on.
-    int toggle = PlayerPrefsController::GetToggleMusic();
-    if (toggle == 1)
-        music->SetVolume(currentVolume);
-    else if (toggle == 0)
-        music->SetVolume(0);
+    // A fade goes on while the music is off and is heard at its current point when on.
+    Music::ApplyMusicToggle(*music, currentVolume);
 }
 
 void StoryMusic::FadeMusicOut() {

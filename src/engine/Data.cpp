@@ -8,8 +8,9 @@ namespace engine {
 
 namespace {
 
-// Turns a byte offset into "line:col" (both from 1).
-std::string LineCol(const std::string& text, size_t offset) {
+}  // namespace
+
+std::string LineColumn(const std::string& text, size_t offset) {
     size_t line = 1, col = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -21,6 +22,8 @@ std::string LineCol(const std::string& text, size_t offset) {
     }
     return std::to_string(line) + ":" + std::to_string(col);
 }
+
+namespace {
 
 // nlohmann's messages start with "[json.exception.parse_error.101] parse error at line 3, column 5: ";
 // keep only the part after the location.
@@ -47,7 +50,7 @@ std::optional<nlohmann::json> ParseJson(const std::string& text, const std::stri
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        error.text = origin + ":" + LineCol(text, at) + ": " + ShortParseMessage(e.what());
+        error.text = origin + ":" + LineColumn(text, at) + ": " + ShortParseMessage(e.what());
         return std::nullopt;
     }
 }

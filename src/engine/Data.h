@@ -32,6 +32,8 @@ struct DataError {
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, DataError& error);
 // Parses JSON text already in memory (`origin` names it in errors).
 std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& origin, DataError& error);
+// "line:col" (both from 1) of a byte offset into a text.
+std::string LineColumn(const std::string& text, size_t offset);
 // Reads a whole text file; false when it cannot be read.
 bool ReadTextFile(const std::string& path, std::string& out);
 

@@ -14,20 +14,6 @@ namespace engine {
 
 namespace {
 
-// "line:col" (both from 1) of a byte offset.
-std::string LineCol(const std::string& text, size_t offset) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(col);
-}
-
 // The file's values, or nothing (with one log line) when it is unusable.
 // NOTE: the parser's own messages quote the text around the fault, which
 // may be the secret, so only the position is logged.
@@ -41,7 +27,7 @@ std::optional<Settings> ReadFile(const std::string& path) {
     try {
         doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        Log::Warning(path + ":" + LineCol(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON; no best-time server");
+        Log::Warning(path + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON; no best-time server");
         return std::nullopt;
     }
     if (!doc.is_object()) {

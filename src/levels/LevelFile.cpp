@@ -249,7 +249,8 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
                     {{"type", "LevelEnd"}, {"isConstructLevel", settings.construct}, {"NextSceneName", settings.next}},
                     {{"type", "SceneLoader"}},
                     {{"type", "RestartLevel"}},
-                    {{"type", "GamepadDetection"}}}}};
+                    {{"type", "GamepadDetection"}},
+                    {{"type", "PlayerSettings"}}}}};
     json camera = {{"name", "Main Camera"},
                    {"position", {(w - 1) / 2, (h - 1) / 2, -10}},
                    {"components", {{{"type", "Camera"}, {"viewSize", {w, h}}}, {{"type", "CameraShake"}}}}};
