@@ -82,7 +82,8 @@ bool AutoMove::IsHittingWall() const {
 }
 
 bool AutoMove::IsNearEdge() const {
-    if (!castPos) return true;
+    // Without its probe point (bad data) the creature would turn every step.
+    if (!castPos) return false;
     return !IsGrounded(castPos.Get());
 }
 
@@ -147,8 +148,8 @@ engine::Routine AutoMove::TurningDelay(std::string newDirection) {
 void AutoMove::StopMoving(float stopTime) {
     isStopped = true;
     if (rb2d) {
-        // Mass is kept on the body for the record; with no gravity and no
-        // velocity the creature hangs where it is either way.
+        // The engine reads mass when it builds the body; what holds the
+        // creature in place is no gravity and no velocity.
         rb2d->mass = 0;
         rb2d->SetGravityScale(0);
         rb2d->SetVelocity({0, 0});

@@ -9,6 +9,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
+#include "hazards/AutoMove.h"
 #include "levels/Block.h"
 #include "player/DestroyBlock.h"
 #include "player/HighlightBlock.h"
@@ -77,6 +78,5 @@ void Punch::FindAllBlocksInSameColumn(engine::Vec3 p) {
 }
 
 void Punch::StopEntities() {
-    // Walking creatures (AutoMove) pause here for punchTime once they exist:
-    // for each AutoMove in the scene, StopMoving(punchTime).
+    for (AutoMove* walker : engine::Scenes().Active().FindObjectsOfType<AutoMove>()) walker->StopMoving(punchTime);
 }
