@@ -15,6 +15,23 @@
 namespace engine {
 
 namespace {
+// The game tells pads apart by the names desktop drivers give them: Xbox
+// pads report "Controller (Xbox One For Windows)", PlayStation pads
+// "Wireless Controller". SDL names the same pads differently on each system,
+// so known kinds are reported by those names; others keep SDL's.
+std::string ReportedControllerName(SDL_GameController* gc, const char* sdlName) {
+    switch (SDL_GameControllerGetType(gc)) {
+        case SDL_CONTROLLER_TYPE_XBOX360:
+        case SDL_CONTROLLER_TYPE_XBOXONE: return "Controller (Xbox One For Windows)";
+        case SDL_CONTROLLER_TYPE_PS4:
+        case SDL_CONTROLLER_TYPE_PS5: return "Wireless Controller";
+        default: return sdlName && *sdlName ? sdlName : "Game Controller";
+    }
+}
+}  // namespace
+
+
+namespace {
 
 // The shipped bindings; data/input.json holds the same text for designers
 // (a test keeps the two equal).
@@ -608,7 +625,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
                 return;
             }
             const char* name = SDL_GameControllerName(gc);
-            l.opened.push_back({id, gc, name ? name : "Game Controller"});
+            l.opened.push_back({id, gc, ReportedControllerName(gc, name)});
             Log::Info("Game controller connected: " + l.opened.back().name);
             break;
         }
