@@ -2,7 +2,7 @@
 // trigger area over the cell below it (the shape of block gravity).
 #include <benchmark/benchmark.h>
 
-#include "Game.h"
+#include "HeadlessGame.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 
@@ -24,13 +24,8 @@ nlohmann::json GridScene(int columns, int rows) {
 }
 
 void BM_FrameWith500Blocks(benchmark::State& state) {
-    engine::RuntimeOptions o;
-    o.headless = true;
-    o.memoryPrefs = true;
-    o.dataDir = BLOCKFALL_DATA_DIR;
-    o.assetDir = BLOCKFALL_ASSETS_DIR;
-    engine::Runtime rt(o);
-    RegisterGame(rt);
+    auto game = HeadlessGame();
+    engine::Runtime& rt = *game;
     engine::DataError err;
     rt.world.BeginBuild();
     auto roots = rt.scenes->Build(GridScene(25, 20), "bench", err);

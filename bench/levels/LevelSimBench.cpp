@@ -3,7 +3,7 @@
 // hero active) and no input.
 #include <benchmark/benchmark.h>
 
-#include "Game.h"
+#include "HeadlessGame.h"
 #include "engine/Assets.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -12,13 +12,8 @@
 namespace {
 
 void BM_LevelSimulation(benchmark::State& state) {
-    engine::RuntimeOptions o;
-    o.headless = true;
-    o.memoryPrefs = true;
-    o.dataDir = BLOCKFALL_DATA_DIR;
-    o.assetDir = BLOCKFALL_ASSETS_DIR;
-    engine::Runtime rt(o);
-    RegisterGame(rt);
+    auto game = HeadlessGame();
+    engine::Runtime& rt = *game;
     engine::Log::ToStdout(false);
     engine::DataError err;
     if (!rt.scenes->LoadBuildList(engine::Assets::DataPath("build.json"), err) || !rt.scenes->LoadNow(state.range(0))) {
@@ -30,7 +25,7 @@ void BM_LevelSimulation(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < framesPerIteration; ++i) {
             rt.input->BeginFrame();
-            rt.Frame(o.frameStep);
+            rt.Frame(rt.Options().frameStep);
         }
     }
     // One iteration is one second of game time.
