@@ -1,5 +1,6 @@
 #include "audio/Music.h"
 
+#include "effects/Singelton.h"
 #include "engine/Audio.h"
 #include "engine/Data.h"
 #include "engine/SceneManager.h"
@@ -10,15 +11,7 @@ void Music::Configure(engine::PropReader& r) { r.Read("fadeDuration", fadeDurati
 
 void Music::Awake() { SetUpSingelton(); }
 
-void Music::SetUpSingelton() {
-    engine::Scene& scene = Owner().GetScene();
-    if (scene.FindObjectsOfType<Music>().size() < 2) {
-        scene.KeepAcrossLoads(&Owner());
-        return;
-    }
-    Owner().SetActive(false);
-    scene.Destroy(&Owner());
-}
+void Music::SetUpSingelton() { Singelton::KeepFirst(*this); }
 
 void Music::Start() {
     music = Owner().GetComponent<engine::AudioSource>();

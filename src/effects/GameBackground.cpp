@@ -1,5 +1,6 @@
 #include "effects/GameBackground.h"
 
+#include "effects/Singelton.h"
 #include "engine/Data.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -17,15 +18,7 @@ void GameBackground::Configure(engine::PropReader& r) {
 
 void GameBackground::Awake() { SetUpSingelton(); }
 
-void GameBackground::SetUpSingelton() {
-    engine::Scene& scene = Owner().GetScene();
-    if (scene.FindObjectsOfType<GameBackground>().size() < 2) {
-        scene.KeepAcrossLoads(&Owner());
-        return;
-    }
-    Owner().SetActive(false);
-    scene.Destroy(&Owner());
-}
+void GameBackground::SetUpSingelton() { Singelton::KeepFirst(*this); }
 
 std::string GameBackground::BackdropFor(int levelID) const {
     // Level 3 shows the first backdrop with levels 1 and 2, so it looks the

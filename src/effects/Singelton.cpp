@@ -4,12 +4,4 @@
 
 void Singelton::Awake() { SetUpSingelton(); }
 
-void Singelton::SetUpSingelton() {
-    engine::Scene& scene = Owner().GetScene();
-    if (scene.FindObjectsOfType<Singelton>().size() < 2) {
-        scene.KeepAcrossLoads(&Owner());
-        return;
-    }
-    Owner().SetActive(false);
-    scene.Destroy(&Owner());
-}
+void Singelton::SetUpSingelton() { Singelton::KeepFirst(*this); }
