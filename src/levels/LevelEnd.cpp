@@ -4,6 +4,8 @@
 #include "engine/Data.h"
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
+#include "hazards/Enemy.h"
+#include "hazards/LaserCharge.h"
 #include "levels/Block.h"
 #include "levels/LevelController.h"
 #include "levels/LevelStart.h"
@@ -21,6 +23,8 @@ void LevelEnd::Configure(engine::PropReader& r) {
 void LevelEnd::Awake() {
     levelController = Owner().GetComponent<LevelController>();
     sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>();
+    laserCharges.clear();
+    for (auto* c : engine::Scenes().Active().FindObjectsOfType<LaserCharge>()) laserCharges.emplace_back(c);
     if (!NextSceneName.empty() && sceneLoader) sceneLoader->LoadSceneInBuffer(NextSceneName);
 }
 
@@ -35,6 +39,8 @@ void LevelEnd::EndSene() {
     blocks.clear();
     for (auto* b : scene.FindObjectsOfType<Block>()) blocks.emplace_back(b);
     player = scene.FindObjectOfType<Player>();
+    enemys.clear();
+    for (auto* e : scene.FindObjectsOfType<Enemy>()) enemys.emplace_back(e);
     target = scene.FindObjectOfType<Target>();
     for (auto& m : moveBlocks)
         if (m) m->SetDetectionInactive();
@@ -53,11 +59,16 @@ void LevelEnd::HideStoryTexts() {}
 void LevelEnd::FadeOutStoryMusic() {
     if (auto* music = engine::Scenes().Active().FindObjectOfType<StoryMusic>()) music->FadeMusicOut();
 }
-void LevelEnd::DisableLasers() {}
+void LevelEnd::DisableLasers() {
+    for (auto& c : laserCharges)
+        if (c) c->DiasbleLaserFunctions();
+}
 
 void LevelEnd::DisableEntities() {
     if (player) player->Owner().GetScene().Destroy(&player->Owner());
     if (target) target->Owner().GetScene().Destroy(&target->Owner());
+    for (auto& e : enemys)
+        if (e) e->Owner().GetScene().Destroy(&e->Owner());
     for (auto& m : moveBlocks)
         if (m) m->SetDetectionInactive();
 }

@@ -13,7 +13,9 @@ class SceneLoader;
 class MoveBlock;
 class Block;
 class Player;
+class Enemy;
 class Target;
+class LaserCharge;
 
 class LevelEnd : public engine::Behaviour {
 public:
@@ -27,7 +29,9 @@ public:
     std::vector<engine::Ref<MoveBlock>> moveBlocks;
     std::vector<engine::Ref<Block>> blocks;
     engine::Ref<Player> player;
+    std::vector<engine::Ref<Enemy>> enemys;
     engine::Ref<Target> target;
+    std::vector<engine::Ref<LaserCharge>> laserCharges;  // every active charge at creation
     int blockShift = 10;  // units the blocks fly up
 
     void Awake() override;

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
+#include "hazards/Enemy.h"
 #include "levels/Block.h"
 #include "levels/LevelController.h"
 #include "levels/Target.h"
@@ -29,6 +30,8 @@ void LevelStart::Awake() {
     blocks.clear();
     for (auto* b : scene.FindObjectsOfType<Block>()) blocks.emplace_back(b);
     player = scene.FindObjectOfType<Player>();
+    enemys.clear();
+    for (auto* e : scene.FindObjectsOfType<Enemy>()) enemys.emplace_back(e);
     target = scene.FindObjectOfType<Target>();
     ToggleSceneON_OFF(false);
     if (!isConstructLevel) {
@@ -69,6 +72,8 @@ engine::Routine LevelStart::WaitToActivateScene(float seconds) {
 void LevelStart::ToggleSceneON_OFF(bool val) {
     if (player) player->Owner().SetActive(val);
     if (target) target->Owner().SetActive(val);
+    for (auto& e : enemys)
+        if (e) e->Owner().SetActive(val);
     for (auto& m : moveBlocks) {
         if (!m) continue;
         if (val)

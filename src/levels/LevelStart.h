@@ -12,6 +12,7 @@ class SFXManager;
 class MoveBlock;
 class Block;
 class Player;
+class Enemy;
 class Target;
 
 class LevelStart : public engine::Behaviour {
@@ -25,6 +26,7 @@ public:
     std::vector<engine::Ref<MoveBlock>> moveBlocks;
     std::vector<engine::Ref<Block>> blocks;
     engine::Ref<Player> player;
+    std::vector<engine::Ref<Enemy>> enemys;  // every active enemy at creation
     engine::Ref<Target> target;
     float tweenDuration = 0.8f;  // seconds of one block's drop
     int blockShift = 13;         // units the blocks are lifted

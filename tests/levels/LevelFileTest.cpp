@@ -12,7 +12,7 @@ TEST(LevelFile, FaultsNameLineAndColumn) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"grid:\n..q..\n", "t.level:2:3: unknown cell 'q'"},
+        {"grid:\n..~..\n", "t.level:2:3: unknown cell '~'"},
         {"construct = maybe\ngrid:\nH.T\n", "t.level:1:13: expected true or false"},
         {"# c\nspeed = 3\ngrid:\nH\n", "t.level:2:1: unknown setting \"speed\""},
         {"trim = fast\ngrid:\nH\n", "t.level:1:8: expected a number"},

@@ -33,7 +33,7 @@ Played Replay(const std::string& name) {
 }
 
 TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
-    for (int level = 1; level <= 8; ++level) {
+    for (int level = 1; level <= 12; ++level) {
         Played p = Replay(std::to_string(level));
         EXPECT_EQ(p.status, 0) << "level " << level;
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.log;
@@ -50,6 +50,9 @@ TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
     } cases[] = {
         {"6-crushed", "Loaded scene 6 ", "Center Collision!!"},  // the goal creature is crushed
         {"1-restart", "Loaded scene 1 ", "Player Script starting"},  // R held
+        {"9-laser", "Loaded scene 9 ", "Player Script starting"},  // climbing into a powered beam
+        {"11-spike", "Loaded scene 11 ", "Collision: Player"},  // landing on the spike
+        {"12-enemy", "Loaded scene 12 ", "Player Script starting"},  // walking into the enemy
     };
     for (const Case& c : cases) {
         Played p = Replay(c.replay);

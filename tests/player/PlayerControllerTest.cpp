@@ -130,3 +130,17 @@ TEST_F(PlayerMovementTest, PunchWithoutABlockCostsNothingAndDeathIsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerMovementTest, WalkingOffALedgeDropsTheHero) {
+    Build({1, 1}, false);  // the strip ends at x = 3.5
+    test.Frames(20);
+    engine::InputFrame right;
+    right.axes["Horizontal"] = 1;
+    test.Frames(150, right);
+    EXPECT_LT(test.Find("Player")->Position().y, 0) << "the hero must not hang on the corner";
+    EXPECT_LT(test.Find("Player")->Position().x, 4.2f) << "it drops straight down";
+}
+
+}  // namespace

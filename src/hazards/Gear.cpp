@@ -1,0 +1,31 @@
+#include "hazards/Gear.h"
+
+#include "engine/Data.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+
+void Gear::Configure(engine::PropReader& r) {
+    r.Read("rotationDegree", rotationDegree);
+    r.Read("tweenDuration", tweenDuration);
+    r.Read("loopDelay", loopDelay);
+    r.Read("timer", timer);
+}
+
+// The first turn goes to the absolute angle; every later one adds to the
+// current angle, so the gear keeps turning the same way.
+void Gear::Start() { TurnTo(rotationDegree); }
+
+void Gear::Update() {
+    timer += engine::CurrentTime().frameDeltaTime;
+    if (timer > loopDelay) {
+        TurnTo(Owner().localRotation + rotationDegree);
+        timer = 0;
+    }
+}
+
+void Gear::TurnTo(float degrees) {
+    engine::Tweens()
+        .Rotate(Owner(), degrees, tweenDuration, engine::RotateMode::Shortest)
+        .SetEase(engine::Ease::OutBounce);
+}

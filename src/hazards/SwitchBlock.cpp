@@ -1,0 +1,1 @@
+#include "hazards/SwitchBlock.h"

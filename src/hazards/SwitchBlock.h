@@ -1,0 +1,11 @@
+#pragma once
+// A marker that scenes carry on some blocks; it has no behaviour of its own.
+#include "engine/Behaviour.h"
+
+class SwitchBlock : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(SwitchBlock)
+
+    void Start() override {}
+    void Update() override {}
+};
