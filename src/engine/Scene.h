@@ -52,6 +52,13 @@ public:
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
+    // The same as handles that answer gone later.
+    template <class T>
+    std::vector<Ref<T>> FindRefsOfType() const {
+        std::vector<Ref<T>> out;
+        for (T* t : FindObjectsOfType<T>()) out.emplace_back(t);
+        return out;
+    }
     // Every active and enabled component of type T, in creation order.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {

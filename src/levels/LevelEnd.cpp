@@ -23,8 +23,7 @@ void LevelEnd::Configure(engine::PropReader& r) {
 void LevelEnd::Awake() {
     levelController = Owner().GetComponent<LevelController>();
     sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>();
-    laserCharges.clear();
-    for (auto* c : engine::Scenes().Active().FindObjectsOfType<LaserCharge>()) laserCharges.emplace_back(c);
+    laserCharges = engine::Scenes().Active().FindRefsOfType<LaserCharge>();
     if (!NextSceneName.empty() && sceneLoader) sceneLoader->LoadSceneInBuffer(NextSceneName);
 }
 
@@ -34,13 +33,10 @@ void LevelEnd::EndSene() {
         return;
     }
     engine::Scene& scene = engine::Scenes().Active();
-    moveBlocks.clear();
-    for (auto* m : scene.FindObjectsOfType<MoveBlock>()) moveBlocks.emplace_back(m);
-    blocks.clear();
-    for (auto* b : scene.FindObjectsOfType<Block>()) blocks.emplace_back(b);
+    moveBlocks = scene.FindRefsOfType<MoveBlock>();
+    blocks = scene.FindRefsOfType<Block>();
     player = scene.FindObjectOfType<Player>();
-    enemys.clear();
-    for (auto* e : scene.FindObjectsOfType<Enemy>()) enemys.emplace_back(e);
+    enemys = scene.FindRefsOfType<Enemy>();
     target = scene.FindObjectOfType<Target>();
     for (auto& m : moveBlocks)
         if (m) m->SetDetectionInactive();

@@ -25,13 +25,10 @@ void LevelStart::Awake() {
     engine::Scene& scene = engine::Scenes().Active();
     levelController = Owner().GetComponent<LevelController>();
     sFXManager = scene.FindObjectOfType<SFXManager>();
-    moveBlocks.clear();
-    for (auto* m : scene.FindObjectsOfType<MoveBlock>()) moveBlocks.emplace_back(m);
-    blocks.clear();
-    for (auto* b : scene.FindObjectsOfType<Block>()) blocks.emplace_back(b);
+    moveBlocks = scene.FindRefsOfType<MoveBlock>();
+    blocks = scene.FindRefsOfType<Block>();
     player = scene.FindObjectOfType<Player>();
-    enemys.clear();
-    for (auto* e : scene.FindObjectsOfType<Enemy>()) enemys.emplace_back(e);
+    enemys = scene.FindRefsOfType<Enemy>();
     target = scene.FindObjectOfType<Target>();
     ToggleSceneON_OFF(false);
     if (!isConstructLevel) {
