@@ -77,7 +77,7 @@ void Portal::BlockPortal() {
     engine::Scene& scene = engine::Scenes().Active();
     if (!portalVFX.empty())
         if (engine::SceneObject* burst = engine::Scenes().Instantiate(portalVFX, Owner().Position())) scene.Destroy(burst, 1);
-    if (engine::Sprite* sprite = PortalSprite()) sprite->image = blockedPortalSprite;
+    if (engine::Sprite* sprite = PortalSprite(); sprite && !blockedPortalSprite.empty()) sprite->image = blockedPortalSprite;
     // Not cancelled by a later closing: the first reopening to finish opens it.
     StartRoutine(WaitToOpenPortal(blockPortalSeconds));
 }

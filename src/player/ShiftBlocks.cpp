@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
+#include "hazards/AutoMove.h"
 #include "levels/Block.h"
 #include "levels/LevelController.h"
 #include "player/LISTITEM.h"
@@ -105,6 +106,6 @@ engine::Routine ShiftBlocks::EndOfShift(std::vector<engine::Ref<MoveBlock>> move
 }
 
 void ShiftBlocks::StopEntities() {
-    // Walking creatures (AutoMove) pause here for shiftTime + 0.1 s once they
-    // exist: for each AutoMove in the scene, StopMoving(shiftTime + 0.1f).
+    // Walking creatures wait until the shifted row has settled.
+    for (AutoMove* walker : engine::Scenes().Active().FindObjectsOfType<AutoMove>()) walker->StopMoving(shiftTime + 0.1f);
 }

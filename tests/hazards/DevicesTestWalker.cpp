@@ -2,6 +2,8 @@
 // from punches, and the shipped walker walking in a small world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 

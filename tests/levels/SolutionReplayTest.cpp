@@ -33,7 +33,7 @@ Played Replay(const std::string& name) {
 }
 
 TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
-    for (int level = 1; level <= 12; ++level) {
+    for (int level = 1; level <= 16; ++level) {
         Played p = Replay(std::to_string(level));
         EXPECT_EQ(p.status, 0) << "level " << level;
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.log;
@@ -53,6 +53,8 @@ TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
         {"9-laser", "Loaded scene 9 ", "Player Script starting"},  // climbing into a powered beam
         {"11-spike", "Loaded scene 11 ", "Collision: Player"},  // landing on the spike
         {"12-enemy", "Loaded scene 12 ", "Player Script starting"},  // walking into the enemy
+        {"13-bumped", "Loaded scene 13 ", "Walker 2,2 (AutoMove) START: left"},  // a walker reaches the goal creature
+        {"15-spikes", "Loaded scene 15 ", "Collision: Player"},  // the hero takes the portal onto the spikes
     };
     for (const Case& c : cases) {
         Played p = Replay(c.replay);
