@@ -9,4 +9,20 @@ size_t Utf8Length(std::string_view text) {
     return n;
 }
 
+std::vector<std::string_view> SplitText(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    for (;;) {
+        const size_t at = text.find(separator);
+        pieces.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return pieces;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::vector<std::string> SplitToStrings(std::string_view text, char separator) {
+    std::vector<std::string> out;
+    for (std::string_view piece : SplitText(text, separator)) out.emplace_back(piece);
+    return out;
+}
+
 }  // namespace engine

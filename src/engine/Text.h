@@ -2,10 +2,16 @@
 // Small text helpers shared by the engine and the game.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 // Characters (code points) in a UTF-8 text.
 size_t Utf8Length(std::string_view text);
+
+// Every piece between separators, empty ones included ("a,,b" is three).
+std::vector<std::string_view> SplitText(std::string_view text, char separator);
+// The same as owned texts.
+std::vector<std::string> SplitToStrings(std::string_view text, char separator);
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Text.h"
 #include "engine/Settings.h"
 #include "engine/UrlText.h"
 #include "levels/LevelController.h"
@@ -27,17 +28,6 @@ float GlobalBestTimeConnector::globalTime = 0;
 bool GlobalBestTimeConnector::isOnline = false;
 
 namespace {
-
-// Every piece, empty ones included ("a,,b" is three pieces).
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        pieces.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return pieces;
-        text.remove_prefix(at + 1);
-    }
-}
 
 // A finite decimal number, "." as the decimal point, blanks around it allowed.
 std::optional<float> ParseTime(std::string_view text) {
@@ -119,7 +109,7 @@ void GlobalBestTimeConnector::ProcessPHPOutput() {
         return;
     }
     Log::Info("Output: " + phpOutput);
-    const auto fields = Split(phpOutput, ',');
+    const auto fields = engine::SplitText(phpOutput, ',');
     const std::optional<float> time = fields.size() >= 3 ? ParseTime(fields[2]) : std::nullopt;
     if (!time) {
         // Not a record: what the server would have meant by "error".

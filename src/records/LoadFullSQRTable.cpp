@@ -8,6 +8,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Text.h"
 #include "engine/Settings.h"
 #include "engine/UrlText.h"
 #include "records/MD5.h"
@@ -26,17 +27,6 @@ std::vector<std::string> LoadFullSQRTable::times;
 int LoadFullSQRTable::maxStoredLevels = 0;
 
 namespace {
-
-// Every piece, empty ones included.
-std::vector<std::string> Split(std::string_view text, char separator) {
-    std::vector<std::string> pieces;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        pieces.emplace_back(text.substr(0, at));
-        if (at == std::string_view::npos) return pieces;
-        text.remove_prefix(at + 1);
-    }
-}
 
 bool IsTime(std::string_view text) {
     float value = 0;
@@ -83,7 +73,7 @@ engine::Routine LoadFullSQRTable::ReadTimes() {
 }
 
 void LoadFullSQRTable::OperatePHPString(const std::string& input) {
-    std::vector<std::string> rows = Split(input, ';');
+    std::vector<std::string> rows = engine::SplitToStrings(input, ';');
     rows.pop_back();  // after the last ";": empty, or a row cut short
     // The first row starts the columns unless earlier rows are still in them
     // (LoadTimes clears them before each download). Decided by row, not by an
@@ -91,7 +81,7 @@ void LoadFullSQRTable::OperatePHPString(const std::string& input) {
     // restart the columns.
     const bool startsColumns = levelsString.empty();
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        std::vector<std::string> pieces = Split(rows[k], '-');
+        std::vector<std::string> pieces = engine::SplitToStrings(rows[k], '-');
         pieces.resize(std::max<std::size_t>(pieces.size(), 3));
         std::string& name = pieces[1];
         std::string& time = pieces[2];
@@ -110,9 +100,9 @@ void LoadFullSQRTable::OperatePHPString(const std::string& input) {
     Log::Info("Levels: " + levelsString);
     Log::Info("Names: " + namesStrting);
     Log::Info("Times: " + timesString);
-    levels = Split(levelsString, ';');
-    names = Split(namesStrting, ';');
-    times = Split(timesString, ';');
+    levels = engine::SplitToStrings(levelsString, ';');
+    names = engine::SplitToStrings(namesStrting, ';');
+    times = engine::SplitToStrings(timesString, ';');
     maxStoredLevels = static_cast<int>(levels.size());
     Log::Info(std::to_string(maxNumbersOfLevels));
     if (maxStoredLevels > maxNumbersOfLevels) Log::Warning("WARNING: SQL Database is exceeding level size!");
