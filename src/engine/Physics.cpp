@@ -108,21 +108,6 @@ PhysicsWorld::~PhysicsWorld() {
     world->SetContactListener(nullptr);
 }
 
-void PhysicsWorld::Clear() {
-    for (Collider* c : colliders) {
-        c->fixture = nullptr;
-        c->body = nullptr;
-        c->inside.clear();
-        c->listIndex = -1;
-    }
-    for (RigidBody* rb : bodies) rb->body = nullptr;
-    colliders.clear();
-    bodies.clear();
-    world = std::make_unique<b2World>(B2(gravity));
-    world->SetContactListener(recorder.get());
-    recorder->begun.clear();
-}
-
 void PhysicsWorld::Add(RigidBody& rb) {
     if (rb.body) {
         rb.body->SetEnabled(true);

@@ -138,8 +138,6 @@ public:
     size_t ColliderCount() const { return colliders.size(); }
     // Exact overlap of two built colliders (edges in contact count).
     static bool ShapesOverlap(const Collider& a, const Collider& b);
-    // Drops every body (the world is rebuilt when a scene loads).
-    void Clear();
 
 private:
     struct ContactRecorder;

@@ -371,7 +371,6 @@ bool SceneManager::Switch(int index, std::optional<json> doc, const DataError& r
     buffered.reset();
     requested.reset();
     world.DestroyForLoad(*roots);
-    if (onSceneTeardown) onSceneTeardown();
     world.SetIdentity(entries[index].name, index);
     ++loadCount;
     Log::Info("Loaded scene " + std::to_string(index) + " \"" + entries[index].name + "\"");

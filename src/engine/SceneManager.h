@@ -92,9 +92,6 @@ public:
     bool LoadNow(int index);
     // Performs a requested or activated switch; true when the scene changed.
     bool ApplyPending();
-    // Called when the old scene's objects are gone, before the new one wakes
-    // (the runtime clears tweens and physics bodies there).
-    std::function<void()> onSceneTeardown;
     // Called when a scene of the build list cannot be built (bad data); the
     // current scene is still running. The game decides where to go.
     std::function<void(int index)> onLoadFailed;

@@ -220,6 +220,26 @@ void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
     SDL_RenderCopyF(renderer, img->texture, nullptr, &dst);
 }
 
+void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v,
+                                 const std::vector<int>& idx, const char* what) {
+    if (idx.empty()) return;
+    SDL_BlendMode mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (tex) {
+        // Geometry colours come from the vertices; clear what sprites left on the texture.
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer, mode);
+    }
+    if (SDL_RenderGeometry(renderer, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size())) != 0 &&
+        !geometryWarned) {
+        geometryWarned = true;  // once: it would repeat every frame
+        Log::Warning(std::string("Cannot draw ") + what + ": " + SDL_GetError());
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::DrawParticles(const ParticleSystem& ps, const Camera& cam) {
     if (ps.ParticleCount() == 0) return;
     float ppu = cam.PixelsPerUnit();
@@ -236,17 +256,7 @@ void SdlRenderer::DrawParticles(const ParticleSystem& ps, const Camera& cam) {
         const SDL_FPoint q[4] = {{sc.x - half, sc.y - half}, {sc.x + half, sc.y - half}, {sc.x + half, sc.y + half}, {sc.x - half, sc.y + half}};
         Quad(v, idx, q, ToSdl(c), 0, 1);
     }
-    if (idx.empty()) return;
-    if (tex) {
-        // Geometry colours come from the vertices; clear what sprites left on the texture.
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        SDL_SetTextureBlendMode(tex, ps.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer, ps.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    }
-    SDL_RenderGeometry(renderer, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SubmitGeometry(tex, ps.additive, v, idx, "particles");
 }
 
 void SdlRenderer::DrawLine(const LineRenderer& line, const Camera& cam) {
@@ -292,21 +302,7 @@ void SdlRenderer::DrawLine(const LineRenderer& line, const Camera& cam) {
             Quad(v, idx, q, c, 0, 1);
         }
     }
-    if (idx.empty()) return;
-    if (tex) {
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        SDL_SetTextureBlendMode(tex, line.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer, line.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    }
-    static bool warned = false;  // once: it would repeat every frame
-    if (SDL_RenderGeometry(renderer, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size())) != 0 &&
-        !warned) {
-        warned = true;
-        Log::Warning(std::string("Cannot draw a line: ") + SDL_GetError());
-    }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SubmitGeometry(tex, line.additive, v, idx, "a line");
 }
 
 void SdlRenderer::DrawLight(const Light2D& light, const Camera& cam) {

@@ -12,6 +12,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -51,6 +52,9 @@ private:
     void DrawLabel(const TextLabel& t, const Camera& cam);
     void DrawParticles(const ParticleSystem& ps, const Camera& cam);
     void DrawLine(const LineRenderer& line, const Camera& cam);
+    // Draws triangles of one picture (or plain colour), normal or additive.
+    void SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx,
+                        const char* what);
     void DrawLight(const Light2D& light, const Camera& cam);
 
     SDL_Window* window = nullptr;
@@ -59,6 +63,7 @@ private:
     std::map<int, TTF_Font*> fonts;
     std::map<std::string, TextImage> texts;
     uint64_t frame = 0;
+    bool geometryWarned = false;
     std::string shotPath;  // taken with the next drawn frame
 };
 
