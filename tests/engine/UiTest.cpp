@@ -3,7 +3,9 @@
 // text cache.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/Data.h"
 #include "engine/Log.h"
@@ -386,4 +388,37 @@ TEST(UiEvents, BadBindingsAreReportedWhenTheSceneLoads) {
         for (auto& line : Log::Lines()) found = found || line.find(c.expected) != std::string::npos;
         EXPECT_TRUE(found) << c.expected;
     }
+}
+
+TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesText) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("blockfall-ui-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json", dir / "scenes" / "ui_demo.json",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/input.json", dir / "input.json", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "UI Demo", "file": "scenes/ui_demo.json"}]})";
+    // In the 1280x720 window: Play's centre is at y 233, the name field's at y 533.
+    std::ofstream(dir / "click.script") << "0.1 p=640,360\n"
+                                           "0.1 p=640,240\n"
+                                           "0.1 p=640,240 mb=0\n"
+                                           "0.1 p=640,240\n"
+                                           "0.1 p=640,533 tp=640,533\n"
+                                           "0.1 p=640,533\n"
+                                           "0.1 p=640,533 t=Ada%20L\n"
+                                           "0.1 p=640,533 k=Return\n";
+    RuntimeOptions o;
+    o.dataDir = dir.string();
+    o.inputScriptPath = (dir / "click.script").string();
+    TestRuntime t(o);
+    ASSERT_TRUE(t.runtime().Start());
+    SceneObject* status = t.Find("Canvas/Panel/Status");
+    ASSERT_TRUE(status);
+    auto* label = status->GetComponent<TextLabel>();
+    int clicks = 0;
+    t.Find("Canvas/Panel/Play")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    EXPECT_EQ(t.runtime().Run(), 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(label->text, "Ada L");
+    fs::remove_all(dir);
 }
