@@ -43,11 +43,15 @@ public:
 
     enum class Align { Left, Center, Right };
     std::string text;
+    std::string message;        // localization message id; when set, its translation is shown
     Color color;
     float height = 0.6f;
     Align align = Align::Center;
     int order = 100;
     bool outline = true;        // dark outline keeps text readable on any backdrop
+
+    // `text`, or the translation of `message` in the current language.
+    std::string ShownText() const;
 };
 
 class Camera : public Component {
