@@ -32,7 +32,10 @@ const fs::path LOCALE = DATA / "locale";
 // Message id -> the first file that uses it (for failure texts).
 using Uses = std::map<std::string, std::string>;
 
-void AddUse(Uses& uses, const std::string& id, const std::string& where) { uses.emplace(id, where); }
+// An empty message is a template's blank that the level using it fills in.
+void AddUse(Uses& uses, const std::string& id, const std::string& where) {
+    if (!id.empty()) uses.emplace(id, where);
+}
 
 // Labels are declared in a component list ({"type": "TextLabel", "message"})
 // or changed on a template's child ({"override": {"Path": {"TextLabel": {"message"}}}}).
