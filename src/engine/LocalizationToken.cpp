@@ -1,5 +1,7 @@
 #include "engine/LocalizationToken.h"
 
+#include <utility>
+
 #include "engine/Data.h"
 #include "engine/SceneObject.h"
 
@@ -7,16 +9,18 @@ namespace engine {
 
 void LocalizationToken::Configure(PropReader& r) {
     r.Read("token", token);
-    r.Read("value", value);
+    std::string initial = value;
+    r.Read("value", initial);
+    SetValue(std::move(initial));
 }
 
-void LocalizationToken::Awake() {
-    if (token.empty()) token = Owner().name;
+const std::string& LocalizationToken::Name() const {
+    return token.empty() && OwnerPtr() ? Owner().name : token;
 }
 
-void LocalizationToken::SetValue(std::string v) {
-    if (v == value) return;
-    value = std::move(v);
+void LocalizationToken::SetValue(std::string newValue) {
+    if (newValue == value) return;
+    value = std::move(newValue);
     ++revision;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// A named value that translated texts show in place of "{NAME}": a text
-// label gathers the tokens on its own object and its children.
+// A named value carried into translated texts: a text label on this object
+// or one of its parents replaces "{TOKEN}" in its text with `value`.
+//
+// Designer keys: "token" (defaults to the object's name when empty),
+// "value" (the text shown until code sets another).
 #include <cstdint>
 #include <string>
 
@@ -12,14 +15,15 @@ class LocalizationToken : public Component {
 public:
     ENGINE_COMPONENT(LocalizationToken)
     void Configure(PropReader& r) override;
-    void Awake() override;
 
-    std::string token;  // defaults to the object's name
+    std::string token;
     std::string value;
 
-    void SetValue(std::string v);
-    const std::string& Value() const { return value; }
-    // Changes on every SetValue, so labels know when to lay out again.
+    // The token's name: `token`, or the object's name when that is empty.
+    const std::string& Name() const;
+    // Sets the value and bumps Revision() when it changed.
+    void SetValue(std::string newValue);
+    // Changes whenever the value changes.
     uint64_t Revision() const { return revision; }
 
 private:
