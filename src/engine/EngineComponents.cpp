@@ -25,6 +25,7 @@ void RegisterEngineOperations() {
     static bool done = false;
     if (done) return;
     done = true;
+    Operations::AddObjectOperation("SetActive", [](SceneObject& o, const UiValue& v) { o.SetActive(v.AsBool()); });
     Operations::Add<Selectable>("SetInteractable", &Selectable::SetInteractable);
     Operations::Add<Selectable>("Select", &Selectable::Select);
     Operations::Add<Button>("Press", &Button::Press);

@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTweens.h"
 #include "support/TestRuntime.h"
 
 using namespace engine;
@@ -317,12 +318,17 @@ TEST(UiInputField, KeysPasteCompositionAndSubmitThroughInput) {
     keys.keys = {"End"};
     t.Frames(1, keys);
     keys.keys = {"Backspace"};
+    keys.buttons = {"Fire2"};  // Backspace is also "go back": not while typing
     t.Frames(1, keys);
     EXPECT_EQ(f->Text(), "Ada Lovelac");
+    EXPECT_FALSE(Input().GetButton("Fire2"));
     t.Frames(1);
     keys.keys = {"Return"};
+    keys.buttons = {"Submit"};
     t.Frames(1, keys);
     EXPECT_FALSE(f->IsFocused());
+    // The Enter that ends the editing is a Submit for the game (a name panel's OK).
+    EXPECT_TRUE(Input().GetButtonDown("Submit"));
     EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada Lovelac");
 }
 
@@ -377,6 +383,7 @@ TEST(UiEvents, BadBindingsAreReportedWhenTheSceneLoads) {
         {{{"target", "Label"}, {"call", "Fly"}}, "offers \"Fly\""},
         {{{"target", "Label"}}, "expected {\"target\": PATH, \"call\": NAME}"},
         {{{"target", "Label"}, {"call", "SetText"}, {"extra", 1}}, "unknown property \"extra\""},
+        {{{"target", "Label"}, {"call", "SetText"}, {"arg", {1, 2}}}, "\"arg\" must be a flag, a number or a text"},
     };
     for (const Case& c : cases) {
         TestRuntime t;
@@ -421,4 +428,75 @@ TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesText) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(label->text, "Ada L");
     fs::remove_all(dir);
+}
+
+TEST(UiEvents, BindingsCallComponentAndObjectOperationsWithTheirValues) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects",
+          {{{"name", "Label"}, {"components", {{{"type", "TextLabel"}}}}},
+           {{"name", "Panel"}},
+           {{"name", "T"},
+            {"components",
+             {{{"type", "Toggle"},
+               {"onValueChanged",
+                {{{"target", "Label"}, {"call", "SetText"}}, {{"target", "Panel"}, {"call", "SetActive"}}}}}}}},
+           {{"name", "B"},
+            {"components", {{{"type", "Button"}, {"onClick", {{{"target", "Label"}, {"call", "SetText"}, {"arg", "fixed"}}}}}}}}}}}));
+    auto* label = t.Find("Label")->GetComponent<TextLabel>();
+    t.Find("T")->GetComponent<Toggle>()->SetIsOn(true);
+    EXPECT_EQ(label->text, "true");
+    EXPECT_TRUE(t.Find("Panel")->ActiveSelf());
+    t.Find("T")->GetComponent<Toggle>()->SetIsOn(false);
+    EXPECT_EQ(label->text, "false");
+    EXPECT_FALSE(t.Find("Panel")->ActiveSelf());
+    t.Find("B")->GetComponent<Button>()->Press();
+    EXPECT_EQ(label->text, "fixed");
+    // Gone targets are skipped, not followed.
+    t.scene().DestroyImmediate(t.Find("Label"));
+    t.Find("B")->GetComponent<Button>()->Press();
+}
+
+TEST(UiTweens, AnchoredPositionAndAlphaTweenOnScaledOrRealTime) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* rect = t.Find("Canvas/Panel/Play")->GetComponent<RectTransform>();
+    auto* image = t.Find("Canvas/Panel/Play")->GetComponent<Image>();
+    t.runtime().time.timeScale = 0;
+    TweenAnchorPosX(*rect, 500, 0.5f);
+    TweenAlpha(*image, 0, 0.5f).SetUnscaled();
+    t.Seconds(1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 0);  // scaled time stands still in a pause
+    EXPECT_FLOAT_EQ(image->color.a, 0);
+    t.runtime().time.timeScale = 1;
+    t.Seconds(1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 500);
+    EXPECT_FLOAT_EQ(CanvasRectOf(rect->Owner()).Center().x, 1460);
+}
+
+TEST(UiImage, FilledImagesShowTheirShareFromTheirOrigin) {
+    struct Case {
+        Image::FillMethod method;
+        Image::FillOrigin origin;
+        float amount;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Left, 0.25f, 0, 0, 0.25f, 1},
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Right, 0.25f, 0.75f, 0, 1, 1},
+        {Image::FillMethod::Vertical, Image::FillOrigin::Bottom, 0.5f, 0, 0, 1, 0.5f},
+        {Image::FillMethod::Vertical, Image::FillOrigin::Top, 0.5f, 0, 0.5f, 1, 1},
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Left, 3, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        img.type = Image::Type::Filled;
+        img.fillMethod = c.method;
+        img.fillOrigin = c.origin;
+        img.fillAmount = c.amount;
+        auto p = img.VisiblePart();
+        EXPECT_FLOAT_EQ(p.x0, c.x0);
+        EXPECT_FLOAT_EQ(p.y0, c.y0);
+        EXPECT_FLOAT_EQ(p.x1, c.x1);
+        EXPECT_FLOAT_EQ(p.y1, c.y1);
+    }
 }
