@@ -14,6 +14,7 @@
 #include "records/GlobalBestTimeConnector.h"
 #include "records/LoadFullSQRTable.h"
 #include "records/MD5.h"
+#include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
 
 using engine::Log;
@@ -241,6 +242,58 @@ TEST_F(BestTimeClientTest, ReplyAfterTheLevelIsLeftIsNeverProcessed) {
     WaitForReplies();
     EXPECT_FALSE(LogHas("Output: "));
     EXPECT_FALSE(Connector::isOnline);
+}
+
+// The record panel's "yes" ends a level that is not a construct level in
+// the same frame: the next scene replaces it, and the controller that owns
+// the upload with it. The upload still reaches the server; only its reply
+// is dropped.
+TEST_F(BestTimeClientTest, UploadStartedAsTheLevelEndsReachesTheServer) {
+    struct Case {
+        const char* what;
+        std::optional<float> known;  // a record already on the server
+        float run;
+    } cases[] = {
+        {"add", std::nullopt, 12.5f},
+        {"replace", 20.0f, 9.75f},
+    };
+    ASSERT_TRUE(test.LoadBuildList());
+    PlayerPrefsController::SetPlayerName("Ann Lee");
+    int levelID = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        levelID += 2;
+        if (c.known) Add(levelID, "Bo", *c.known);
+        nlohmann::json doc = {{"objects",
+                               {{{"name", "Level"},
+                                 {"components",
+                                  {{{"type", "LevelController"}},
+                                   {{"type", "LevelEnd"}, {"isConstructLevel", false}},
+                                   {{"type", "SceneLoader"}}}}}}}};
+        // Built without a server, so it sends no find of its own: no open
+        // connection carries the upload out before the scene is replaced.
+        engine::Settings::Replace({});
+        ASSERT_TRUE(test.BuildScene(doc, "Level", levelID));
+        Configure(server.Url(), SECRET);
+        auto* ending = test.Find("Level")->GetComponent<LevelController>();
+        if (c.known) {
+            ending->SetGlobalTime(*c.known);
+            ending->SetGlobalTimeAvailable();
+        }
+        ending->levelTime = c.run;
+        Log::Clear();
+        ending->EndLevelAndUploadRecordToServer();
+        test.Frames(1);
+        ASSERT_EQ(test.runtime().world.BuildIndex(), levelID + 1) << "the next level replaced it";
+        WaitForReplies();
+        EXPECT_FALSE(Log::Contains("Time added to SQL database."));
+        EXPECT_FALSE(Log::Contains("Time replaced in SQL database."));
+
+        LevelController& after = FoundLevel(levelID);
+        EXPECT_TRUE(after.GetIsGlobalTime());
+        EXPECT_EQ(after.GetGlobalName(), "Ann Lee");
+        EXPECT_EQ(after.GetGlobalTime(), c.run);
+    }
 }
 
 // Without a server setting the game plays offline and sends nothing.
