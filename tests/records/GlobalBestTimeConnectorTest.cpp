@@ -356,6 +356,29 @@ TEST(BestTimeClientReplies, ParsedIntoCallbacksOrTreatedAsError) {
     }
 }
 
+// A reply of up to the client's 64 KiB limit reaches the parsers; the log
+// gets only its start.
+TEST(BestTimeClientReplies, LongRepliesAreLoggedAsAShortExcerpt) {
+    TestRuntime test;
+    engine::Settings::Replace({});
+    ResetClient();
+    Level(test, 3);
+    const std::string filler(60000, 'x');
+    const std::string table = [] {
+        std::string rows;
+        for (int level = 1; rows.size() < 60000; ++level) rows += std::to_string(level) + "-Ann Lee-12.5;";
+        return rows;
+    }();
+    Log::Clear();
+    Connector::phpOutput = "3,Ann Lee," + filler;
+    Connector::ProcessPHPOutput();
+    Table::OperatePHPString(table);
+    ASSERT_TRUE(LogHas("Output: 3,Ann Lee,xxx"));
+    ASSERT_TRUE(LogHas("Names: Ann Lee;Ann Lee;"));
+    for (const auto& line : Log::Lines()) EXPECT_LE(line.size(), 2100u) << line.substr(0, 40);
+    ResetClient();
+}
+
 TEST(BestTimeClientWire, TimeTextHasAtMostSevenSignificantDigits) {
     const std::pair<float, const char*> cases[] = {
         {7.5f, "7.5"},         {10.0f, "10"},         {12.345678f, "12.34568"}, {0.1f, "0.1"},
