@@ -6,7 +6,7 @@
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "levels/LevelController.h"
-#include "levels/RecordOffer.h"
+#include "support/FakeRecordPanel.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
@@ -14,18 +14,6 @@
 using engine::Log;
 
 namespace {
-
-// Stands in for the record panel: counts the offers and freezes time as the
-// real panel does while it is shown.
-class FakeRecordPanel : public engine::Behaviour, public RecordOffer {
-public:
-    ENGINE_COMPONENT(FakeRecordPanel)
-    int shown = 0;
-    void ShowRecordPanel() override {
-        ++shown;
-        engine::CurrentTime().timeScale = 0;
-    }
-};
 
 class LevelControllerTest : public ::testing::Test {
 protected:

@@ -15,7 +15,12 @@
 #include "records/LoadFullSQRTable.h"
 #include "records/MD5.h"
 #include "records/PlayerPrefsController.h"
+#include "support/FakeRecordPanel.h"
 #include "support/TestRuntime.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using engine::Log;
 using Connector = GlobalBestTimeConnector;
@@ -294,6 +299,67 @@ TEST_F(BestTimeClientTest, UploadStartedAsTheLevelEndsReachesTheServer) {
         EXPECT_EQ(after.GetGlobalName(), "Ann Lee");
         EXPECT_EQ(after.GetGlobalTime(), c.run);
     }
+}
+
+// A server that accepts connections and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(listener, 16) == 0 &&
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(listener); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+private:
+    int listener = -1;
+    int port = 0;
+};
+
+// The server answered when the level started and then stopped answering:
+// the offered record is accepted, the upload hangs, and still the level
+// ends and the next one loads; the upload ends at its time-out.
+TEST(BestTimeClientSilentServer, HoldsNoLevelBack) {
+    SilentServer silent;
+    TestRuntime test;
+    ResetClient();
+    ASSERT_TRUE(test.LoadBuildList());
+    engine::Http().SetTimeouts(500, 500);
+    PlayerPrefsController::SetPlayerName("Ann");
+    engine::Settings::Replace({});
+    nlohmann::json doc = {{"objects",
+                           {{{"name", "Level"},
+                             {"components",
+                              {{{"type", "LevelController"}},
+                               {{"type", "LevelEnd"}, {"isConstructLevel", true}},
+                               {{"type", "SceneLoader"}}}}}}}};
+    ASSERT_TRUE(test.BuildScene(doc, "Level", 3));
+    auto& panel = test.Find("Level")->AddComponent<FakeRecordPanel>();
+    auto* lc = test.Find("Level")->GetComponent<LevelController>();
+    Connector::isOnline = true;
+    Configure(silent.Url(), SECRET);
+    lc->levelTime = 30;
+    lc->LevelComplete();
+    test.Seconds(2.1);
+    ASSERT_EQ(panel.shown, 1);
+    lc->EndLevelAndUploadRecordToServer();
+    EXPECT_EQ(engine::Http().ActiveCount(), 1u);
+    test.Seconds(1.5);
+    EXPECT_EQ(test.scene().BuildIndex(), 4) << "the next level loaded";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine::Http().ActiveCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+        test.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(engine::Http().ActiveCount(), 0u) << "the upload ended at its time-out";
+    ResetClient();
+    engine::Settings::Replace({});
 }
 
 // Without a server setting the game plays offline and sends nothing.
