@@ -78,7 +78,9 @@ struct InputFrame {
     Vec2 mousePosition;                // window pixels from the top-left corner
     std::vector<int> mouseButtons;     // held: 0 left, 1 right, 2 middle, 3, 4 extra
     std::string text;                  // text typed this frame, UTF-8
-    std::vector<std::string> controllers;  // connected game controllers, in connection order
+    // Connected game controllers in connection order, then an empty name
+    // for each slot a controller was unplugged from.
+    std::vector<std::string> controllers;
 
     bool operator==(const InputFrame&) const = default;
 
