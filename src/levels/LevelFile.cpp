@@ -254,9 +254,12 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     json camera = {{"name", "Main Camera"},
                    {"position", {(w - 1) / 2, (h - 1) / 2, -10}},
                    {"components", {{{"type", "Camera"}, {"viewSize", {w, h}}}, {{"type", "CameraShake"}}}}};
-    // Invisible walls at the view's edges keep the hero on screen.
+    // Invisible walls just outside the view's edges keep the hero on screen;
+    // what still falls out of the level is caught below it.
     json borders = {{"name", "Borders"},
-                    {"components", {{{"type", "ScreenBorder"}, {"borderLeft", "Borders/Border A"}, {"borderRight", "Borders/Border B"}}}},
+                    {"components",
+                     {{{"type", "ScreenBorder"}, {"borderLeft", "Borders/Border A"}, {"borderRight", "Borders/Border B"}},
+                      {{"type", "KillPlane"}}}},
                     {"children",
                      {{{"prefab", "border"}, {"name", "Border A"}, {"position", {w, (h - 1) / 2}}},
                       {{"prefab", "border"}, {"name", "Border B"}, {"position", {-1, (h - 1) / 2}}}}}};
