@@ -13,10 +13,12 @@
 #include "engine/SceneObject.h"
 #include "levels/KillPlane.h"
 #include "levels/Target.h"
+#include "player/BlockWorld.h"
 #include "player/MoveBlock.h"
 #include "player/Player.h"
 #include "support/TestRuntime.h"
 
+using blockworld::Held;
 using engine::Log;
 
 namespace {
@@ -34,13 +36,6 @@ public:
 private:
     int w, h;
 };
-
-engine::InputFrame Held(float h, float v, std::vector<std::string> buttons = {}) {
-    engine::InputFrame f;
-    f.axes = {{"Horizontal", h}, {"Vertical", v}};
-    f.buttons = std::move(buttons);
-    return f;
-}
 
 class LevelPlayTest : public ::testing::Test {
 protected:
