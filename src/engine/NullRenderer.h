@@ -20,6 +20,9 @@ public:
         width = w;
         height = h;
     }
+    // Kept like a window's, so headless runs see what the game asked for.
+    void ShowCursor(bool on) override { cursorVisible = on; }
+    bool CursorVisible() const override { return cursorVisible; }
 
 protected:
     std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) override;
@@ -28,6 +31,7 @@ protected:
 
 private:
     int width, height;
+    bool cursorVisible = true;
 };
 
 }  // namespace engine

@@ -403,7 +403,8 @@ TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheS
     fs::create_directories(dir / "scenes");
     fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json", dir / "scenes" / "ui_demo.json",
                   fs::copy_options::overwrite_existing);
-    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/input.json", dir / "input.json", fs::copy_options::overwrite_existing);
+    for (const char* table : {"input.json", "layers.json"})
+        fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/" + table, dir / table, fs::copy_options::overwrite_existing);
     std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "UI Demo", "file": "scenes/ui_demo.json"}]})";
     // In a 1920x1080 window: Play's centre is at y 350, the name field's at y 800.
     std::ofstream(dir / "click.script") << "0.1 p=960,540\n"
