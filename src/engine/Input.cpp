@@ -639,14 +639,14 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // the touch itself is the pointer
-            l.mousePosition = {float(e.motion.x), float(e.motion.y)};
-            l.mouseDelta = l.mouseDelta + Vec2(float(e.motion.xrel), float(e.motion.yrel));
+            l.mousePosition = Vec2(float(e.motion.x), float(e.motion.y)) * pointerScale;
+            l.mouseDelta = l.mouseDelta + Vec2(float(e.motion.xrel), float(e.motion.yrel)) * pointerScale;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int b = GameMouseButton(e.button.button);
             if (b < 0 || e.button.which == SDL_TOUCH_MOUSEID) return;
-            l.mousePosition = {float(e.button.x), float(e.button.y)};
+            l.mousePosition = Vec2(float(e.button.x), float(e.button.y)) * pointerScale;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 if (!l.mouseHeld[b]) l.mousePressedThisFrame[b] = true;
                 l.mouseHeld[b] = true;
@@ -671,7 +671,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             // Fingers come in 0..1 of the window; the game works in window pixels.
             int w = 1280, h = 720;
             if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(win, &w, &h);
-            Vec2 at{e.tfinger.x * w, e.tfinger.y * h};
+            Vec2 at = Vec2(e.tfinger.x * w, e.tfinger.y * h) * pointerScale;
             auto it = std::find_if(l.fingers.begin(), l.fingers.end(), [&](auto& f) { return f.id == e.tfinger.fingerId; });
             if (e.type == SDL_FINGERDOWN) {
                 if (it == l.fingers.end()) l.fingers.push_back({e.tfinger.fingerId, at, false, true});

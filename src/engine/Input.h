@@ -116,6 +116,9 @@ public:
     // Starts a frame: the current state becomes the previous one and this
     // frame's mouse movement and typed text start empty.
     void BeginFrame();
+    // Window points to drawing pixels for the mouse and fingers, so pointer
+    // positions (and replays) are in the renderer's pixels.
+    void SetPointerScale(float pixelsPerPoint) { pointerScale = pixelsPerPoint > 0 ? pixelsPerPoint : 1; }
     // Takes one SDL event (keyboard, mouse, text, game controller); others
     // are ignored, and so is everything while injected frames drive input.
     void HandleEvent(const SDL_Event& event);
@@ -186,6 +189,7 @@ private:
     InputFrame current;
     bool injected = false;
     bool textCapture = false;
+    float pointerScale = 1;
     bool Held(const InputFrame& f, const ButtonBinding& b) const;
     std::unique_ptr<Live> live;
     std::set<std::string> warned;

@@ -102,6 +102,9 @@ public:
     virtual int RefreshRate() const { return 60; }
     virtual void ShowCursor(bool on) { (void)on; }
     virtual bool CursorVisible() const { return false; }
+    // Drawing pixels per window point (2 on a high-density display where the
+    // window system counts points): pointer positions are scaled by it.
+    virtual float PixelsPerPoint() const { return 1; }
     virtual void SetFullscreen(bool on) { (void)on; }
     virtual bool IsFullscreen() const { return false; }
     void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }

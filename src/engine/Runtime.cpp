@@ -286,6 +286,7 @@ void Runtime::SetFocus(bool focused) {
 
 void Runtime::PumpEvents() {
     if (!sdlStarted) return;
+    input->SetPointerScale(renderer->PixelsPerPoint());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -149,6 +149,12 @@ int SdlRenderer::RefreshRate() const {
     return 60;
 }
 
+float SdlRenderer::PixelsPerPoint() const {
+    int points = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &points, &h);
+    return points > 0 ? static_cast<float>(Width()) / static_cast<float>(points) : 1.0f;
+}
+
 void SdlRenderer::SetFullscreen(bool on) {
     if (window && SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());

@@ -36,6 +36,7 @@ public:
     int RefreshRate() const override;
     void ShowCursor(bool on) override;
     bool CursorVisible() const override;
+    float PixelsPerPoint() const override;
     void SetFullscreen(bool on) override;
     bool IsFullscreen() const override;
 
