@@ -130,7 +130,15 @@ void Renderer::DrawInterface(const Scene& scene) {
         float ty = label->verticalAlign == TextLabel::VerticalAlign::Top      ? topLeft.y
                    : label->verticalAlign == TextLabel::VerticalAlign::Bottom ? topLeft.y + h - t->h
                                                                               : topLeft.y + (h - t->h) / 2;
-        DrawText(*label, *t, std::round(tx), std::round(ty), 1);
+        if (label->wrap) {
+            DrawText(*label, *t, std::round(tx), std::round(ty));
+            continue;
+        }
+        // One line that may outgrow its rectangle (a text field): cut to the
+        // rectangle, showing the end, where typing happens.
+        if (t->w > w) tx = topLeft.x + w - t->w;
+        Camera::PixelRect clip{topLeft.x, topLeft.y, w, h};
+        DrawText(*label, *t, std::round(tx), std::round(ty), &clip);
     }
 }
 

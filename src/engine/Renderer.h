@@ -122,7 +122,10 @@ protected:
     // rectangle (pixels, top-left origin), bottom first.
     void DrawInterface(const Scene& scene);
     virtual void DrawImage(const Image& image, float x, float y, float w, float h) = 0;
-    virtual void DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) = 0;
+    // A text at (x, y) (its top-left, window pixels); only the part inside
+    // `clip` (window pixels) shows when one is given.
+    virtual void DrawText(const TextLabel& label, const RenderedText& text, float x, float y,
+                          const Camera::PixelRect* clip = nullptr) = 0;
 
 private:
     uint64_t rasterisations = 0;

@@ -220,14 +220,27 @@ std::shared_ptr<RenderedText> SdlRenderer::Rasterise(const TextRequest& req) {
     return img;
 }
 
-void SdlRenderer::DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) {
+void SdlRenderer::DrawText(const TextLabel& label, const RenderedText& text, float x, float y, const Camera::PixelRect* clip) {
     auto& t = static_cast<const SdlText&>(text);
     if (!t.texture) return;
     Color c = label.DrawColor();
     SDL_SetTextureColorMod(t.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(t.texture, Byte(c.a));
-    SDL_FRect dst{x, y, t.w * scale, t.h * scale};
+    SDL_FRect dst{x, y, static_cast<float>(t.w), static_cast<float>(t.h)};
+    if (!clip) {
+        SDL_RenderCopyF(renderer, t.texture, nullptr, &dst);
+        return;
+    }
+    // Within the clip already in force (the view or the interface's letterbox).
+    SDL_Rect outer, inner{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
+                          static_cast<int>(std::ceil(clip->w)), static_cast<int>(std::ceil(clip->h))};
+    bool hadClip = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &outer);
+    SDL_Rect both = inner;
+    if (hadClip && !SDL_IntersectRect(&outer, &inner, &both)) return;
+    SDL_RenderSetClipRect(renderer, &both);
     SDL_RenderCopyF(renderer, t.texture, nullptr, &dst);
+    SDL_RenderSetClipRect(renderer, hadClip ? &outer : nullptr);
 }
 
 void SdlRenderer::DrawImage(const Image& image, float x, float y, float w, float h) {
@@ -302,7 +315,7 @@ void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
     if (!img) return;
     Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
     float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
-    DrawText(t, *img, std::round(x), std::round(sc.y - img->h / 2.0f), 1);
+    DrawText(t, *img, std::round(x), std::round(sc.y - img->h / 2.0f));
 }
 
 void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v,
