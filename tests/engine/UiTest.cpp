@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "engine/Data.h"
+#include "engine/Localization.h"
+#include "engine/LocalizationToken.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
 #include "engine/Renderer.h"
@@ -523,4 +525,73 @@ TEST(UiImage, FilledImagesShowTheirShareFromTheirOrigin) {
         EXPECT_FLOAT_EQ(p.x1, c.x1);
         EXPECT_FLOAT_EQ(p.y1, c.y1);
     }
+}
+
+TEST(UiCanvas, SortOrderDecidesWhatIsOnTopAndHiddenCanvasesTakeNothing) {
+    auto canvas = [](const char* name, int order) {
+        return nlohmann::json{{"name", name},
+                              {"components", {{{"type", "Canvas"}, {"sortOrder", order}}}},
+                              {"children",
+                               {{{"name", "B"},
+                                 {"components",
+                                  {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                                   {{"type", "Image"}},
+                                   {{"type", "Button"}}}}}}}};
+    };
+    TestRuntime t;
+    // Listed first but sorted last: "Top" draws over "Low".
+    ASSERT_TRUE(t.BuildScene({{"objects", {canvas("Top", 5), canvas("Low", 0)}}}));
+    auto* top = t.Find("Top/B")->GetComponent<Button>();
+    auto* low = t.Find("Low/B")->GetComponent<Button>();
+    Vec2 centre{960, 540};
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), top);
+    auto list = UiSystem::DrawList(t.scene());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.back().graphic, t.Find("Top/B")->GetComponent<Image>());
+    t.Find("Top")->GetComponent<Canvas>()->sortOrder = -1;
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), low);
+    t.Find("Top")->GetComponent<Canvas>()->sortOrder = 5;
+    t.Find("Top")->SetActive(false);
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), low);
+    // Outside the reference screen nothing is hit.
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), {-10, 540}), nullptr);
+}
+
+TEST(UiText, MessagesRasteriseAgainOnlyWhenTheLanguageOrATokenChanges) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects",
+          {{{"name", "Canvas"},
+            {"components", {{{"type", "Canvas"}}}},
+            {"children",
+             {{{"name", "Label"},
+               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "test.best {LOCALBESTTIME}s"}}}},
+               {"children", {{{"name", "LOCALBESTTIME"}, {"components", {{{"type", "LocalizationToken"}, {"value", "12.5"}}}}}}}},
+              {{"name", "Prompt"},
+               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "menu.start.prompt"}}}}}}}}}}}));
+    Renderer& r = *t.runtime().renderer;
+    auto* label = t.Find("Canvas/Label")->GetComponent<TextLabel>();
+    t.Frames(1);
+    uint64_t first = r.TextRasterisations();
+    EXPECT_NE(label->DisplayText().find("12.5s"), std::string::npos) << label->DisplayText();
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first);
+    t.Find("Canvas/Label/LOCALBESTTIME")->GetComponent<LocalizationToken>()->SetValue("9.75");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    EXPECT_NE(label->DisplayText().find("9.75s"), std::string::npos) << label->DisplayText();
+    // The same value again changes nothing.
+    t.Find("Canvas/Label/LOCALBESTTIME")->GetComponent<LocalizationToken>()->SetValue("9.75");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    std::string before = Localization::Instance().CurrentLanguage();
+    auto* prompt = t.Find("Canvas/Prompt")->GetComponent<TextLabel>();
+    std::string shown = prompt->DisplayText();
+    ASSERT_TRUE(Localization::Instance().SetCurrentLanguage(before == "German" ? "French" : "German"));
+    t.Frames(10);
+    // The prompt reads anew, once; an id without a text reads the same in
+    // every language: translated again, not rasterised again.
+    EXPECT_NE(prompt->DisplayText(), shown);
+    EXPECT_EQ(r.TextRasterisations(), first + 2);
+    Localization::Instance().SetCurrentLanguage(before);
 }
