@@ -515,7 +515,7 @@ TEST(UiImage, FilledImagesShowTheirShareFromTheirOrigin) {
     };
     for (const Case& c : cases) {
         Image img;
-        img.type = Image::Type::Filled;
+        img.imageType = Image::Type::Filled;
         img.fillMethod = c.method;
         img.fillOrigin = c.origin;
         img.fillAmount = c.amount;

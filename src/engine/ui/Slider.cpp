@@ -78,7 +78,7 @@ void Slider::UpdateVisuals() {
             rt->anchorMin = lo;
             rt->anchorMax = hi;
         }
-        if (auto* img = f->GetComponent<Image>(); img && img->type == Image::Type::Filled) img->fillAmount = t;
+        if (auto* img = f->GetComponent<Image>(); img && img->imageType == Image::Type::Filled) img->fillAmount = t;
     }
     if (SceneObject* h = handleRect.Get()) {
         if (auto* rt = h->GetComponent<RectTransform>()) {
