@@ -805,9 +805,7 @@ void InputSystem::StartTextInput(float x, float y, float w, float h) {
 void InputSystem::StopTextInput() {
     if (injected || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     live->composition.clear();
-    // Typing stays on for the game's own text reads; only the IME window goes.
     SDL_StopTextInput();
-    SDL_StartTextInput();
 }
 
 void InputSystem::Inject(const InputFrame& frame) {

@@ -152,7 +152,9 @@ public:
     // The mouse moved or a button was held this frame, or a finger touches.
     bool PointerUsed() const;
     // Text entry with the IME's window placed at this rectangle (window
-    // pixels from the top-left), and its end.
+    // pixels from the top-left), and its end. Typed text (TextTyped,
+    // Composition) only arrives in between; the runtime starts with it off
+    // so no IME window opens during play.
     void StartTextInput(float x, float y, float w, float h);
     void StopTextInput();
     // While a text field has the keyboard, bound buttons and axes whose keys

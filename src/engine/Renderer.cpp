@@ -94,12 +94,15 @@ std::string TextRequest::Key() const {
 const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest& request) {
     if (request.text.empty()) return nullptr;
     std::string key = request.Key();
-    if (label.rendered && label.rendered->key == key) return label.rendered.get();
+    if (label.rendered && label.rendered->maker == this && label.rendered->key == key)
+        return label.rendered->w > 0 ? label.rendered.get() : nullptr;
     ++rasterisations;
     label.rendered = Rasterise(request);
-    if (!label.rendered) return nullptr;
+    // A text that cannot be rasterised (no font) is remembered as empty, not tried every frame.
+    if (!label.rendered) label.rendered = std::make_shared<RenderedText>();
     label.rendered->key = std::move(key);
-    return label.rendered.get();
+    label.rendered->maker = this;
+    return label.rendered->w > 0 ? label.rendered.get() : nullptr;
 }
 
 void Renderer::DrawInterface(const Scene& scene) {

@@ -102,6 +102,8 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
         else Log::Warning(std::string("SDL: ") + SDL_GetError());
     }
     renderer = Renderer::Create(options.headless, app.productName, options.window);
+    // SDL types into every window from the start; only text fields ask for it.
+    input->StopTextInput();
     audio = AudioDevice::Create(options.headless);
 }
 

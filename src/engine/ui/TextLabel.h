@@ -31,6 +31,7 @@ namespace engine {
 struct RenderedText {
     virtual ~RenderedText() = default;
     std::string key;  // what was rasterised (text, pixel size, wrap width, style)
+    const void* maker = nullptr;  // the renderer it belongs to
     int w = 0, h = 0;
 };
 
