@@ -418,13 +418,9 @@ TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheS
                                            "0.1 p=960,800 t=Ada%20L\n"
                                            "0.1 p=960,800 k=Return\n";
     std::string replay = (dir / "click.replay").string();
-    {
-        RuntimeOptions o;
+    // One click on Play, and the name typed and submitted into the status line.
+    auto expectClickAndName = [&](RuntimeOptions o) {
         o.dataDir = dir.string();
-        o.inputScriptPath = (dir / "click.script").string();
-        o.recordPath = replay;
-        o.window.width = 1920;
-        o.window.height = 1080;
         TestRuntime t(o);
         ASSERT_TRUE(t.runtime().Start());
         int clicks = 0;
@@ -432,18 +428,18 @@ TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheS
         EXPECT_EQ(t.runtime().Run(), 0);
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada L");
-    }
+    };
+    RuntimeOptions scripted;
+    scripted.inputScriptPath = (dir / "click.script").string();
+    scripted.recordPath = replay;
+    scripted.window.width = 1920;
+    scripted.window.height = 1080;
+    expectClickAndName(scripted);
     // Played back in the default headless window, the recorded size still applies.
     RuntimeOptions o;
     o.dataDir = dir.string();
     o.replayPath = replay;
-    TestRuntime t(o);
-    ASSERT_TRUE(t.runtime().Start());
-    int clicks = 0;
-    t.Find("Canvas/Panel/Play")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
-    EXPECT_EQ(t.runtime().Run(), 0);
-    EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada L");
+    expectClickAndName(o);
 
     // A broken size line stops the replay with its file and line.
     std::ofstream(replay, std::ios::app) << "window 0 720\n";
