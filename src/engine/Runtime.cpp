@@ -306,7 +306,7 @@ void Runtime::Frame(float unscaledDelta) {
     http->Poll();
     audio->Update(unscaledDelta);
     scenes->ApplyPending();
-    prefs->Save();
+    prefs->SaveInBackground();
     renderer->Draw(world);
 }
 
