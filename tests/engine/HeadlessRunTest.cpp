@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -17,9 +18,12 @@ struct RunResult {
     std::string out;
 };
 
-RunResult Blockfall(const std::string& args) {
+// With a time limit, a run that hangs is stopped (status 124) instead of
+// holding the test.
+RunResult Blockfall(const std::string& args, int timeLimitSeconds = 0) {
     RunResult r;
-    std::string cmd = std::string(BLOCKFALL_BINARY) + " " + args + " 2>&1";
+    std::string cmd = (timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : std::string()) +
+                      std::string(BLOCKFALL_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -154,6 +158,60 @@ TEST(HeadlessRun, AReplayThatDoesNotEndAsRecordedFails) {
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << ":\n" << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
     }
     fs::remove(file);
+}
+
+// Hand-edited files in the per-user folder and in the data folder, each
+// bad in one way, played by the real binary: one clear line naming the file,
+// and the run goes on (user files) or ends with status 1 (a level that cannot
+// be built), never an abort or a hang.
+TEST(HeadlessRun, BadFilesAreOneLineNeverAnAbortOrAHang) {
+    const fs::path root = fs::temp_directory_path() / ("blockfall-bad-" + std::to_string(::getpid()));
+    const fs::path home = root / "home", data = root / "data";
+    struct Case {
+        const char* what;
+        std::string file;  // under root
+        std::string text;  // empty: a named pipe
+        const char* args;
+        int status;
+        std::string expected;
+    } cases[] = {
+        {"settings number", "home/settings.json", R"({"secret": 1e999})", "--scene 1", 0,
+         "settings.json:1:12: number out of range; no best-time server"},
+        {"settings pipe", "home/settings.json", "", "--scene 1", 0,
+         "settings.json: cannot read the file (not a regular file); no best-time server"},
+        {"prefs number", "home/prefs.json", R"({"MaxLevel": {"int": 1e999}})", "--scene 1", 0,
+         "prefs.json:1:22: not valid JSON (number out of range); moved aside to "},
+        {"prefs pipe", "home/prefs.json", "", "--scene 1", 0,
+         "prefs.json: cannot read preferences (not a regular file); moved aside to "},
+        {"scene number", "data/scenes/00_Splash.json", R"({"objects": [{"position": [1e999, 0]}]})", "--scene 0", 1,
+         "00_Splash.json:1:28: number out of range"},
+        {"scene name type", "data/scenes/00_Splash.json", R"({"objects": [{"name": 5}]})", "--scene 0", 1,
+         "00_Splash.json: objects[0].name: expected a text"},
+        {"legend type", "data/levels/cells-hazards.json", R"({"~": {"prefab": "spike", "single": "yes"}})", "--scene 1", 1,
+         "cells-hazards.json: \"~\".single: expected true or false"},
+        {"template in itself", "data/prefabs/ground.json", R"({"name": "Ground", "children": [{"prefab": "ground"}]})",
+         "--scene 1", 1, "prefab: template \"ground\" contains itself (ground -> ground)"},
+        {"bindings number", "data/input.json", R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
+         "--scene 1", 0, "input.json:1:70: number out of range"},
+        {"build list type", "data/build.json", R"({"scenes": [{"name": 5, "file": "x.json"}]})", "--scene 1", 1,
+         "build.json: scenes[0]: expected {\"name\": ..., \"file\": ...}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(home);
+        fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
+        const fs::path file = root / c.file;
+        fs::remove(file);
+        if (c.text.empty()) ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else std::ofstream(file, std::ios::binary) << c.text;
+        RunResult r = Blockfall("--headless --seconds 2 --home " + home.string() + " --data " + data.string() + " " + c.args,
+                                20);
+        EXPECT_EQ(r.status, c.status) << r.out.substr(0, 2000);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out.substr(0, 2000);
+        if (c.status == 0) EXPECT_NE(r.out.find("LevelController Script starting"), std::string::npos);
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
