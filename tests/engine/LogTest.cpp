@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <memory>
 #include <sstream>
-#include <thread>
+
+#include "support/WithoutWaiting.h"
 
 using engine::Log;
 namespace fs = std::filesystem;
@@ -32,16 +28,7 @@ TEST(Log, TheLogFileIsARegularFileOrNone) {
         if (std::string(kind) == "folder") fs::create_directory(path);
         if (std::string(kind) == "file") std::ofstream(path) << "the last run's lines\n";
         Log::Clear();
-        auto done = std::make_shared<std::promise<void>>();
-        auto opened = done->get_future();
-        std::thread([done, path] {
-            Log::OpenFile(path);
-            done->set_value();
-        }).detach();
-        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);  // lets the stuck open go on
-            opened.wait();
-            if (fd >= 0) ::close(fd);
+        if (!ReturnsWithoutWaiting(path, [&] { Log::OpenFile(path); })) {
             Log::CloseFile();
             ADD_FAILURE() << "opening the log waited for a reader";
             continue;
