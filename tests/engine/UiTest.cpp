@@ -442,12 +442,16 @@ TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheS
     expectClickAndName(o);
 
     // A broken size line stops the replay with its file and line.
-    std::ofstream(replay, std::ios::app) << "window 0 720\n";
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(replay, text));
+    ASSERT_NE(text.find("\nwindow 1920 1080\n"), std::string::npos);
+    text.replace(text.find("\nwindow 1920 1080\n"), 18, "\nwindow 0 720\n");
+    std::ofstream(replay, std::ios::trunc) << text;
     TestRuntime bad(o);
-    ASSERT_TRUE(bad.runtime().Start());
-    EXPECT_EQ(bad.runtime().Run(), 1);
+    EXPECT_FALSE(bad.runtime().Start());
     bool named = false;
-    for (auto& line : Log::Lines()) named = named || (line.find("click.replay:") != std::string::npos && line.find(": bad window size") != std::string::npos);
+    for (auto& line : Log::Lines())
+        named = named || (line.find("click.replay:4:1: expected \"window WIDTH HEIGHT\"") != std::string::npos);
     EXPECT_TRUE(named);
     fs::remove_all(dir);
 }
