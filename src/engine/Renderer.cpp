@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "engine/Data.h"
+#include "engine/Letterbox.h"
 #include "engine/Log.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -36,8 +37,9 @@ Camera* Camera::Main() { return Scenes().Active().FindObjectOfType<Camera>(); }
 Camera::PixelRect Camera::ViewRect() const {
     float w = static_cast<float>(Rendering().Width()), h = static_cast<float>(Rendering().Height());
     if (aspect <= 0) return {0, 0, w, h};
-    float vw = std::min(w, h * aspect), vh = std::min(h, w / aspect);
-    return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+    // The same fit as the interface's reference screen, so both share their bars.
+    Letterbox box = FitLetterbox({w, h}, {aspect, 1});
+    return {box.offset.x, box.offset.y, box.size.x, box.size.y};
 }
 
 float Camera::PixelsPerUnit() const {

@@ -15,9 +15,9 @@
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/SceneObject.h"
 
 namespace engine {
 
