@@ -160,8 +160,8 @@ void ReadAxis(const std::string& name, const nlohmann::json& obj, const std::str
     }
     if (obj.contains("deadZone")) {
         const auto& v = obj.at("deadZone");
-        float dz = v.is_number() ? v.get<float>() : -1;
-        if (!(dz >= 0 && dz < 1)) faults.push_back({path + "/deadZone", "expected a number from 0 to below 1"});
+        float dz = -1;
+        if (!JsonFloat(v, dz) || !(dz >= 0 && dz < 1)) faults.push_back({path + "/deadZone", "expected a number from 0 to below 1"});
         else axis.deadZone = dz;
     }
 }

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Data.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -42,39 +43,6 @@ struct LoadFault {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = ErrnoText(errno);
-        return ReadResult::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "not a regular file";
-        return ReadResult::Failed;
-    }
-    out.clear();
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, size_t(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = ErrnoText(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
-
 // JSON pointer of a key ("~" and "/" escaped), for fault positions.
 std::string Pointer(const std::string& key, const char* kind = nullptr) {
     std::string p = "/";
@@ -88,23 +56,6 @@ std::string Pointer(const std::string& key, const char* kind = nullptr) {
     }
     if (kind) p += std::string("/") + kind;
     return p;
-}
-
-// "file:line:col" and the parser's message without its prefix and without
-// the echo of the bytes it read (they can be anything).
-LoadFault SyntaxFault(const std::string& path, const PrefsJson::parse_error& e) {
-    std::string what = e.what();
-    int line = 0, col = 0;
-    size_t at = what.find("at line ");
-    if (at == std::string::npos || std::sscanf(what.c_str() + at, "at line %d, column %d", &line, &col) != 2) {
-        line = 1;
-        col = int(e.byte);
-    }
-    std::string detail = what;
-    if (size_t colon = what.find(": ", at == std::string::npos ? 0 : at); colon != std::string::npos)
-        detail = what.substr(colon + 2);
-    if (size_t echo = detail.find("; last read"); echo != std::string::npos) detail.resize(echo);
-    return {path + ":" + std::to_string(line) + ":" + std::to_string(col), "not valid JSON (" + detail + ")"};
 }
 
 using Values = std::map<std::string, std::variant<int32_t, float, std::string>>;
@@ -244,23 +195,21 @@ bool PreferenceStore::Open(const std::string& filePath) {
 
     std::string text, error;
     LoadFault fault;
-    switch (ReadWholeFile(path, text, error)) {
-        case ReadResult::Missing: return true;
-        case ReadResult::Failed: fault = {path, "cannot read preferences (" + error + ")"}; break;
-        case ReadResult::Ok:
-            try {
-                PrefsJson doc = PrefsJson::parse(text);
-                Values loaded;
-                if (ParseEntries(doc, path, loaded, fault)) {
-                    values = std::move(loaded);
-                    return true;
-                }
-            } catch (const PrefsJson::parse_error& e) {
-                fault = SyntaxFault(path, e);
-            } catch (const PrefsJson::exception& e) {
-                fault = {path, std::string("not a preference file (") + e.what() + ")"};
+    switch (ReadRegularFile(path, text, error)) {
+        case FileRead::Missing: return true;
+        case FileRead::Failed: fault = {path, "cannot read preferences (" + error + ")"}; break;
+        case FileRead::Ok: {
+            PrefsJson doc;
+            JsonFault syntax;
+            Values loaded;
+            if (!ParseJsonText(text, doc, syntax))
+                fault = {path + ":" + LineColumn(text, syntax.offset), "not valid JSON (" + syntax.message + ")"};
+            else if (ParseEntries(doc, path, loaded, fault)) {
+                values = std::move(loaded);
+                return true;
             }
             break;
+        }
     }
     std::string moveError;
     std::string aside = MoveAside(path, moveError);

@@ -19,6 +19,7 @@
 // ' ' are empty): '#' ground, 'B' block, 'X' breakable block, 'F' floating
 // block, 'G' floating breakable block, 'S' special (row-shift) block,
 // 'L' ladder, 'H' hero, 'T' goal creature, and the devices.
+#include <map>
 #include <optional>
 #include <string>
 
@@ -29,4 +30,19 @@
 class LevelFile {
 public:
     static std::optional<nlohmann::json> ToScene(const std::string& path, const std::string& text, engine::DataError& error);
+
+    // One character of the legend: {"X": {"prefab": "block_breakable", "name":
+    // "Breakable Block", "single": false, "override": {...}}}. A "single" cell
+    // (the hero, the goal creature) may appear once and keeps its plain name;
+    // "override" has the scene files' form {"Child/Path": {"Type": {field: value}}}.
+    struct Cell {
+        std::string prefab;
+        std::string name;
+        bool single = false;
+        nlohmann::json override;
+    };
+    // Adds one legend file's cells (`origin` names it in errors); a character
+    // already in `cells` is an error.
+    static bool ParseLegend(const std::string& text, const std::string& origin, std::map<char, Cell>& cells,
+                            engine::DataError& error);
 };

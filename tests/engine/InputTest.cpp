@@ -322,6 +322,9 @@ TEST_F(InputTest, BadBindingFilesLogOneLineAndKeepTheBindingsInUse) {
         {R"({"axes": {"Horizontal": {"negative": [], "positive": [], "padAxis": "leftz"}}, "buttons": {}})",
          ": /axes/Horizontal/padAxis: unknown controller axis \"leftz\""},
         {R"({"axes": {}, "buttons": {"Left/Right": {"keys": [7]}}})", ": /buttons/Left~1Right/keys/0: expected a name"},
+        {R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
+         ":1:70: number out of range"},
+        {R"({"axes": {}, "buttons": {"Fire1": {"keys": )" + std::string(80, '[') + "}}}", ":1:105: nested more than 64 levels deep"},
     };
     std::string good = WriteFile("good.json", R"({"axes": {}, "buttons": {"Jump": {"keys": ["Space"]}}})");
     ASSERT_TRUE(input.LoadBindings(good));

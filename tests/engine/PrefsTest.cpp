@@ -219,6 +219,9 @@ TEST_F(PrefsTest, CorruptFilesAreLoggedOnceKeptAsideAndTheStoreStartsEmpty) {
         {"text as float", "{\"PersonalBest_1\": {\"float\": \"fast\"}}", ": /PersonalBest_1/float: "},
         {"number as text", "{\"PlayerName\": {\"text\": 7}}", ": /PlayerName/text: "},
         {"good entry, then a bad one", "{\"MaxLevel\": {\"int\": 5}, \"Zed\": {\"int\": \"x\"}}", ": /Zed/int: "},
+        {"float out of range", "{\"PersonalBest_1\": {\"float\": 1e39}}", ":1:30: "},
+        {"int out of any range", "{\"MaxLevel\": {\"int\": 1e999}}", ":1:22: "},
+        {"nested too deeply", "{\"MaxLevel\": {\"int\": " + std::string(5000, '[') + std::string(5000, ']') + "}}", ":1:84: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,6 +71,9 @@ TEST_F(BestTimeSettingsTest, FileThenEnvironment) {
         {"not an object", R"(["http://a.test:1"])", nullptr, nullptr, "", "", 1},
         {"unknown key", R"({"server": "http://a.test:1", "secret": "s", "sever": "x"})", nullptr, nullptr, "", "", 1},
         {"not a text", R"({"server": 8080, "secret": "s"})", nullptr, nullptr, "", "", 1},
+        {"number out of range", R"({"server": "http://a.test:1", "secret": 1e999})", nullptr, nullptr, "", "", 1},
+        {"nested too deeply", R"({"server": "http://a.test:1", "secret": )" + std::string(100000, '[') + "}", nullptr,
+         nullptr, "", "", 1},
         {"bad file, environment still counts", "{", "http://b.test:2", "env-secret", "http://b.test:2", "env-secret",
          1},
         {"server without secret", R"({"server": "http://a.test:1"})", nullptr, nullptr, "http://a.test:1", "", 1},
@@ -104,6 +107,11 @@ TEST_F(BestTimeSettingsTest, BadFileNamesItsPosition) {
     Settings::Load(home);
     ASSERT_EQ(Log::Lines().size(), 1u);
     EXPECT_EQ(Log::Lines()[0], home + "/settings.json:3:14: not valid JSON; no best-time server");
+
+    WriteFile("{\"secret\": 1e999}");
+    Log::Clear();
+    Settings::Load(home);
+    EXPECT_EQ(Log::Lines(), std::vector<std::string>{home + "/settings.json:1:12: number out of range; no best-time server"});
 }
 
 TEST_F(BestTimeSettingsTest, NoFolderMeansEnvironmentOnly) {
