@@ -169,8 +169,9 @@ public:
         obj.localScale = scale;
         obj.localRotation = rot;
         obj.tag = tag;
+        // An unknown name is not added to the layer table: bad files would fill it.
         if (Layers::Find(layer) < 0) Fail(where + ".layer: unknown layer \"" + layer + "\"");
-        obj.SetLayer(layer);
+        else obj.SetLayer(layer);
         if (keep) keepRoots.push_back(&obj);
         if (!active) inactive.push_back(&obj);
         if (o.contains("components")) {

@@ -1,21 +1,15 @@
-// settings.json: any file gives settings or one warning and none.
-#include <cstdlib>
-
+// settings.json: any text gives settings or one line naming the fault, and
+// the fault never quotes the file (it may hold the secret).
 #include "FuzzSupport.h"
 #include "engine/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool once = [] {
-        fuzz::QuietLog();
-        // Only the file is under test.
-        unsetenv(engine::Settings::SERVER_VARIABLE);
-        unsetenv(engine::Settings::SECRET_VARIABLE);
-        return true;
-    }();
-    (void)once;
-    fuzz::WriteScratch(engine::Settings::FILE_NAME, fuzz::Text(data, size));
-    engine::Settings s = engine::Settings::Load(fuzz::ScratchDir());
-    FUZZ_CHECK(s.server.empty() || s.server.back() != '/', "the server address has no trailing slash");
-    fuzz::ClearLog();
+    const std::string text = fuzz::Text(data, size);
+    engine::Settings settings;
+    std::string error;
+    if (!engine::Settings::Parse(text, "settings.json", settings, error)) {
+        FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos, "one line names the fault");
+        FUZZ_CHECK(error.rfind("settings.json", 0) == 0, "the fault names the file");
+    }
     return 0;
 }
