@@ -38,6 +38,9 @@ const char* const REPLAY_MAGIC = "blockfall-replay 1";
 // the rest of the backlog is dropped so the game slows down instead of
 // freezing.
 constexpr int MAX_STEPS_PER_FRAME = 8;
+// Seconds; the longest frame a run plays. A longer stall (window dragged,
+// debugger) must not teleport the game, so no recorded frame is longer.
+constexpr float MAX_FRAME_DELTA = 0.1f;
 
 std::string DefaultHome() {
     char* p = SDL_GetPrefPath("Blockfall", "Blockfall");
@@ -168,8 +171,9 @@ bool Runtime::NextReplayFrame(float& dt) {
         dt = std::strtof(dtText.c_str(), &end);
         InputFrame frame;
         std::string error;
-        if (end == dtText.c_str() || !(dt >= 0) ||
-            !InputFrame::FromLine(space == std::string::npos ? "" : line.substr(space + 1), frame, error)) {
+        bool timed = end != dtText.c_str() && dt >= 0 && dt <= MAX_FRAME_DELTA;
+        if (!timed) error = "expected a frame time from 0 to " + FormatFloat(MAX_FRAME_DELTA) + " s";
+        if (!timed || !InputFrame::FromLine(space == std::string::npos ? "" : line.substr(space + 1), frame, error)) {
             Log::Error(options.replayPath + ":" + std::to_string(replayLine) + ":1: bad frame" + (error.empty() ? "" : ": " + error));
             replayFailed = true;
             return false;
@@ -335,8 +339,7 @@ int Runtime::Run() {
             auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            // A long stall (window dragged, debugger) must not teleport the game.
-            dt = std::min(dt, 0.1f);
+            dt = std::min(dt, MAX_FRAME_DELTA);
         }
         RecordFrame(dt);
         if (!options.screenshotPath.empty() && options.seconds >= 0 && time.unscaledTime + dt >= options.seconds - 1e-9)

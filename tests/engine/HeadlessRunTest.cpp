@@ -99,4 +99,18 @@ TEST(HeadlessRun, ReplayPlaysTheRecordedRunBack) {
     fs::remove(file);
 }
 
+// A frame the game cannot have recorded (longer than its longest frame, or
+// not a time) stops the replay with one line and status 1: a frame of hours
+// would run every timer and emitter of the level at once.
+TEST(HeadlessRun, ReplayFramesOutsideTheFrameTimesAreRefused) {
+    fs::path file = fs::temp_directory_path() / ("blockfall-times-" + std::to_string(::getpid()) + ".replay");
+    for (const char* dt : {"5016666668", "0.2", "inf", "-0.01", "nan"}) {
+        std::ofstream(file) << "blockfall-replay 1\nscene 1\nseed 1\n0.016666668 h=0 v=0\n" << dt << " h=1 v=0\n";
+        RunResult r = Blockfall("--replay " + file.string());
+        EXPECT_EQ(r.status, 1) << dt;
+        EXPECT_NE(r.out.find(":5:1: bad frame: expected a frame time from 0 to 0.1 s"), std::string::npos) << dt << "\n" << r.out;
+    }
+    fs::remove(file);
+}
+
 }  // namespace
