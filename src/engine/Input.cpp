@@ -73,14 +73,9 @@ struct BindingFault {
     std::string message;
 };
 
-// A name in a fault as JSON writes it: control characters escaped, so the
-// fault stays one log line whatever the file holds.
-std::string Quote(const std::string& s) {
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
-// Escapes "/" and "~" the way JSON pointers do, for names such as "Left Bumper",
-// and control characters as in Quote.
+// Escapes "/" and "~" the way JSON pointers do, for names such as "Left Bumper".
 std::string PointerToken(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -88,8 +83,7 @@ std::string PointerToken(const std::string& s) {
         else if (c == '/') out += "~1";
         else out += c;
     }
-    const std::string quoted = Quote(out);
-    return quoted.substr(1, quoted.size() - 2);
+    return out;
 }
 
 void CheckKnownFields(const nlohmann::json& obj, const std::string& path, std::initializer_list<const char*> known,
