@@ -29,6 +29,8 @@
 namespace engine {
 
 class InputSystem;
+class InputScript;
+class Replay;
 class HttpClient;
 class TweenSystem;
 class PreferenceStore;
@@ -108,14 +110,12 @@ private:
     bool pendingFocus = true;
     bool focusChanged = false;
     bool sdlStarted = false;
-    std::ifstream replayIn;
-    int replayLine = 0;
-    bool replayFailed = false;
-    struct ScriptStep {
-        double until;  // frame time at which the step ends
-        std::string frame;
-    };
-    std::vector<ScriptStep> script;
+    // The end of a replay: false (logged) when it did not end as recorded.
+    bool ReplayEndedAsRecorded();
+
+    std::unique_ptr<Replay> replay;
+    size_t replayFrame = 0;
+    std::unique_ptr<InputScript> script;
     size_t scriptStep = 0;
     std::ofstream recordOut;
     int screenshotCount = 0;

@@ -2,7 +2,15 @@
 // settings file, with the environment over it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -112,6 +120,30 @@ TEST_F(BestTimeSettingsTest, BadFileNamesItsPosition) {
     Log::Clear();
     Settings::Load(home);
     EXPECT_EQ(Log::Lines(), std::vector<std::string>{home + "/settings.json:1:12: number out of range; no best-time server"});
+}
+
+// A named pipe in place of the file would make a plain open wait for a writer.
+TEST_F(BestTimeSettingsTest, APipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
+    const std::string path = home + "/settings.json";
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        std::filesystem::remove_all(path);
+        if (pipe) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else std::filesystem::create_directory(path);
+        Log::Clear();
+        auto done = std::make_shared<std::promise<Settings>>();
+        auto loaded = done->get_future();
+        std::thread([done, h = home] { done->set_value(Settings::Load(h)); }).detach();
+        if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets the stuck open go on
+            if (fd >= 0) ::close(fd);
+            loaded.wait();
+            ADD_FAILURE() << "loading the settings waited for a writer";
+            continue;
+        }
+        EXPECT_FALSE(loaded.get().HasServer());
+        EXPECT_EQ(Log::Lines(), std::vector<std::string>{path + ": cannot read the file (not a regular file); no best-time server"});
+    }
 }
 
 TEST_F(BestTimeSettingsTest, NoFolderMeansEnvironmentOnly) {
