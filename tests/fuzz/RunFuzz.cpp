@@ -9,6 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::RuntimeOptions options;
 #ifdef FUZZ_INPUT_SCRIPT
     options.inputScriptPath = path;
+    // A script names no scene; the first level gives it something to play.
+    options.scene = "1";
 #else
     options.replayPath = path;
 #endif
