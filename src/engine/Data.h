@@ -35,8 +35,10 @@ constexpr int MAX_JSON_DEPTH = 64;
 // A fault in JSON text: the byte offset and what is wrong. The message never
 // echoes the text (a settings file may hold a secret).
 struct JsonFault {
+    enum class Kind { Syntax, NumberRange, Depth };
     size_t offset = 0;
     std::string message;
+    Kind kind = Kind::Syntax;
 };
 
 // Parses JSON text into any nlohmann document type (the preference store
@@ -200,6 +202,7 @@ public:
             // Reported after the number; point at its start.
             offset = position >= token.size() ? position - token.size() : 0;
             message = "number out of range";
+            outOfRange = true;
             return false;
         }
         offset = position > 0 ? position - 1 : 0;
@@ -215,6 +218,7 @@ public:
 
     bool tooDeep = false;
     bool failed = false;
+    bool outOfRange = false;
     size_t offset = 0;
     std::string message;
 
@@ -243,15 +247,17 @@ bool ParseJsonText(const std::string& text, Json& out, JsonFault& fault, int max
         ok = Json::sax_parse(text, &sax);
     } catch (const nlohmann::detail::exception& e) {
         // The DOM builder's own size checks; not reachable from text input.
-        fault = {0, e.what()};
+        fault = {0, e.what(), JsonFault::Kind::Syntax};
         return false;
     }
     if (sax.tooDeep) {
-        fault = {detail::NestingOffset(text, maxDepth), "nested more than " + std::to_string(maxDepth) + " levels deep"};
+        fault = {detail::NestingOffset(text, maxDepth), "nested more than " + std::to_string(maxDepth) + " levels deep",
+                 JsonFault::Kind::Depth};
         return false;
     }
     if (!ok || sax.failed) {
-        fault = {sax.offset, sax.message.empty() ? std::string("not valid JSON") : sax.message};
+        fault = {sax.offset, sax.message.empty() ? std::string("not valid JSON") : sax.message,
+                 sax.outOfRange ? JsonFault::Kind::NumberRange : JsonFault::Kind::Syntax};
         return false;
     }
     out = std::move(doc);

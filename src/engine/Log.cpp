@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -74,8 +76,10 @@ void Log::OpenFile(const std::string& path) {
         return;
     }
     if (fd < 0 || ::ftruncate(fd, 0) != 0 || !(s.file = ::fdopen(fd, "w"))) {
+        // A pipe nobody reads refuses a non-blocking open (ENXIO).
+        std::string why = std::strerror(errno);
         if (fd >= 0) ::close(fd);
-        Warning(path + ": cannot write the log");
+        Warning(path + ": cannot write the log (" + why + ")");
     }
 }
 void Log::CloseFile() {

@@ -154,9 +154,9 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// A temp file of this process in the same folder, fsync, rename over the old
-// file, fsync the folder: at every instant the file on disk is the old or the
-// new one. Runs on the writer thread: it touches nothing but the disk.
+}  // namespace
+
+// Runs on the writer thread too: it touches nothing but the disk.
 bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
     std::string tmp = path + TEMP_INFIX + std::to_string(::getpid()) + "-XXXXXX";
     // A fresh name each time (O_EXCL): never another copy's file, never a
@@ -196,6 +196,8 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string& 
     }
     return true;
 }
+
+namespace {
 
 // A temp file left by an interrupted write is never the store: the rename
 // had not happened, so the file itself is the last good state. Temp files of

@@ -102,6 +102,12 @@ private:
     std::thread writer;                    // started by the first background save
 };
 
+// Writes `text` to a temp file of this process beside `path`
+// ("<path>.tmp-PID-XXXXXX", a fresh name each time), flushes it and renames
+// it over `path`: at every instant the file is the old or the new one, and
+// two running copies never write into one temp file. False with `error` set.
+bool ReplaceFile(const std::string& path, const std::string& text, std::string& error);
+
 // The store of the running game (defined by the runtime, which picks the
 // per-user folder).
 PreferenceStore& Prefs();

@@ -49,8 +49,10 @@ bool Settings::Parse(const std::string& text, const std::string& path, Settings&
     nlohmann::json doc;
     JsonFault fault;
     if (!ParseJsonText(text, doc, fault)) {
-        bool range = fault.message == "number out of range";
-        error = path + ":" + LineColumn(text, fault.offset) + (range ? ": number out of range" : ": not valid JSON");
+        const char* what = fault.kind == JsonFault::Kind::NumberRange ? "number out of range"
+                           : fault.kind == JsonFault::Kind::Depth       ? "nested too deeply"
+                                                                        : "not valid JSON";
+        error = path + ":" + LineColumn(text, fault.offset) + ": " + what;
         return false;
     }
     if (!doc.is_object()) {

@@ -77,8 +77,9 @@ bool ParseSetting(const std::string& key, const std::string& value, Settings& s,
     if (key == "trim") {
         try {
             size_t used = 0;
-            s.trim = std::stof(value, &used);
-            if (used != value.size() || !std::isfinite(s.trim)) throw std::invalid_argument(value);
+            const float trim = std::stof(value, &used);
+            if (used != value.size() || !std::isfinite(trim)) throw std::invalid_argument(value);
+            s.trim = trim;
             return true;
         } catch (const std::exception&) {
             problem = "expected a number";

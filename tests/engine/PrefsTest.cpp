@@ -2,27 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <future>
-#include <memory>
-#include <thread>
-
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "engine/Log.h"
+#include "support/WithoutWaiting.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -413,19 +410,13 @@ TEST_F(PrefsTest, ANamedPipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
         if (pipe) ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
         else fs::create_directory(file);
         Log::Clear();
-        auto store = std::make_shared<PreferenceStore>();
-        auto done = std::make_shared<std::promise<bool>>();
-        auto opened = done->get_future();
-        std::thread([store, done, f = file] { done->set_value(store->Open(f)); }).detach();
-        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            // Let the stuck open finish so the test can go on.
-            int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-            opened.wait();
+        auto store = std::make_unique<PreferenceStore>();
+        bool opened = true;
+        if (!ReturnsWithoutWaiting(file, [&] { opened = store->Open(file); })) {
             ADD_FAILURE() << "opening the store waited for a writer";
             continue;
         }
-        EXPECT_FALSE(opened.get());
+        EXPECT_FALSE(opened);
         ASSERT_EQ(Log::Lines().size(), 1u);
         EXPECT_EQ(Log::Lines()[0].rfind(file + ": cannot read preferences (not a regular file); moved aside to " + file +
                                             ".corrupt",

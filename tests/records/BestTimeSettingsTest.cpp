@@ -2,15 +2,8 @@
 // settings file, with the environment over it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <future>
-#include <memory>
-#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "support/WithoutWaiting.h"
 
 using engine::Log;
 using engine::Settings;
@@ -131,17 +125,12 @@ TEST_F(BestTimeSettingsTest, APipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
         if (pipe) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         else std::filesystem::create_directory(path);
         Log::Clear();
-        auto done = std::make_shared<std::promise<Settings>>();
-        auto loaded = done->get_future();
-        std::thread([done, h = home] { done->set_value(Settings::Load(h)); }).detach();
-        if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets the stuck open go on
-            if (fd >= 0) ::close(fd);
-            loaded.wait();
+        Settings loaded;
+        if (!ReturnsWithoutWaiting(path, [&] { loaded = Settings::Load(home); })) {
             ADD_FAILURE() << "loading the settings waited for a writer";
             continue;
         }
-        EXPECT_FALSE(loaded.get().HasServer());
+        EXPECT_FALSE(loaded.HasServer());
         EXPECT_EQ(Log::Lines(), std::vector<std::string>{path + ": cannot read the file (not a regular file); no best-time server"});
     }
 }
