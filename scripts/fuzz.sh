@@ -5,7 +5,7 @@
 # default all). FUZZ_JOBS=N runs N targets at once (default 1). Builds the
 # clang build (build-clang/) first. Each target's corpus grows in
 # build-clang/fuzz/NAME/corpus; an input that crashes it is kept as
-# build-clang/fuzz/NAME/crash-* and the script exits 1. Add such an input to
+# build-clang/fuzz/NAME/crash-* and the script fails. Add such an input to
 # tests/fuzz/corpus/NAME/ once the fault is mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,5 +1,8 @@
-// The input-script reader: any text is a script of steps that end later
-// and later, or one fault with its line.
+// The input-script reader: any text is a script of steps in time order
+// (a step far shorter than a frame may end where the one before did), or
+// one fault with its line.
+#include <cmath>
+
 #include "FuzzSupport.h"
 #include "engine/InputScript.h"
 
@@ -12,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     double previous = 0;
     for (const auto& step : script.steps) {
-        FUZZ_CHECK(step.until > previous, "each step ends after the one before");
+        FUZZ_CHECK(std::isfinite(step.until) && step.until >= previous, "steps end in time order");
         previous = step.until;
     }
     return 0;
