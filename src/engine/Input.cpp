@@ -88,7 +88,9 @@ std::string PointerToken(const std::string& s) {
 
 void CheckKnownFields(const nlohmann::json& obj, const std::string& path, std::initializer_list<const char*> known,
                       std::vector<BindingFault>& faults) {
-    for (auto& [k, v] : obj.items()) {
+    for (auto& item : obj.items()) {
+        // A named key, not a structured binding: clang 14 cannot capture those in a lambda.
+        const std::string& k = item.key();
         bool ok = std::any_of(known.begin(), known.end(), [&](const char* n) { return k == n; });
         if (!ok) faults.push_back({path + "/" + PointerToken(k), "unknown field " + Quote(k)});
     }

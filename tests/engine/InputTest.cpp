@@ -342,6 +342,9 @@ TEST_F(InputTest, BadBindingFilesLogOneLineAndKeepTheBindingsInUse) {
         {R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
          ":1:70: number out of range"},
         {R"({"axes": {}, "buttons": {"Fire1": {"keys": )" + std::string(80, '[') + "}}}", ":1:105: nested more than 64 levels deep"},
+        // A name holding a line break is written escaped: the fault stays one line.
+        {R"({"axes": {}, "buttons": {"Fire1": {"keys": [], "pa\nd": ["a"]}}})",
+         ": /buttons/Fire1/pa\\nd: unknown field \"pa\\nd\""},
     };
     std::string good = WriteFile("good.json", R"({"axes": {}, "buttons": {"Jump": {"keys": ["Space"]}}})");
     ASSERT_TRUE(input.LoadBindings(good));
@@ -352,6 +355,7 @@ TEST_F(InputTest, BadBindingFilesLogOneLineAndKeepTheBindingsInUse) {
         EXPECT_FALSE(input.LoadBindings(path)) << cases[i].text;
         ASSERT_EQ(Log::Lines().size(), 1u) << cases[i].text;
         EXPECT_EQ(Log::Lines()[0].rfind(path + cases[i].error, 0), 0u) << Log::Lines()[0];
+        EXPECT_EQ(Log::Lines()[0].find('\n'), std::string::npos) << Log::Lines()[0];
         EXPECT_TRUE(input.Bindings() == inUse) << cases[i].text;
     }
 
