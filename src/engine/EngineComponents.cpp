@@ -5,6 +5,7 @@
 #include "engine/FeedbackPlayer.h"
 #include "engine/Light2D.h"
 #include "engine/LineRenderer.h"
+#include "engine/LocalizationToken.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
@@ -24,6 +25,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Add<LineRenderer>();
     ComponentRegistry::Add<Light2D>();
     ComponentRegistry::Add<FeedbackPlayer>();
+    ComponentRegistry::Add<LocalizationToken>();
 }
 
 }  // namespace engine

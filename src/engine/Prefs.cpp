@@ -188,6 +188,8 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+}  // namespace
+
 // Temp file in the same folder, fsync, rename over the old file, fsync the
 // folder: at every instant the file on disk is the old or the new one.
 bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
@@ -227,8 +229,6 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string& 
     }
     return true;
 }
-
-}  // namespace
 
 bool PreferenceStore::Open(const std::string& filePath) {
     path = filePath;

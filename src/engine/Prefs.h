@@ -64,6 +64,10 @@ private:
     bool saveFailureLogged = false;
 };
 
+// Writes `text` to "<path>.tmp", flushes it and renames it over `path`: at
+// every instant the file is the old or the new one. False with `error` set.
+bool ReplaceFile(const std::string& path, const std::string& text, std::string& error);
+
 // The store of the running game (defined by the runtime, which picks the
 // per-user folder).
 PreferenceStore& Prefs();
