@@ -18,15 +18,6 @@ void Sprite::Configure(PropReader& r) {
     r.Read("tiled", tiled);
 }
 
-void TextLabel::Configure(PropReader& r) {
-    r.Read("text", text);
-    r.Read("color", color);
-    r.Read("height", height);
-    r.ReadEnum("align", align, {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
-    r.Read("order", order);
-    r.Read("outline", outline);
-}
-
 void Camera::Configure(PropReader& r) {
     r.Read("viewSize", viewSize);
     r.Read("background", background);
