@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
   libbox2d-dev libopenal-dev libsndfile1-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libtweeny-dev
-  libboost-dev libboost-locale-dev gettext libsqlite3-dev libpq-dev
+  libboost-dev libboost-locale-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev
   postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick wrk nginx-light

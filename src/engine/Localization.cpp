@@ -1,5 +1,6 @@
 #include "engine/Localization.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <locale>
 #include <memory>
@@ -33,6 +34,35 @@ const Language* FindLanguage(std::string_view name) {
     for (const Language& l : LANGUAGES)
         if (name == l.name) return &l;
     return nullptr;
+}
+
+// Checks the layout of a compiled catalogue (GNU .mo: a header, tables of
+// (length, offset) pairs for ids and texts, an optional hash table) so that
+// no lookup can read past the file or index past the tables; the loader
+// trusts them. Empty when sound, else what is wrong.
+std::string MoLayoutFault(const std::string& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const uint64_t size = bytes.size();
+    if (size < 28) return "too short";
+    const uint32_t magic = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    bool little = magic == 0x950412deu;
+    if (!little && magic != 0xde120495u) return "invalid magic number";
+    auto word = [&](uint64_t at) -> uint64_t {
+        const unsigned char* p = b + at;
+        return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                      : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+    };
+    const uint64_t count = word(8), ids = word(12), texts = word(16), hashSize = word(20), hash = word(24);
+    if (ids + count * 8 > size || texts + count * 8 > size) return "string tables past the end";
+    for (uint64_t i = 0; i < count; ++i)
+        for (uint64_t table : {ids, texts}) {
+            uint64_t length = word(table + i * 8), offset = word(table + i * 8 + 4);
+            if (offset + length >= size || b[offset + length] != 0) return "string " + std::to_string(i) + " past the end";
+        }
+    if (hash + hashSize * 4 > size) return "hash table past the end";
+    for (uint64_t i = 0; i < hashSize; ++i)
+        if (word(hash + i * 4) > count) return "hash entry " + std::to_string(i) + " out of range";
+    return {};
 }
 
 }  // namespace
@@ -79,6 +109,8 @@ bool Localization::SetCurrentLanguage(std::string_view name) {
 }
 
 const char* Localization::Lookup(std::string_view language, std::string_view message) const {
+    // The empty id is the catalogue's header, never a text.
+    if (message.empty()) return nullptr;
     auto it = catalogues.find(language);
     if (it == catalogues.end() || !it->second || !it->second->facet) return nullptr;
     const std::string id(message);
@@ -127,9 +159,15 @@ void Localization::LoadCatalogues(const std::string& assetsDir) {
         const std::string file = root + "/" + l.code + "/LC_MESSAGES/" + DOMAIN + ".mo";
         // Read here rather than by Boost so a missing or unreadable file is
         // told apart from a catalogue that simply lacks a message.
+        const std::string fallback = l.name == std::string_view(DEFAULT_LANGUAGE) ? "; showing message ids"
+                                                                                  : "; showing English texts";
         std::string bytes;
         if (!ReadTextFile(file, bytes) || bytes.empty()) {
-            Log::Warning(file + ": cannot read the " + l.name + " catalogue; showing English texts");
+            Log::Warning(file + ": cannot read the " + l.name + " catalogue" + fallback);
+            continue;
+        }
+        if (std::string fault = MoLayoutFault(bytes); !fault.empty()) {
+            Log::Warning(file + ": not a message catalogue (" + fault + ")" + fallback);
             continue;
         }
         boost::locale::gnu_gettext::messages_info info;
@@ -148,7 +186,7 @@ void Localization::LoadCatalogues(const std::string& assetsDir) {
             catalogue->facet = &std::use_facet<boost::locale::message_format<char>>(catalogue->locale);
             catalogues.emplace(l.name, std::move(catalogue));
         } catch (const std::exception& e) {
-            Log::Warning(file + ": not a message catalogue (" + e.what() + "); showing English texts");
+            Log::Warning(file + ": not a message catalogue (" + e.what() + ")" + fallback);
         }
     }
     ++revision;

@@ -27,6 +27,9 @@ public:
     static constexpr const char* FILE_NAME = "language.json";
     static constexpr const char* DOMAIN = "blockfall";
     static constexpr const char* DEFAULT_LANGUAGE = "English";
+    // A language's own name for itself is the message this prefix plus its
+    // name ("language.German" is "Deutsch" in every catalogue).
+    static constexpr const char* LANGUAGE_MESSAGE_PREFIX = "language.";
 
     static Localization& Instance();
     // In menu order, each as the player reads it in the list.

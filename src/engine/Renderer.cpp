@@ -1,6 +1,7 @@
 #include "engine/Renderer.h"
 
 #include "engine/Data.h"
+#include "engine/Localization.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"

@@ -12,6 +12,7 @@
 #include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/Renderer.h"
 #include "engine/Tween.h"
@@ -79,6 +80,11 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
                             : (options.memoryPrefs || home.empty()) ? std::string()
                                                                     : home + "/prefs.json";
     prefs->Open(prefsFile);
+    // The language follows the preferences: headless runs keep it in memory
+    // unless given a per-user folder of their own.
+    Localization::Instance().LoadCatalogues(Assets::AssetDir());
+    bool languageInMemory = options.memoryPrefs || (options.headless && options.homeDir.empty());
+    Localization::Instance().OpenSettings(languageInMemory ? std::string() : home);
 
     if (!options.headless) {
         if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0) sdlStarted = true;

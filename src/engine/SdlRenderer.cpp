@@ -207,10 +207,11 @@ void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
 }
 
 void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
-    if (t.color.a <= 0 || t.text.empty()) return;
+    const std::string shown = t.ShownText();
+    if (t.color.a <= 0 || shown.empty()) return;
     float ppu = cam.PixelsPerUnit();
     int px = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));
-    const TextImage* img = Text(t.text, px, t.outline);
+    const TextImage* img = Text(shown, px, t.outline);
     if (!img || !img->texture) return;
     Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
     float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
