@@ -36,6 +36,11 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
     }
     Vec2 parentScale;
     UiRect p = Resolve(*parent, parentScale);
+    return ChildRectOf(obj, p, parentScale, scale);
+}
+}  // namespace
+
+UiRect ChildRectOf(const SceneObject& obj, const UiRect& p, Vec2 parentScale, Vec2& scale) {
     const RectTransform* rt = obj.GetComponent<RectTransform>();
     if (!rt) {
         // A plain grouping object fills its parent; only rectangles scale.
@@ -55,7 +60,6 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
     if (r.h < 0) r = {r.x, r.y + r.h, r.w, -r.h};
     return r;
 }
-}  // namespace
 
 void RectTransform::Configure(PropReader& r) {
     r.Read("anchorMin", anchorMin);
