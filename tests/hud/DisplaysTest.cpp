@@ -117,7 +117,7 @@ TEST(TweenUIPosOnStart, SlidesInFromTheReferenceFrameEachActivation) {
     EXPECT_EQ(rect.anchoredPosition, engine::Vec2(-400, 50));
 }
 
-TEST(LevelTimeDisplay, RunningTimeInTenthsAndTheFinishWithItsPersonalBest) {
+TEST(LevelTimeDisplay, RunningTimeInSecondsAndTheFinishWithItsPersonalBest) {
     struct Shown {
         float seconds;
         const char* text;
@@ -150,7 +150,7 @@ TEST(LevelTimeDisplay, RunningTimeInTenthsAndTheFinishWithItsPersonalBest) {
     lc.LevelComplete();
     t.Frames(1);
     EXPECT_EQ(label.message, "hud.finish.time");
-    EXPECT_EQ(token.Value(), "1.28");
+    EXPECT_EQ(token.Value(), "1.77");
     EXPECT_TRUE(t.Find("Level Frame/Time/Best")->ActiveSelf());
 }
 
