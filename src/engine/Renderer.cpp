@@ -86,11 +86,15 @@ std::unique_ptr<Renderer> Renderer::Create(bool headless, const std::string& tit
 }
 
 std::string TextRequest::Key() const {
-    std::string k = std::to_string(pixels) + "|" + std::to_string(wrapWidth) + "|" + std::to_string(align) + "|";
-    if (outline)
-        k += FormatFloat(outlineColor.r) + "," + FormatFloat(outlineColor.g) + "," + FormatFloat(outlineColor.b) + "," +
-             FormatFloat(outlineColor.a);
-    return k + "|" + text;
+    // Only ever compared for equality, once per label and frame: the raw
+    // bytes of the style, then the text (no number formatting).
+    struct Style {
+        int pixels, wrapWidth, align, outline;
+        float r, g, b, a;
+    } style{pixels, wrapWidth, align, outline ? 1 : 0, 0, 0, 0, 0};
+    if (outline) style = {pixels, wrapWidth, align, 1, outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a};
+    std::string k(reinterpret_cast<const char*>(&style), sizeof style);
+    return k + text;
 }
 
 const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest& request) {

@@ -44,8 +44,12 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
         return REFERENCE_SCREEN;
     }
     Vec2 parentScale;
-    UiRect p;
-    UiRect unscaledParent = ParentSpace(*parent, p, parentScale);
+    UiRect p = Resolve(*parent, parentScale);
+    return ChildRectOf(obj, p, parentScale, scale);
+}
+}  // namespace
+
+UiRect ChildRectOf(const SceneObject& obj, const UiRect& p, Vec2 parentScale, Vec2& scale) {
     const RectTransform* rt = obj.GetComponent<RectTransform>();
     if (!rt) {
         // A plain grouping object fills its parent; only rectangles scale.
@@ -55,6 +59,7 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
     Vec2 own{obj.localScale.x, obj.localScale.y};
     scale = {parentScale.x * own.x, parentScale.y * own.y};
     // Work in the parent's unscaled space, then map through the parent's scale.
+    UiRect unscaledParent{0, 0, p.w / (parentScale.x ? parentScale.x : 1), p.h / (parentScale.y ? parentScale.y : 1)};
     Placement pl = Place(*rt, unscaledParent);
     Vec2 pivotCanvas{p.x + pl.pivotPoint.x * parentScale.x, p.y + pl.pivotPoint.y * parentScale.y};
     float w = pl.size.x * scale.x, h = pl.size.y * scale.y;
@@ -64,7 +69,6 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
     if (r.h < 0) r = {r.x, r.y + r.h, r.w, -r.h};
     return r;
 }
-}  // namespace
 
 void RectTransform::Configure(PropReader& r) {
     r.Read("anchorMin", anchorMin);
