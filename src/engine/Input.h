@@ -153,6 +153,9 @@ public:
     void StartTextInput(float x, float y, float w, float h);
     void StopTextInput();
     const std::vector<std::string>& JoystickNames() const { return current.controllers; }
+    // With a mouse and no touch screen: the held left button is also a
+    // finger at the pointer (recorded as a touch, so replays carry it).
+    void SetMouseActsAsTouch(bool on);
 
     // This frame's state after its events.
     InputFrame Capture() const { return current; }
@@ -179,6 +182,7 @@ private:
     InputFrame previous;
     InputFrame current;
     bool injected = false;
+    bool mouseActsAsTouch = false;
     std::unique_ptr<Live> live;
     std::set<std::string> warned;
     std::map<std::string, std::string> keyNames;

@@ -98,6 +98,9 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     }
     renderer = Renderer::Create(options.headless, app.productName, options.window);
     audio = AudioDevice::Create(options.headless);
+    // SDL knows the touch screens once the video subsystem is up.
+    app.touchControls = options.touch || (sdlStarted && SDL_GetNumTouchDevices() > 0);
+    input->SetMouseActsAsTouch(options.touch);
 }
 
 Runtime::~Runtime() {
@@ -142,6 +145,8 @@ bool Runtime::Start() {
             return false;
         }
         recordOut << REPLAY_MAGIC << "\nscene " << first << "\nseed " << random.SeedValue() << "\n";
+        // The touch layer changes the scenes, so a replay names it.
+        if (app.touchControls) recordOut << "touch\n";
     }
     return scenes->LoadNow(first);
 }
@@ -169,6 +174,15 @@ bool Runtime::OpenReplay() {
     }
     options.scene = scene;
     random.Seed(seed);
+    // An optional "touch" line: the run had touch controls.
+    auto frames = replayIn.tellg();
+    if (std::getline(replayIn, line) && line == "touch") {
+        app.touchControls = true;
+        ++replayLine;
+    } else {
+        replayIn.clear();
+        replayIn.seekg(frames);
+    }
     return true;
 }
 
