@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/Runtime.h"
 
 using nlohmann::json;
 
@@ -344,7 +345,7 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     // frame where touch controls are on: its presence is what switches the
     // hero to touch input.
     json frame = {{"prefab", "level_frame"}};
-    if (engine::App().touchControls) frame["children"] = json::array({{{"prefab", "touch_layer"}}});
+    if (engine::Runtime::Current() && engine::App().touchControls) frame["children"] = json::array({{{"prefab", "touch_layer"}}});
     objects.push_back(frame);
     json doc = {{"objects", objects}};
     return doc;
