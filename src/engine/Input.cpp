@@ -850,22 +850,37 @@ std::string InputSystem::KeyName(const std::string& keyName) {
     return canonical;
 }
 
+namespace {
+bool AnyKeyHeld(const InputFrame& f, const std::vector<int32_t>& keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](int32_t k) { return Contains(f.keys, SDL_GetKeyName(k)); });
+}
+}  // namespace
+
+bool InputSystem::Held(const InputFrame& f, const ButtonBinding& b) const {
+    return Contains(f.buttons, b.name) && !(textCapture && AnyKeyHeld(f, b.keys));
+}
+
 float InputSystem::GetAxisRaw(const std::string& axisName) {
-    if (!FindAxis(axisName)) return 0;
+    const AxisBinding* a = FindAxis(axisName);
+    if (!a) return 0;
+    if (textCapture && (AnyKeyHeld(current, a->negativeKeys) || AnyKeyHeld(current, a->positiveKeys))) return 0;
     auto it = current.axes.find(axisName);
     return it == current.axes.end() ? 0.0f : it->second;
 }
 
 bool InputSystem::GetButton(const std::string& buttonName) {
-    return FindButton(buttonName) && Contains(current.buttons, buttonName);
+    const ButtonBinding* b = FindButton(buttonName);
+    return b && Held(current, *b);
 }
 
 bool InputSystem::GetButtonDown(const std::string& buttonName) {
-    return FindButton(buttonName) && Contains(current.buttons, buttonName) && !Contains(previous.buttons, buttonName);
+    const ButtonBinding* b = FindButton(buttonName);
+    return b && Held(current, *b) && !Contains(previous.buttons, buttonName);
 }
 
 bool InputSystem::GetButtonUp(const std::string& buttonName) {
-    return FindButton(buttonName) && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName);
+    const ButtonBinding* b = FindButton(buttonName);
+    return b && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName) && !(textCapture && AnyKeyHeld(previous, b->keys));
 }
 
 bool InputSystem::GetKey(const std::string& keyName) {

@@ -152,6 +152,12 @@ public:
     // pixels from the top-left), and its end.
     void StartTextInput(float x, float y, float w, float h);
     void StopTextInput();
+    // While a text field has the keyboard, bound buttons and axes whose keys
+    // are held read as idle (typing "x" or Backspace into a name is no punch
+    // and no "go back"); pads and the key reads (GetKey) are unaffected.
+    // Set by the interface system every frame.
+    void SetTextCapture(bool on) { textCapture = on; }
+    bool TextCapture() const { return textCapture; }
     const std::vector<std::string>& JoystickNames() const { return current.controllers; }
     // With a mouse and no touch screen: the held left button is also a
     // finger at the pointer (recorded as a touch, so replays carry it).
@@ -183,6 +189,8 @@ private:
     InputFrame current;
     bool injected = false;
     bool mouseActsAsTouch = false;
+    bool textCapture = false;
+    bool Held(const InputFrame& f, const ButtonBinding& b) const;
     std::unique_ptr<Live> live;
     std::set<std::string> warned;
     std::map<std::string, std::string> keyNames;

@@ -211,7 +211,9 @@ bool Runtime::NextReplayFrame(float& dt) {
 
 // An input script is a list of steps "SECONDS INPUT", where INPUT is a
 // replay frame line ("h=1 b=Fire1"); '#' starts a comment. Each step holds
-// its input for that many seconds of frame time; the run ends after the last.
+// its input for that many seconds of frame time (its typed text "t=" and
+// pasted text "paste=" arrive once, in its first frame); the run ends after
+// the last.
 // With --record it writes a replay a person would have produced by playing.
 bool Runtime::OpenInputScript() {
     std::ifstream in(options.inputScriptPath);
@@ -252,6 +254,12 @@ bool Runtime::NextScriptFrame() {
     InputFrame frame;
     std::string error;
     InputFrame::FromLine(script[scriptStep].frame, frame, error);
+    // Held input repeats every frame of a step; typed and pasted text is typed once.
+    if (scriptStep == lastScriptStep) {
+        frame.text.clear();
+        frame.paste.clear();
+    }
+    lastScriptStep = scriptStep;
     input->Inject(frame);
     return true;
 }

@@ -124,6 +124,7 @@ private:
     };
     std::vector<ScriptStep> script;
     size_t scriptStep = 0;
+    size_t lastScriptStep = static_cast<size_t>(-1);
     std::ofstream recordOut;
     int screenshotCount = 0;
 };

@@ -58,6 +58,7 @@ public:
     // The text as shown now (translated when a message is set). Translates
     // again only when the language or a token value changed.
     const std::string& DisplayText() const;
+    std::string ShownText() const { return DisplayText(); }
 
     // Renderer cache (see RenderedText).
     mutable std::shared_ptr<RenderedText> rendered;
