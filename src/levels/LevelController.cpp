@@ -10,7 +10,6 @@
 #include "levels/RecordOffer.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/GlobalTimeSlider.h"
-#include "records/PanelController.h"
 #include "records/PlayerPrefsController.h"
 
 using engine::Log;
@@ -69,9 +68,8 @@ engine::Routine LevelController::LevelEndDelay(int delay) {
                           PlayerPrefsController::CheckPlayerName(), storyLevel)) {
         // The panel's answer ends the level. Without a panel nothing would
         // ever answer, so the level ends as if no record was offered.
-        auto* offer = engine::Scenes().Active().FindObjectOfType<RecordOffer>();
-        if (offer && offer->CanOfferRecord()) {
-            offer->ShowRecordPanel();
+        if (auto* panel = engine::Scenes().Active().FindObjectOfType<RecordOffer>()) {
+            panel->ShowRecordPanel();
             co_return;
         }
     }

@@ -8,8 +8,6 @@
 class RecordOffer {
 public:
     virtual void ShowRecordPanel() = 0;
-    // False while the offer has nowhere to show (a panel object not set up).
-    virtual bool CanOfferRecord() const { return true; }
 
 protected:
     ~RecordOffer() = default;

@@ -53,6 +53,8 @@ void Player::Awake() {
 }
 
 void Player::FixedUpdate() {
+    // Won: the fade-out has frozen the body, and the steps below would free it.
+    if (levelController && levelController->levelCompleted) return;
     LadderCheck();
     GroundCheck();
     GetAxesInput();
@@ -139,7 +141,12 @@ void Player::MovePlayer() {
     if (!rbd2d) return;
     bool busy = isPunching || isPunchPressed;
     auto walkOrHalt = [&] {
-        if (horizontal != 0) {
+        // Busy on the ground stands still: nothing brakes the body (colliders
+        // have no friction), so a kept walking speed would glide on.
+        if (busy) {
+            Halt();
+            SetBool(WALKING, false);
+        } else if (horizontal != 0) {
             Face(horizontal);
             Walk();
             SetBool(WALKING, !isHittingWall);
@@ -149,7 +156,7 @@ void Player::MovePlayer() {
         }
     };
     if (isGrounded && !isLadder) {
-        if (!busy) walkOrHalt();
+        walkOrHalt();
         rbd2d->SetGravityScale(1);
     } else if (isGrounded && isLadder) {
         rbd2d->SetGravityScale(1);
@@ -157,7 +164,7 @@ void Player::MovePlayer() {
         rbd2d->SetVelocity({rbd2d->Velocity().x, vertical * climbingSpeed});
         SetBool(FALLING, false);
         SetBool(CLIMBING, false);
-        if (!busy) walkOrHalt();
+        walkOrHalt();
     } else if (isLadder) {
         if (busy) {
             rbd2d->SetVelocity({0, 0});
@@ -260,7 +267,8 @@ void Player::SetTouchPunchInactive() {
 }
 
 void Player::Die() {
-    if (died) return;
+    // A death after the win would reload the level and lose the result.
+    if (died || (levelController && levelController->levelCompleted)) return;
     died = true;
     if (auto* sprite = Owner().GetComponentInChildren<engine::Sprite>(true)) sprite->SetEnabled(false);
     engine::SceneObject* burst =

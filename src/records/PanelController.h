@@ -32,8 +32,9 @@ public:
 
     void ShowPausePanel();
     void HidePausePanel();
+    // Without a record panel the offer cannot be answered: the level ends
+    // as without it.
     void ShowRecordPanel() override;
-    bool CanOfferRecord() const override { return static_cast<bool>(recordPanel); }
     void HideRecordPanel();
     engine::Routine WaitToContinueScene();
 
