@@ -42,6 +42,17 @@ TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
     }
 }
 
+// Recorded with --touch: the replay brings the touch layer back, and the
+// hero wins on the on-screen stick and punch button alone.
+TEST(SolutionReplay, LevelOneIsWonByTouch) {
+    Played p = Replay("1-touch");
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << "level 1 and the next level have the layer:\n" << p.log;
+    EXPECT_GE(p.Count("Touch Punch Active!"), 1);
+    EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << p.log;
+    EXPECT_EQ(p.Count("Loaded scene 2 "), 1);
+}
+
 TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
     struct Case {
         const char* replay;
