@@ -132,8 +132,8 @@ TEST(LevelTimeDisplay, RunningTimeInTenthsAndTheFinishWithItsPersonalBest) {
     for (const Best& b : bests)
         EXPECT_EQ(LevelTimeDisplay::IsNewPersonalBest(b.hasBest, b.best, b.time), b.newBest) << b.best << " " << b.time;
 
-    PlayerPrefsController::SetPersonalBestTime(4, 3.0f);
     TestRuntime t;
+    PlayerPrefsController::SetPersonalBestTime(4, 3.0f);
     json level = {{"name", "Level"}, {"components", json::array({{{"type", "LevelController"}}})}};
     ASSERT_TRUE(t.BuildScene({{"objects", json::array({level, {{"prefab", "level_frame"}}})}}, "Level 4", 4));
     t.Frames(1);

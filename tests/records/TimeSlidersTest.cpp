@@ -25,7 +25,9 @@ constexpr const char* PERSONAL = "Level Frame/Personal Time";
 
 struct Frame {
     TestRuntime test;
-    explicit Frame(int levelID = 5) {
+    // A stored personal best (< 0: none) is in place before the scene starts.
+    explicit Frame(int levelID = 5, float personalBest = -1) {
+        if (personalBest >= 0) PlayerPrefsController::SetPersonalBestTime(levelID, personalBest);
         json level = {{"name", "Level"}, {"components", json::array({{{"type", "LevelController"}}})}};
         EXPECT_TRUE(test.BuildScene({{"objects", json::array({level, {{"prefab", "level_frame"}}})}}, "Level", levelID));
         test.Frames(1);
@@ -95,8 +97,7 @@ TEST(GlobalTimeSlider, DeactivateHidesItForTheRestOfTheLevel) {
 }
 
 TEST(PersonalTimeSlider, ShowsTheStoredBestAndSlidesOutWhenReached) {
-    PlayerPrefsController::SetPersonalBestTime(5, 2.5f);
-    Frame f(5);
+    Frame f(5, 2.5f);
     EXPECT_TRUE(f.Obj(PERSONAL).ActiveSelf());
     auto* token = f.Obj("Level Frame/Personal Time/Title/LOCALBESTTIME").GetComponent<engine::LocalizationToken>();
     EXPECT_EQ(token->Value(), "2.5");
@@ -117,8 +118,8 @@ TEST(PersonalTimeSlider, WithoutABestItHidesAndLogs) {
 }
 
 TEST(PersonalTimeSlider, WithoutTheTokenObjectItStillRaces) {
-    PlayerPrefsController::SetPersonalBestTime(7, 1.0f);
     TestRuntime test;
+    PlayerPrefsController::SetPersonalBestTime(7, 1.0f);
     json level = {{"name", "Level"}, {"components", json::array({{{"type", "LevelController"}}})}};
     json display = {{"name", "Display"},
                     {"components", json::array({{{"type", "Slider"}, {"interactable", false}},
