@@ -404,6 +404,7 @@ TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesText) {
     fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json", dir / "scenes" / "ui_demo.json",
                   fs::copy_options::overwrite_existing);
     fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/input.json", dir / "input.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/layers.json", dir / "layers.json", fs::copy_options::overwrite_existing);
     std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "UI Demo", "file": "scenes/ui_demo.json"}]})";
     // In the 1280x720 window: Play's centre is at y 233, the name field's at y 533.
     std::ofstream(dir / "click.script") << "0.1 p=640,360\n"
