@@ -22,7 +22,7 @@ constexpr const char* LAYER = "Level Frame/Touch Layer";
 constexpr const char* SHIFT_BUTTON = "Level Frame/Touch Layer/Controls/Shift Button";
 const Vec2 STICK{250, 250};  // canvas units, as in data/prefabs/touch_layer.json
 const Vec2 PUNCH{1920 - 220, 220};
-const Vec2 SHIFT{1920 - 170, 480};
+const Vec2 SHIFT{1920 - 110, 480};
 
 InputFrame Fingers(std::vector<Vec2> canvasPoints) {
     InputFrame f;
