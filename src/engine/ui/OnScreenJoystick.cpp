@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "engine/Data.h"
-#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
-#include "engine/ui/Canvas.h"
+#include "engine/ui/TouchButton.h"
 
 namespace engine {
 
@@ -46,8 +45,7 @@ int OnScreenJoystick::FollowTouch(const std::vector<Vec2>& touches, bool held, V
 }
 
 void OnScreenJoystick::Update() {
-    std::vector<Vec2> touches;
-    for (Vec2 t : Input().Touches()) touches.push_back(Canvas::WindowToCanvas(t));
+    const std::vector<Vec2> touches = TouchesOnCanvas();
     UiRect area = CanvasRectOf(Owner());
     int i = FollowTouch(touches, held, finger, area, releaseDistance);
     if (i < 0) {

@@ -16,6 +16,12 @@ void TouchButton::Configure(PropReader& r) {
     r.Read("pressedColor", pressedColor);
 }
 
+std::vector<Vec2> TouchesOnCanvas() {
+    std::vector<Vec2> touches;
+    for (Vec2 t : Input().Touches()) touches.push_back(Canvas::WindowToCanvas(t));
+    return touches;
+}
+
 bool TouchButton::AnyTouchOn(const std::vector<Vec2>& touches, const UiRect& rect) {
     for (Vec2 t : touches)
         if (rect.Contains(t)) return true;
@@ -23,10 +29,8 @@ bool TouchButton::AnyTouchOn(const std::vector<Vec2>& touches, const UiRect& rec
 }
 
 void TouchButton::Update() {
-    std::vector<Vec2> touches;
-    for (Vec2 t : Input().Touches()) touches.push_back(Canvas::WindowToCanvas(t));
     pressedNow = false;
-    SetHeld(AnyTouchOn(touches, CanvasRectOf(Owner())));
+    SetHeld(AnyTouchOn(TouchesOnCanvas(), CanvasRectOf(Owner())));
 }
 
 void TouchButton::OnDisable() {

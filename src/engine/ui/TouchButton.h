@@ -17,6 +17,9 @@
 
 namespace engine {
 
+// This frame's fingers in canvas units, in touch order.
+std::vector<Vec2> TouchesOnCanvas();
+
 class TouchButton : public Behaviour {
 public:
     ENGINE_COMPONENT(TouchButton)
