@@ -13,6 +13,7 @@
 #include "engine/Input.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/Renderer.h"
@@ -37,6 +38,10 @@ HttpClient& Http() { return *Runtime::Current()->http; }
 
 namespace {
 const char* const REPLAY_MAGIC = "blockfall-replay 1";
+// A replay's frames start in a window of this size; a "window W H" line
+// (written when the size differs) changes it, so pointer positions recorded
+// in a window of any size hit the same controls when played back headless.
+constexpr int REPLAY_WINDOW_WIDTH = 1280, REPLAY_WINDOW_HEIGHT = 720;
 // More fixed steps than this in one frame means the machine cannot keep up;
 // the rest of the backlog is dropped so the game slows down instead of
 // freezing.
@@ -183,6 +188,7 @@ bool Runtime::OpenReplay() {
         replayIn.clear();
         replayIn.seekg(frames);
     }
+    if (auto* null = dynamic_cast<NullRenderer*>(renderer.get())) null->Resize(REPLAY_WINDOW_WIDTH, REPLAY_WINDOW_HEIGHT);
     return true;
 }
 
@@ -191,6 +197,17 @@ bool Runtime::NextReplayFrame(float& dt) {
     while (std::getline(replayIn, line)) {
         ++replayLine;
         if (line.empty()) continue;
+        if (line.rfind("window ", 0) == 0) {
+            int w = 0, h = 0;
+            char extra = 0;
+            if (std::sscanf(line.c_str() + 7, "%d %d %c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+                Log::Error(options.replayPath + ":" + std::to_string(replayLine) + ":1: bad window size");
+                replayFailed = true;
+                return false;
+            }
+            if (auto* null = dynamic_cast<NullRenderer*>(renderer.get())) null->Resize(w, h);
+            continue;
+        }
         size_t space = line.find(' ');
         std::string dtText = line.substr(0, space);
         char* end = nullptr;
@@ -265,7 +282,14 @@ bool Runtime::NextScriptFrame() {
 }
 
 void Runtime::RecordFrame(float dt) {
-    if (recordOut) recordOut << FormatFloat(dt) << ' ' << input->Capture().ToLine() << '\n';
+    if (!recordOut) return;
+    int w = renderer->Width(), h = renderer->Height();
+    if (w != recordedWidth || h != recordedHeight) {
+        recordOut << "window " << w << ' ' << h << '\n';
+        recordedWidth = w;
+        recordedHeight = h;
+    }
+    recordOut << FormatFloat(dt) << ' ' << input->Capture().ToLine() << '\n';
 }
 
 void Runtime::SetFocus(bool focused) {

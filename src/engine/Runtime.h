@@ -126,6 +126,7 @@ private:
     size_t scriptStep = 0;
     size_t lastScriptStep = static_cast<size_t>(-1);
     std::ofstream recordOut;
+    int recordedWidth = 1280, recordedHeight = 720;  // the window size the replay's frames are in
     int screenshotCount = 0;
 };
 

@@ -408,18 +408,17 @@ void SdlRenderer::Draw(const Scene& scene) {
     // The bars around the camera's view are black; the view has its background.
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    // The world draws inside the camera's letterboxed view; the interface
-    // keeps its own letterbox over it.
     SDL_Rect view{0, 0, Width(), Height()};
     if (cam) {
         Camera::PixelRect r = cam->ViewRect();
-        view = {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
+        view = {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.w)),
+                static_cast<int>(std::lround(r.h))};
         SDL_RenderSetClipRect(renderer, &view);
         Color bg = cam->background;
         SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderFillRect(renderer, &view);
     }
+
     std::vector<Drawable> list;
     std::vector<const FeedbackPlayer*> flashes;
     for (Component* c : scene.AllComponents()) {
@@ -445,8 +444,14 @@ void SdlRenderer::Draw(const Scene& scene) {
             case Drawable::LIGHT: DrawLight(static_cast<const Light2D&>(*d.item), *cam); break;
         }
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
+    // The interface keeps to its own letterbox: controls slid off the
+    // reference screen (pages of a strip) stay out of the bars.
+    Letterbox box = Canvas::Fit(Width(), Height());
+    SDL_Rect canvasArea{static_cast<int>(std::lround(box.offset.x)), static_cast<int>(std::lround(box.offset.y)),
+                        static_cast<int>(std::lround(box.size.x)), static_cast<int>(std::lround(box.size.y))};
+    SDL_RenderSetClipRect(renderer, &canvasArea);
     DrawInterface(scene);
+    SDL_RenderSetClipRect(renderer, cam ? &view : nullptr);
     // Screen flashes lie over everything, text included.
     for (const FeedbackPlayer* f : flashes) {
         Color c = f->FlashColor();
@@ -454,6 +459,7 @@ void SdlRenderer::Draw(const Scene& scene) {
         SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
         SDL_RenderFillRect(renderer, &view);
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
     // Read back before presenting: after it the back buffer is undefined.
     if (!shotPath.empty()) {
         SaveShot(shotPath);

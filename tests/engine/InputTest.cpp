@@ -521,6 +521,34 @@ TEST_F(InputTest, ARecordedRunReplaysTheSameReads) {
     EXPECT_NE(lines[3].find("b=Cancel "), std::string::npos) << lines[3];
 }
 
+TEST_F(InputTest, TouchesCompositionAndPastedTextFromEvents) {
+    // A tap within one frame is still a touch in that frame, gone in the next.
+    input.BeginFrame();
+    input.HandleEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f));
+    input.HandleEvent(Finger(SDL_FINGERUP, 1, 0.5f, 0.25f));
+    ASSERT_EQ(input.Touches().size(), 1u);
+    EXPECT_EQ(input.Touches()[0], engine::Vec2(640, 180));
+    input.BeginFrame();
+    EXPECT_TRUE(input.Touches().empty());
+
+    // A held finger follows its moves and leaves when lifted.
+    input.HandleEvent(Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f));
+    input.BeginFrame();
+    input.HandleEvent(Finger(SDL_FINGERMOTION, 2, 0.2f, 0.1f));
+    EXPECT_EQ(input.Touches().at(0), engine::Vec2(256, 72));
+    input.BeginFrame();
+    input.HandleEvent(Finger(SDL_FINGERUP, 2, 0.2f, 0.1f));
+    EXPECT_TRUE(input.Touches().empty());
+
+    // The composition holds across frames until the IME commits it as text.
+    input.HandleEvent(Editing("\xd0\xba"));
+    input.BeginFrame();
+    EXPECT_EQ(input.Composition(), "\xd0\xba");
+    input.HandleEvent(Text("\xd0\xba\xd0\xb0"));
+    EXPECT_EQ(input.Composition(), "");
+    EXPECT_EQ(input.TextTyped(), "\xd0\xba\xd0\xb0");
+}
+
 namespace {
 
 // Virtual pads SDL reports as the real kinds, plugged in and out through
@@ -600,32 +628,4 @@ TEST_F(InputTest, UnpluggedControllerLeavesAnEmptySlotAfterTheConnectedOnes) {
         ASSERT_TRUE(InputFrame::FromLine(frame.ToLine(), back, error)) << error;
         EXPECT_EQ(back.controllers, names) << frame.ToLine();
     }
-}
-
-TEST_F(InputTest, TouchesCompositionAndPastedTextFromEvents) {
-    // A tap within one frame is still a touch in that frame, gone in the next.
-    input.BeginFrame();
-    input.HandleEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f));
-    input.HandleEvent(Finger(SDL_FINGERUP, 1, 0.5f, 0.25f));
-    ASSERT_EQ(input.Touches().size(), 1u);
-    EXPECT_EQ(input.Touches()[0], engine::Vec2(640, 180));
-    input.BeginFrame();
-    EXPECT_TRUE(input.Touches().empty());
-
-    // A held finger follows its moves and leaves when lifted.
-    input.HandleEvent(Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f));
-    input.BeginFrame();
-    input.HandleEvent(Finger(SDL_FINGERMOTION, 2, 0.2f, 0.1f));
-    EXPECT_EQ(input.Touches().at(0), engine::Vec2(256, 72));
-    input.BeginFrame();
-    input.HandleEvent(Finger(SDL_FINGERUP, 2, 0.2f, 0.1f));
-    EXPECT_TRUE(input.Touches().empty());
-
-    // The composition holds across frames until the IME commits it as text.
-    input.HandleEvent(Editing("\xd0\xba"));
-    input.BeginFrame();
-    EXPECT_EQ(input.Composition(), "\xd0\xba");
-    input.HandleEvent(Text("\xd0\xba\xd0\xb0"));
-    EXPECT_EQ(input.Composition(), "");
-    EXPECT_EQ(input.TextTyped(), "\xd0\xba\xd0\xb0");
 }

@@ -397,37 +397,60 @@ TEST(UiEvents, BadBindingsAreReportedWhenTheSceneLoads) {
     }
 }
 
-TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesText) {
+TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheSame) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("blockfall-ui-" + std::to_string(::getpid()));
     fs::create_directories(dir / "scenes");
     fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json", dir / "scenes" / "ui_demo.json",
                   fs::copy_options::overwrite_existing);
-    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/input.json", dir / "input.json", fs::copy_options::overwrite_existing);
-    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/layers.json", dir / "layers.json", fs::copy_options::overwrite_existing);
+    for (const char* table : {"input.json", "layers.json"})
+        fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/" + table, dir / table, fs::copy_options::overwrite_existing);
     std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "UI Demo", "file": "scenes/ui_demo.json"}]})";
-    // In the 1280x720 window: Play's centre is at y 233, the name field's at y 533.
-    std::ofstream(dir / "click.script") << "0.1 p=640,360\n"
-                                           "0.1 p=640,240\n"
-                                           "0.1 p=640,240 mb=0\n"
-                                           "0.1 p=640,240\n"
-                                           "0.1 p=640,533 tp=640,533\n"
-                                           "0.1 p=640,533\n"
-                                           "0.1 p=640,533 t=Ada%20L\n"
-                                           "0.1 p=640,533 k=Return\n";
+    // In a 1920x1080 window: Play's centre is at y 350, the name field's at y 800.
+    std::ofstream(dir / "click.script") << "0.1 p=960,540\n"
+                                           "0.1 p=960,360\n"
+                                           "0.1 p=960,360 mb=0\n"
+                                           "0.1 p=960,360\n"
+                                           "0.1 p=960,800 tp=960,800\n"
+                                           "0.1 p=960,800\n"
+                                           "0.1 p=960,800 t=Ada%20L\n"
+                                           "0.1 p=960,800 k=Return\n";
+    std::string replay = (dir / "click.replay").string();
+    {
+        RuntimeOptions o;
+        o.dataDir = dir.string();
+        o.inputScriptPath = (dir / "click.script").string();
+        o.recordPath = replay;
+        o.window.width = 1920;
+        o.window.height = 1080;
+        TestRuntime t(o);
+        ASSERT_TRUE(t.runtime().Start());
+        int clicks = 0;
+        t.Find("Canvas/Panel/Play")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+        EXPECT_EQ(t.runtime().Run(), 0);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada L");
+    }
+    // Played back in the default headless window, the recorded size still applies.
     RuntimeOptions o;
     o.dataDir = dir.string();
-    o.inputScriptPath = (dir / "click.script").string();
+    o.replayPath = replay;
     TestRuntime t(o);
     ASSERT_TRUE(t.runtime().Start());
-    SceneObject* status = t.Find("Canvas/Panel/Status");
-    ASSERT_TRUE(status);
-    auto* label = status->GetComponent<TextLabel>();
     int clicks = 0;
     t.Find("Canvas/Panel/Play")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
     EXPECT_EQ(t.runtime().Run(), 0);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(label->text, "Ada L");
+    EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada L");
+
+    // A broken size line stops the replay with its file and line.
+    std::ofstream(replay, std::ios::app) << "window 0 720\n";
+    TestRuntime bad(o);
+    ASSERT_TRUE(bad.runtime().Start());
+    EXPECT_EQ(bad.runtime().Run(), 1);
+    bool named = false;
+    for (auto& line : Log::Lines()) named = named || (line.find("click.replay:") != std::string::npos && line.find(": bad window size") != std::string::npos);
+    EXPECT_TRUE(named);
     fs::remove_all(dir);
 }
 
