@@ -11,17 +11,18 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "platform/GamepadDetection.h"
 
 class DetectPlatform;
-class GamepadDetection;
 
 class DisplaySpriteByPlatform : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(DisplaySpriteByPlatform)
     void Configure(engine::PropReader& r) override;
 
-    static constexpr const char* XBOX_ONE = "XBOX_ONE";
-    static constexpr const char* PS4 = "PS4";
+    // The controller kinds it compares with: the detection's own.
+    static constexpr const char* XBOX_ONE = GamepadDetection::XBOX_ONE;
+    static constexpr const char* PS4 = GamepadDetection::PS4;
 
     std::string spriteMobile;
     std::string spritePC;
