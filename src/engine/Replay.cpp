@@ -68,6 +68,11 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (Trim(line).empty()) continue;
         if (r.ending) return fail("nothing may follow the end line");
+        if (Trim(line) == "touch") {
+            if (!r.frames.empty()) return fail("\"touch\" belongs before the first frame");
+            r.touch = true;
+            continue;
+        }
         if (auto rest = After(line, "window")) {
             std::istringstream words(*rest);
             std::string w, h, extra;
@@ -101,8 +106,8 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
     return true;
 }
 
-std::string Replay::HeaderText(const std::string& scene, uint64_t seed) {
-    return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n";
+std::string Replay::HeaderText(const std::string& scene, uint64_t seed, bool touch) {
+    return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n" + (touch ? "touch\n" : "");
 }
 
 std::string Replay::FrameLine(float deltaTime, const InputFrame& input) {

@@ -4,6 +4,7 @@
 //   blockfall-replay 1
 //   scene Level 1                 the first scene: build index or name (the rest of the line)
 //   seed 7                        the random seed
+//   touch                         (optional) the run had the touch controls on
 //   0.016666668 h=1 v=0 m=0,0 p=0,0   one line per frame: its delta time in
 //   ...                           seconds (0 to 1), then its input (InputFrame::ToLine)
 //   window 1920 1080              the window size (pixels) of the frames after it,
@@ -42,6 +43,7 @@ public:
 
     std::string scene;
     uint64_t seed = 0;
+    bool touch = false;  // the touch layer changes the scenes, so a replay names it
     std::vector<Frame> frames;
     std::optional<Ending> ending;
 
@@ -50,7 +52,7 @@ public:
     static bool Parse(const std::string& text, const std::string& origin, Replay& out, std::string& error);
 
     // The lines a recording writes, each with its newline.
-    static std::string HeaderText(const std::string& scene, uint64_t seed);
+    static std::string HeaderText(const std::string& scene, uint64_t seed, bool touch = false);
     static std::string FrameLine(float deltaTime, const InputFrame& input);
     static std::string WindowLine(int width, int height);
     static std::string EndingLine(const Ending& ending);

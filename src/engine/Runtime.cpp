@@ -103,6 +103,9 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     // SDL types into every window from the start; only text fields ask for it.
     input->StopTextInput();
     audio = AudioDevice::Create(options.headless);
+    // SDL knows the touch screens once the video subsystem is up.
+    app.touchControls = options.touch || (sdlStarted && SDL_GetNumTouchDevices() > 0);
+    input->SetMouseActsAsTouch(options.touch);
 }
 
 Runtime::~Runtime() {
@@ -147,7 +150,7 @@ bool Runtime::Start() {
             Log::Error("Cannot write the replay file " + options.recordPath);
             return false;
         }
-        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue());
+        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue(), app.touchControls);
     }
     return scenes->LoadNow(first);
 }
@@ -179,6 +182,7 @@ bool Runtime::OpenReplay() {
     if (!r->ending) Log::Warning(options.replayPath + ": no end line (an older recording); its ending is not checked");
     options.scene = r->scene;
     random.Seed(r->seed);
+    if (r->touch) app.touchControls = true;
     replay = std::move(r);
     return true;
 }
