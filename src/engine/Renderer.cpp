@@ -1,7 +1,6 @@
 #include "engine/Renderer.h"
 
 #include "engine/Data.h"
-#include "engine/Localization.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
@@ -17,20 +16,6 @@ void Sprite::Configure(PropReader& r) {
     r.Read("flipX", flipX);
     r.Read("additive", additive);
     r.Read("tiled", tiled);
-}
-
-void TextLabel::Configure(PropReader& r) {
-    r.Read("text", text);
-    r.Read("message", message);
-    r.Read("color", color);
-    r.Read("height", height);
-    r.ReadEnum("align", align, {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
-    r.Read("order", order);
-    r.Read("outline", outline);
-}
-
-std::string TextLabel::ShownText() const {
-    return message.empty() ? text : Localization::Instance().Translate(message);
 }
 
 void Camera::Configure(PropReader& r) {

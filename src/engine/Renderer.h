@@ -11,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/ui/TextLabel.h"
 
 namespace engine {
 
@@ -32,26 +33,6 @@ public:
 
     float Alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = a; }
-};
-
-// Text drawn in the world (or on screen with `screenSpace`): anchors are
-// the object position; `height` is the line height in world units.
-class TextLabel : public Component {
-public:
-    ENGINE_COMPONENT(TextLabel)
-    void Configure(PropReader& r) override;
-
-    enum class Align { Left, Center, Right };
-    std::string text;
-    std::string message;        // localization message id; when set, its translation is shown
-    Color color;
-    float height = 0.6f;
-    Align align = Align::Center;
-    int order = 100;
-    bool outline = true;        // dark outline keeps text readable on any backdrop
-
-    // `text`, or the translation of `message` in the current language.
-    std::string ShownText() const;
 };
 
 class Camera : public Component {

@@ -16,6 +16,7 @@
 #include "engine/Prefs.h"
 #include "engine/Renderer.h"
 #include "engine/Tween.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -74,6 +75,7 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     scenes = std::make_unique<SceneManager>(world);
     prefs = std::make_unique<PreferenceStore>();
     http = std::make_unique<HttpClient>();
+    ui = std::make_unique<UiSystem>();
     std::string prefsFile = !options.prefsPath.empty() ? options.prefsPath
                             : (options.memoryPrefs || home.empty()) ? std::string()
                                                                     : home + "/prefs.json";
@@ -303,6 +305,7 @@ void Runtime::Frame(float unscaledDelta) {
     world.RunStarts();
     FixedSteps();
     world.RunStarts();
+    ui->Update(world, *input, unscaledDelta);
     world.RunUpdate();
     world.RunRoutines(time.frameCount, time.time, time.unscaledTime);
     tweens->Update(time.frameDeltaTime, unscaledDelta);

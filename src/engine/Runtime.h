@@ -7,6 +7,7 @@
 //   Start of behaviours that woke since the last frame
 //   fixed steps that fit the scaled time so far: FixedUpdate, physics step,
 //     collision and trigger reports
+//   interface: pointer, selection, navigation, text entry (their events)
 //   Update, timed routines, tweens, LateUpdate
 //   delayed and end-of-frame destroys, HTTP replies, audio, a pending scene switch
 //   preferences saved when changed, drawing
@@ -34,6 +35,7 @@ class TweenSystem;
 class PreferenceStore;
 class AudioDevice;
 class Renderer;
+class UiSystem;
 struct InputFrame;
 
 struct RuntimeOptions {
@@ -90,6 +92,7 @@ public:
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<PreferenceStore> prefs;
     std::unique_ptr<HttpClient> http;
+    std::unique_ptr<UiSystem> ui;
 
 private:
     void PumpEvents();
