@@ -73,12 +73,17 @@ void SFXManager::Configure(engine::PropReader& r) {
     r.Read("sfx_PopVolume", sfx_PopVolume);
 }
 
-void SFXManager::Start() {
+void SFXManager::Start() { ReadSetting(); }
+
+void SFXManager::ReadSetting() {
+    if (settingRead) return;
+    settingRead = true;
     // Any value other than 0 counts as on; the setting is not read again.
     if (PlayerPrefsController::GetToggleSFX() == 0) SFX_GlobalVolume = 0;
 }
 
 engine::SceneObject* SFXManager::PlaySound(const std::string& audioClip, float volume, float pitch) {
+    ReadSetting();
     engine::Scene& scene = engine::Scenes().Active();
     engine::SceneObject& obj = scene.CreateObject(ONE_SHOT_NAME);
     if (engine::Camera* cam = engine::Camera::Main()) obj.SetPosition(cam->Owner().Position());

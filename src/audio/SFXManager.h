@@ -17,7 +17,9 @@ class SFXManager : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(SFXManager)
     void Configure(engine::PropReader& r) override;
-    // Reads the sound-effects setting once: 0 silences this manager.
+    // Reads the sound-effects setting once: 0 silences this manager. Read in
+    // the start step, or by the first sound if one comes before it (a level's
+    // drop-in whoosh is played in the level's creation step).
     void Start() override;
 
     float SFX_GlobalVolume = 0.6f;
@@ -107,6 +109,8 @@ public:
     void PlaySound_DisableLaser();
 
 private:
+    void ReadSetting();
+    bool settingRead = false;
     static float RandomPitch();
     // A clip drawn uniformly from the list; empty when the list is.
     static std::string RandomClip(const std::vector<std::string>& clips);

@@ -14,21 +14,33 @@ namespace engine {
 struct HttpClient::Transfer {
     CURL* easy = nullptr;
     std::weak_ptr<HttpRequest> request;
+    // Set for WhenDropped::Finish: the request lives until the transfer ends.
+    std::shared_ptr<HttpRequest> kept;
     std::string received;
+    std::size_t maxReceived = 0;
+    bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-namespace {
-
-size_t Receive(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+size_t HttpClient::Receive(char* data, size_t size, size_t count, void* target) {
+    auto& transfer = *static_cast<HttpClient::Transfer*>(target);
+    const size_t bytes = size * count;
+    if (bytes > transfer.maxReceived - transfer.received.size()) {
+        // Returning less than given makes libcurl end the transfer.
+        transfer.tooLarge = true;
+        return 0;
+    }
+    transfer.received.append(data, bytes);
+    return bytes;
 }
+
+namespace {
 
 CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 
 // What a finished transfer reports as its error, empty for a usable reply.
-std::string ErrorOf(CURLcode code, const char* detail, long status) {
+std::string ErrorOf(CURLcode code, const char* detail, long status, bool tooLarge) {
+    if (tooLarge) return HttpClient::TOO_LARGE;
     if (code == CURLE_OK) {
         // libcurl's own wording for this case (CURLOPT_FAILONERROR), without
         // losing the body the way that option does.
@@ -64,7 +76,8 @@ void HttpClient::SetTimeouts(long connectMilliseconds, long totalMilliseconds) {
 }
 
 std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
-                                                  const std::vector<std::pair<std::string, std::string>>& fields) {
+                                                  const std::vector<std::pair<std::string, std::string>>& fields,
+                                                  WhenDropped whenDropped) {
     auto request = std::make_shared<HttpRequest>();
     auto transfer = std::make_unique<Transfer>();
     transfer->easy = curl_easy_init();
@@ -80,13 +93,15 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->received);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    transfer->maxReceived = maxReplyBytes;
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeout);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Blockfall");
     transfer->request = request;
+    if (whenDropped == WhenDropped::Finish) transfer->kept = request;
     if (curl_multi_add_handle(Multi(multi), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         request->done = true;
@@ -101,6 +116,7 @@ void HttpClient::Remove(Transfer& transfer) {
     curl_multi_remove_handle(Multi(multi), transfer.easy);
     curl_easy_cleanup(transfer.easy);
     transfer.easy = nullptr;
+    transfer.kept.reset();
 }
 
 void HttpClient::Poll() {
@@ -124,7 +140,7 @@ void HttpClient::Poll() {
             long status = 0;
             curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
             request->status = status;
-            request->error = ErrorOf(message->data.result, transfer.errorText, status);
+            request->error = ErrorOf(message->data.result, transfer.errorText, status, transfer.tooLarge);
             request->text = std::move(transfer.received);
             request->done = true;
         }

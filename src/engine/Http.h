@@ -42,10 +42,19 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // What happens to a transfer whose request nobody holds any more.
+    enum class WhenDropped {
+        Abort,   // it ends at the next Poll: nobody wants the reply
+        Finish,  // it is still sent and runs to its end (or its time-out),
+                 // its reply discarded: for sends whose effect is on the
+                 // server, such as an upload started as its scene ends
+    };
+
     // Starts a POST of an application/x-www-form-urlencoded body made of the
     // fields in order; names and values are escaped here (engine::UrlEscape).
     std::shared_ptr<HttpRequest> PostForm(const std::string& url,
-                                          const std::vector<std::pair<std::string, std::string>>& fields);
+                                          const std::vector<std::pair<std::string, std::string>>& fields,
+                                          WhenDropped whenDropped = WhenDropped::Abort);
 
     // Advances every transfer without blocking, completes those that ended
     // and drops those whose request nobody holds any more. Main thread only.
@@ -60,14 +69,23 @@ public:
     // Milliseconds; a transfer that exceeds either ends with an error.
     void SetTimeouts(long connectMilliseconds, long totalMilliseconds);
 
+    // A reply body longer than this ends its transfer with TOO_LARGE, so a
+    // broken or hostile server cannot grow the game's memory. The game's
+    // replies are a few bytes (a find) to a few kilobytes (the table).
+    static constexpr std::size_t DEFAULT_MAX_REPLY_BYTES = 64 * 1024;
+    static constexpr const char* TOO_LARGE = "Reply too large";
+    void SetMaxReplyBytes(std::size_t bytes) { maxReplyBytes = bytes; }
+
 private:
     struct Transfer;
+    static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* transfer);
     void Remove(Transfer& transfer);
 
     void* multi = nullptr;  // CURLM*, kept out of this header
     std::vector<std::unique_ptr<Transfer>> transfers;
     long connectTimeout = 5000;
     long totalTimeout = 10000;
+    std::size_t maxReplyBytes = DEFAULT_MAX_REPLY_BYTES;
 };
 
 }  // namespace engine

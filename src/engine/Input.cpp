@@ -413,12 +413,14 @@ bool InputFrame::FromLine(const std::string& line, InputFrame& out, std::string&
             return false;
         };
         // Comma-separated, unescaped items; an empty value is an empty list.
-        auto items = [&](std::vector<std::string>& list) {
+        // An empty list is left out of the line, so only a list that may
+        // hold empty names (the controllers' free slots) reads "c=" as one.
+        auto items = [&](std::vector<std::string>& list, bool emptyItems = false) {
             list.clear();
-            if (value.empty()) return true;
+            if (value.empty() && !emptyItems) return true;
             for (auto& part : Split(value, ',')) {
                 std::string item;
-                if (!Unescape(part, item) || item.empty()) return false;
+                if (!Unescape(part, item) || (item.empty() && !emptyItems)) return false;
                 list.push_back(item);
             }
             return true;
@@ -486,7 +488,7 @@ bool InputFrame::FromLine(const std::string& line, InputFrame& out, std::string&
         } else if (field == "paste") {
             if (!Unescape(value, f.paste)) return bad("bad escape");
         } else if (field == "c") {
-            if (!items(f.controllers)) return bad("bad controller name");
+            if (!items(f.controllers, true)) return bad("bad controller name");
         } else {
             error = "unknown field " + Quote(field);
             return false;
@@ -535,7 +537,11 @@ struct InputSystem::Live {
         SDL_GameController* controller;
         std::string name;
     };
+    // Connected controllers in connection order. An unplugged one leaves
+    // its slot behind as an empty name after them, as the game expects of
+    // an unplugged pad; a pad plugged in later takes a free slot again.
     std::vector<Opened> opened;
+    size_t slots = 0;  // the most controllers connected at once
 
     static void Press(int32_t code, std::set<int32_t>& held, std::set<int32_t>& pressed, std::set<int32_t>& later) {
         if (held.insert(code).second) pressed.insert(code);
@@ -557,6 +563,7 @@ void InputSystem::CloseControllers() {
     for (auto& o : live->opened)
         if (o.controller && sdlUp) SDL_GameControllerClose(o.controller);
     live->opened.clear();
+    live->slots = 0;
     if (!injected) Refresh();
 }
 
@@ -693,6 +700,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             }
             const char* name = SDL_GameControllerName(gc);
             l.opened.push_back({id, gc, ReportedControllerName(gc, name)});
+            l.slots = std::max(l.slots, l.opened.size());
             Log::Info("Game controller connected: " + l.opened.back().name);
             break;
         }
@@ -778,6 +786,7 @@ void InputSystem::Refresh() {
     f.paste = l.paste;
     for (auto& fg : l.fingers) f.touches.push_back(fg.position);
     for (auto& o : l.opened) f.controllers.push_back(o.name);
+    f.controllers.resize(l.slots);
     current = std::move(f);
 }
 

@@ -81,7 +81,9 @@ struct InputFrame {
     std::vector<Vec2> touches;         // fingers on the screen, window pixels, in touch order
     std::string composition;           // the IME's text being composed (held until it changes)
     std::string paste;                 // text pasted this frame (Ctrl+V, Shift+Insert), UTF-8
-    std::vector<std::string> controllers;  // connected game controllers, in connection order
+    // Connected game controllers in connection order, then an empty name
+    // for each slot a controller was unplugged from.
+    std::vector<std::string> controllers;
 
     bool operator==(const InputFrame&) const = default;
 

@@ -12,6 +12,12 @@ public:
     int Height() const override { return 720; }
     void Draw(const Scene&) override {}
     bool Screenshot(const std::string& path) override;
+    // Kept like a window's, so headless runs see what the game asked for.
+    void ShowCursor(bool on) override { cursorVisible = on; }
+    bool CursorVisible() const override { return cursorVisible; }
+
+private:
+    bool cursorVisible = true;
 };
 
 }  // namespace engine

@@ -219,9 +219,10 @@ void PhysicsWorld::BuildFixture(Collider& c) {
     def.friction = 0;
     def.restitution = 0;
     def.density = 1;
-    def.filter.categoryBits = uint16_t(Layers::Bit(c.Owner().layer) & 0xFFFF);
+    static_assert(Layers::MAX <= 8 * sizeof(def.filter.categoryBits), "every layer needs a bit of Box2D's filter");
+    def.filter.categoryBits = uint16_t(Layers::Bit(c.Owner().layer));
     // Trigger overlaps are the engine's own; Box2D contacts are for solids.
-    def.filter.maskBits = c.isTrigger ? 0 : uint16_t(Layers::InteractMask(c.Owner().layer) & 0xFFFF);
+    def.filter.maskBits = c.isTrigger ? 0 : uint16_t(Layers::InteractMask(c.Owner().layer));
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     c.fixture = c.body->CreateFixture(&def);
     if (c.attachedBody && c.body->GetType() == b2_dynamicBody) {

@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/Http.h"
 #include "engine/Input.h"
+#include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Localization.h"
 #include "engine/Prefs.h"
@@ -69,6 +70,11 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
         if (!options.headless) Log::OpenFile(home + "/blockfall.log");
     }
 
+    // The layer table is needed before any scene is built (tests build
+    // scenes without Start); a bad one stops Start.
+    if (!Layers::Load(Assets::DataPath("layers.json"), layerError)) Log::Error(layerError);
+    else layerError.clear();
+
     input = std::make_unique<InputSystem>();
     physics = std::make_unique<PhysicsWorld>();
     tweens = std::make_unique<TweenSystem>();
@@ -114,6 +120,7 @@ int Runtime::FirstSceneIndex() const {
 }
 
 bool Runtime::Start() {
+    if (!layerError.empty()) return false;  // logged when it was read
     std::string bindings = Assets::DataPath("input.json");
     if (!input->LoadBindings(bindings)) Log::Warning("Using the built-in input bindings");
     DataError err;

@@ -107,6 +107,7 @@ private:
     static Runtime* current;
     RuntimeOptions options;
     std::string home;
+    std::string layerError;  // why data/layers.json could not be used
     double fixedAccumulator = 0;
     bool pendingFocus = true;
     bool focusChanged = false;

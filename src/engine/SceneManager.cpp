@@ -145,8 +145,8 @@ public:
         obj.localScale = scale;
         obj.localRotation = rot;
         obj.tag = tag;
-        if (Layers::Find(layer) < 0) Fail(where + ".layer: unknown layer \"" + layer + "\"");
-        obj.SetLayer(layer);
+        if (const int index = Layers::Find(layer); index >= 0) obj.layer = index;
+        else Fail(where + ".layer: unknown layer \"" + layer + "\"");
         if (keep) keepRoots.push_back(&obj);
         if (!active) inactive.push_back(&obj);
         if (o.contains("components")) {

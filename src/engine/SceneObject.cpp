@@ -63,7 +63,9 @@ void SceneObject::RefreshActive(bool parentActive) {
 }
 
 std::string SceneObject::LayerName() const { return Layers::Name(layer); }
-void SceneObject::SetLayer(const std::string& layerName) { layer = Layers::Index(layerName); }
+void SceneObject::SetLayer(const std::string& layerName) {
+    if (const int index = Layers::Index(layerName); index >= 0) layer = index;
+}
 
 Vec3 SceneObject::TransformPoint(Vec3 p) const {
     Vec3 scaled{p.x * localScale.x, p.y * localScale.y, p.z * localScale.z};

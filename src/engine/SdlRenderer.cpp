@@ -207,7 +207,7 @@ void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
 }
 
 void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
-    const std::string shown = t.ShownText();
+    const std::string shown = t.DisplayText();
     if (t.color.a <= 0 || shown.empty()) return;
     float ppu = cam.PixelsPerUnit();
     int px = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));

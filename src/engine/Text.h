@@ -14,4 +14,9 @@ std::vector<std::string_view> SplitText(std::string_view text, char separator);
 // The same as owned texts.
 std::vector<std::string> SplitToStrings(std::string_view text, char separator);
 
+// A text for a log line: unchanged up to `maxBytes`, otherwise its first
+// bytes (not cutting a UTF-8 character) followed by "... (N bytes)", so a
+// huge reply cannot flood the log.
+std::string LogExcerpt(std::string_view text, size_t maxBytes = 200);
+
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "effects/GameBackground.h"
 #include "effects/WinEffect.h"
 #include "levels/LevelEnd.h"
+#include "levels/RecordOffer.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/GlobalTimeSlider.h"
 #include "records/PanelController.h"
@@ -66,12 +67,10 @@ engine::Routine LevelController::LevelEndDelay(int delay) {
     CheckLocalBestTime();
     if (ShouldOfferRecord(isGlobalTimeAvailable, globalTime, levelTime, GlobalBestTimeConnector::isOnline,
                           PlayerPrefsController::CheckPlayerName(), storyLevel)) {
-        // The record panel answers through EndLevelAndUploadRecordToServer or
-        // EndLevelWithoutUploadingBestTime. Without one nobody would answer:
-        // the level ends as if no offer were made.
-        auto* panels = engine::Scenes().Active().FindObjectOfType<PanelController>();
-        if (panels && panels->recordPanel) {
-            panels->ShowRecordPanel();
+        // The panel's answer ends the level. Without a panel nothing would
+        // ever answer, so the level ends as if no record was offered.
+        if (auto* panel = engine::Scenes().Active().FindObjectOfType<RecordOffer>()) {
+            panel->ShowRecordPanel();
             co_return;
         }
     }
@@ -85,14 +84,22 @@ void LevelController::CheckLocalBestTime() {
 }
 
 void LevelController::EndLevelAndUploadRecordToServer() {
+    if (levelEnded) return;
     if (!isGlobalTimeAvailable) AddGlobalTimeToServer();
     if (isGlobalTimeAvailable && globalTime > levelTime) ReplaceGlobalTimeOnServer();
+    ContinueTime();
     EndLevel();
 }
 
-void LevelController::EndLevelWithoutUploadingBestTime() { EndLevel(); }
+void LevelController::EndLevelWithoutUploadingBestTime() {
+    if (levelEnded) return;
+    ContinueTime();
+    EndLevel();
+}
 
 void LevelController::EndLevel() {
+    if (levelEnded) return;
+    levelEnded = true;
     if (!storyLevel) IncreaseLevelMax();
     if (levelEnd) levelEnd->EndSene();
 }

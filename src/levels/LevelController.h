@@ -27,12 +27,17 @@ public:
     int levelEndDelayInSec = 2;
     engine::Ref<GlobalTimeSlider> globalTimeSlider;
     engine::Ref<LevelEnd> levelEnd;
+    // Latched by the first EndLevel: a panel answered twice (or both ways)
+    // ends the level and uploads once.
+    bool levelEnded = false;
 
     void Awake() override;
     void Update() override;
     void OnApplicationFocus(bool focus) override;
 
     void LevelComplete();
+    // The record panel's answers (see RecordOffer). Both let time run again
+    // before the teardown, which waits on scaled time.
     void EndLevelAndUploadRecordToServer();
     void EndLevelWithoutUploadingBestTime();
     void EndLevel();

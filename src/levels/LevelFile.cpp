@@ -83,7 +83,7 @@ struct Settings {
     bool construct = false;
     bool story = false;
     std::string next;
-    float trim = 0;
+    std::optional<float> trim;  // absent: the hero template's own value
 };
 
 bool ParseSetting(const std::string& key, const std::string& value, Settings& s, std::string& problem) {
@@ -102,8 +102,9 @@ bool ParseSetting(const std::string& key, const std::string& value, Settings& s,
     if (key == "trim") {
         try {
             size_t used = 0;
-            s.trim = std::stof(value, &used);
+            const float trim = std::stof(value, &used);
             if (used != value.size()) throw std::invalid_argument(value);
+            s.trim = trim;
             return true;
         } catch (const std::exception&) {
             problem = "expected a number";
@@ -305,9 +306,10 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     }
 
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    // The hero carries the level's joystick trim.
-    for (auto& c : cells)
-        if (c["prefab"] == "hero") c["override"][""]["Player"]["joystickTrimValue"] = settings.trim;
+    // The hero carries the level's joystick trim, when the level sets one.
+    if (settings.trim)
+        for (auto& c : cells)
+            if (c["prefab"] == "hero") c["override"][""]["Player"]["joystickTrimValue"] = *settings.trim;
     json level = {{"name", "Level"},
                   {"components",
                    {{{"type", "LevelController"}, {"storyLevel", settings.story}},

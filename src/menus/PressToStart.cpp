@@ -7,6 +7,8 @@
 #include "records/PlayerPrefsController.h"
 
 void PressToStart::Awake() {
+    // The splash hid the cursor; the menu is worked with it.
+    engine::App().ShowCursor(true);
     if (!PlayerPrefsController::CheckToggleMusic()) {
         PlayerPrefsController::SetToggleMusic(1);
         PlayerPrefsController::SetToggleSFX(1);

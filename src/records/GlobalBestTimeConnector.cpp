@@ -108,7 +108,7 @@ void GlobalBestTimeConnector::ProcessPHPOutput() {
         if (LevelController* controller = CallbackTarget()) controller->SetGlobalTimeOff();
         return;
     }
-    Log::Info("Output: " + phpOutput);
+    Log::Info("Output: " + engine::LogExcerpt(phpOutput));
     const auto fields = engine::SplitText(phpOutput, ',');
     const std::optional<float> time = fields.size() >= 3 ? ParseTime(fields[2]) : std::nullopt;
     if (!time) {
@@ -139,10 +139,14 @@ engine::Routine GlobalBestTimeConnector::SubmitTime(std::string url, int level, 
     const std::string escapedName = engine::UrlEscape(name);
     const std::string digest = MD5::Md5Sum(escapedName + timeText + secretKey);
     Log::Info(engine::FormatFloat(time));
-    auto request = engine::Http().PostForm(url, {{"levelPost", std::to_string(level)},
-                                                 {"namePost", escapedName},
-                                                 {"timePost", timeText},
-                                                 {"hashPost", digest}});
+    // Sent even when the level ends in this frame and takes the routine with
+    // it: only the reply is dropped then.
+    auto request = engine::Http().PostForm(url,
+                                           {{"levelPost", std::to_string(level)},
+                                            {"namePost", escapedName},
+                                            {"timePost", timeText},
+                                            {"hashPost", digest}},
+                                           engine::HttpClient::WhenDropped::Finish);
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         Log::Error("Error: " + request->Error());

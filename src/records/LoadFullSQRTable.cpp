@@ -28,6 +28,9 @@ int LoadFullSQRTable::maxStoredLevels = 0;
 
 namespace {
 
+// A full table of 50 levels logs in whole; a runaway reply does not.
+constexpr size_t TABLE_LOG_BYTES = 2048;
+
 bool IsTime(std::string_view text) {
     float value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -97,9 +100,9 @@ void LoadFullSQRTable::OperatePHPString(const std::string& input) {
         Append(namesStrting, name, first);
         Append(timesString, time, first);
     }
-    Log::Info("Levels: " + levelsString);
-    Log::Info("Names: " + namesStrting);
-    Log::Info("Times: " + timesString);
+    Log::Info("Levels: " + engine::LogExcerpt(levelsString, TABLE_LOG_BYTES));
+    Log::Info("Names: " + engine::LogExcerpt(namesStrting, TABLE_LOG_BYTES));
+    Log::Info("Times: " + engine::LogExcerpt(timesString, TABLE_LOG_BYTES));
     levels = engine::SplitToStrings(levelsString, ';');
     names = engine::SplitToStrings(namesStrting, ';');
     times = engine::SplitToStrings(timesString, ';');

@@ -63,10 +63,15 @@ engine::Routine PanelController::WaitToContinueScene() {
 }
 
 void PanelController::ShowRecordPanel() {
+    // Without a record panel nobody would answer the offer: the level ends
+    // as if none was made.
+    if (!recordPanel) {
+        if (levelController) levelController->EndLevelWithoutUploadingBestTime();
+        return;
+    }
     if (sFXManager) sFXManager->PlaySound_NewRecord();
     if (levelController) levelController->FreezeTime();
     if (panelBackground) panelBackground->SetEnabled(true);
-    if (!recordPanel) return;
     recordPanel->SetActive(true);
     const float shrunk = 1 - tweenScaleShift;
     recordPanel->localScale = {shrunk, shrunk, 1};

@@ -5,6 +5,7 @@
 // best-time server. While a panel is shown the game's time scale is 0.
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
+#include "levels/RecordOffer.h"
 
 namespace engine {
 class Image;
@@ -13,7 +14,7 @@ class SceneObject;
 class LevelController;
 class SFXManager;
 
-class PanelController : public engine::Behaviour {
+class PanelController : public engine::Behaviour, public RecordOffer {
 public:
     ENGINE_COMPONENT(PanelController)
     void Configure(engine::PropReader& r) override;
@@ -31,7 +32,7 @@ public:
 
     void ShowPausePanel();
     void HidePausePanel();
-    void ShowRecordPanel();
+    void ShowRecordPanel() override;
     void HideRecordPanel();
     engine::Routine WaitToContinueScene();
 

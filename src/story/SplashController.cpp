@@ -2,6 +2,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Data.h"
+#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "levels/SceneLoader.h"
 
@@ -22,6 +23,12 @@ void SplashController::Start() {
     StartRoutine(PlaySound1());
     StartRoutine(PlaySound2());
     StartRoutine(LoadStartMenu());
+}
+
+void SplashController::Update() {
+    // A player reaching for the mouse gets the cursor back.
+    if (engine::Input().GetMouseAxis("Mouse X") != 0 || engine::Input().GetMouseAxis("Mouse Y") != 0)
+        engine::App().ShowCursor(true);
 }
 
 engine::Routine SplashController::PlaySound1() {

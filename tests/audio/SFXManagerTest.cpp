@@ -205,6 +205,30 @@ TEST_F(SFXManagerTest, SettingIsReadOnceWhenTheManagerStarts) {
     EXPECT_EQ(Device().VolumeOf(Last().source->CurrentVoice()), 0);
 }
 
+// A construct level plays its drop-in whoosh in its creation step, before
+// any start step: the setting already holds for it.
+TEST(SFXManagerSetting, HoldsFromTheScenesFirstSound) {
+    struct Case {
+        int toggle;
+        float volume;
+    } cases[] = {{0, 0.0f}, {1, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        TestRuntime fresh;
+        fresh.runtime().audio = std::make_unique<NullAudioDevice>(2.0f);
+        ASSERT_TRUE(fresh.LoadBuildList());
+        PlayerPrefsController::SetToggleSFX(c.toggle);
+        ASSERT_TRUE(fresh.runtime().scenes->LoadNow(2));  // a construct level
+        AudioSource* woosh = nullptr;
+        for (auto& r : fresh.scene().Roots())
+            if (r->name == SFXManager::ONE_SHOT_NAME && r->GetComponent<AudioSource>()->clip == "woosh")
+                woosh = r->GetComponent<AudioSource>();
+        ASSERT_NE(woosh, nullptr);
+        auto& device = static_cast<NullAudioDevice&>(*fresh.runtime().audio);
+        EXPECT_FLOAT_EQ(device.VolumeOf(woosh->CurrentVoice()), c.volume);
+    }
+}
+
 TEST_F(SFXManagerTest, SoundsOverlapAndEndWithTheirScene) {
     SFXManager& sfx = Manager(1);
     for (int i = 0; i < 5; ++i) sfx.PlaySound_HitBlock();

@@ -43,11 +43,23 @@ TEST(HeadlessRun, BadFirstSceneExitsWithStatusOne) {
     std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Broken", "file": "levels/broken.level"}]})";
     std::ofstream(dir / "levels" / "broken.level") << "grid:\n..q..\n";
     fs::copy_file(fs::path(BLOCKFALL_DATA_DIR) / "levels" / "cells.json", dir / "levels" / "cells.json");
+    fs::copy_file(fs::path(BLOCKFALL_DATA_DIR) / "layers.json", dir / "layers.json");
+    // A layer table asking for more layers than the physics filter holds.
+    fs::path crowded = dir / "crowded";
+    fs::create_directories(crowded);
+    fs::copy_file(dir / "build.json", crowded / "build.json");
+    {
+        std::ofstream layers(crowded / "layers.json");
+        layers << R"({"layers": [)";
+        for (int i = 0; i < 17; ++i) layers << (i ? "," : "") << R"({"name": "L)" << i << R"(", "why": "test"})";
+        layers << "]}";
+    }
     struct Case {
         std::string args;
         std::string expected;
     } cases[] = {
         {"--headless --seconds 5 --scene 99", "Scene with build index 99 is not in the build list"},
+        {"--headless --seconds 5 --data " + crowded.string(), "layers.json: /layers/16: more than 16 layers"},
         {"--headless --seconds 5 --scene Nowhere", "Scene 'Nowhere' is not in the build list"},
         {"--headless --seconds 5 --data " + dir.string(), "broken.level:2:3: unknown cell 'q'"},
         {"--replay " + (dir / "missing.replay").string(), "missing.replay: cannot read the file"},
@@ -69,6 +81,7 @@ TEST(HeadlessRun, ABrokenSceneLaterInTheRunEndsItWithStatusOne) {
         {"type": "SceneLoader"}, {"type": "SplashController", "loadStartScreenDelay": 0.2}]}]})";
     std::ofstream(dir / "levels" / "broken.level") << "trim = 1\ngrid:\nH.T\n#%#\n";
     fs::copy_file(fs::path(BLOCKFALL_DATA_DIR) / "levels" / "cells.json", dir / "levels" / "cells.json");
+    fs::copy_file(fs::path(BLOCKFALL_DATA_DIR) / "layers.json", dir / "layers.json");
     RunResult r = Blockfall("--headless --seconds 5 --data " + dir.string());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("broken.level:4:2: unknown cell '%'"), std::string::npos) << r.out;

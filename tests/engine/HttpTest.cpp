@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <list>
+#include <mutex>
 #include <thread>
 
 namespace engine {
@@ -22,7 +23,8 @@ namespace http = boost::beast::http;
 using net::ip::tcp;
 
 // "/echo": 200 with "method|content type|body"; "/status/N": status N with
-// body "status body"; "/silent": reads the request and never answers.
+// body "status body"; "/silent": reads the request and never answers;
+// "/huge": announces 256 MB and streams them until the client hangs up.
 class TinyServer {
 public:
     TinyServer() : acceptor(io, {net::ip::make_address("127.0.0.1"), 0})
@@ -49,6 +51,12 @@ public:
     // Requests of "/silent" received, and their connections the client closed.
     int ReceivedSilentRequests() const { return receivedSilent; }
     int ClosedSilentConnections() const { return closedSilent; }
+    // Bodies of the "/echo" requests received, in order.
+    std::vector<std::string> EchoedBodies() const
+    {
+        std::lock_guard lock(mutex);
+        return echoed;
+    }
 
 private:
     void AcceptLoop()
@@ -71,6 +79,13 @@ private:
             http::read(socket, buffer, request, error);
             if (error) return;
             const std::string target(request.target());
+            if (target == "/huge") {
+                const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n";
+                net::write(socket, net::buffer(header), error);
+                const std::string chunk(64 * 1024, 'x');
+                for (int sent = 0; !error && sent < 4096; ++sent) net::write(socket, net::buffer(chunk), error);
+                return;
+            }
             if (target == "/silent") {
                 ++receivedSilent;
                 char byte;
@@ -85,6 +100,10 @@ private:
                 response.result(std::stoi(target.substr(8)));
                 response.body() = "status body";
             } else {
+                {
+                    std::lock_guard lock(mutex);
+                    echoed.push_back(request.body());
+                }
                 response.result(http::status::ok);
                 response.body() = std::string(request.method_string()) + "|"
                     + std::string(request[http::field::content_type]) + "|" + request.body();
@@ -102,6 +121,8 @@ private:
     std::atomic<bool> stopping {false};
     std::atomic<int> receivedSilent {0};
     std::atomic<int> closedSilent {0};
+    mutable std::mutex mutex;
+    std::vector<std::string> echoed;
 };
 
 // Polls as the game's frame loop would, with a guard against a hang.
@@ -204,6 +225,46 @@ TEST_F(HttpTest, TimeoutAndAbortEndHeldRequests)
     EXPECT_TRUE(aborted->IsDone());
     EXPECT_EQ(aborted->Error(), "Request aborted");
     EXPECT_EQ(client.ActiveCount(), 0u);
+}
+
+TEST_F(HttpTest, DroppedFinishingRequestIsStillSentAndEndsInTime)
+{
+    // Dropped before the first Poll, as when a level starts an upload and
+    // its scene is replaced in the same frame.
+    client.PostForm(server.Url("/echo"), {{"upload", "1"}}, HttpClient::WhenDropped::Finish);
+    EXPECT_EQ(client.ActiveCount(), 1u);
+    ASSERT_TRUE(PollUntil(client, [&] { return client.ActiveCount() == 0; }));
+    EXPECT_EQ(server.EchoedBodies(), std::vector<std::string> {"upload=1"});
+
+    // A server that never answers holds it no longer than the time-out.
+    client.SetTimeouts(5000, 200);
+    client.PostForm(server.Url("/silent"), {{"upload", "2"}}, HttpClient::WhenDropped::Finish);
+    ASSERT_TRUE(PollUntil(client, [&] { return server.ReceivedSilentRequests() == 1; }));
+    EXPECT_TRUE(PollUntil(client, [&] { return client.ActiveCount() == 0; }));
+    EXPECT_TRUE(PollUntil(client, [&] { return server.ClosedSilentConnections() == 1; }));
+}
+
+TEST_F(HttpTest, ReplyBeyondTheLimitEndsTheTransferWithoutItsBody)
+{
+    const struct {
+        std::size_t limit;
+        const char* path;
+        std::string error;
+    } cases[] = {
+        {HttpClient::DEFAULT_MAX_REPLY_BYTES, "/huge", HttpClient::TOO_LARGE},
+        {1000, "/huge", HttpClient::TOO_LARGE},
+        // Exactly at the limit still arrives: "POST|application/x-www-form-urlencoded|a=1".
+        {42, "/echo", ""},
+        {41, "/echo", HttpClient::TOO_LARGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
+        client.SetMaxReplyBytes(c.limit);
+        const auto request = client.PostForm(server.Url(c.path), {{"a", "1"}});
+        ASSERT_TRUE(PollUntil(client, [&] { return request->IsDone(); }));
+        EXPECT_EQ(request->Error(), c.error);
+        EXPECT_LE(request->Text().size(), c.limit);
+    }
 }
 
 } // namespace

@@ -497,3 +497,84 @@ TEST_F(InputTest, ARecordedRunReplaysTheSameReads) {
     EXPECT_NE(lines[1].find("b=Fire1 "), std::string::npos) << lines[1];
     EXPECT_NE(lines[3].find("b=Cancel "), std::string::npos) << lines[3];
 }
+
+namespace {
+
+// Virtual pads SDL reports as the real kinds, plugged in and out through
+// the same device events a real pad sends.
+class VirtualPads {
+public:
+    VirtualPads() { started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+    ~VirtualPads() {
+        if (started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    bool Started() const { return started; }
+
+    // Returns the joystick instance id, or -1.
+    SDL_JoystickID Plug(Uint16 vendor, Uint16 product) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.vendor_id = vendor;
+        desc.product_id = product;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
+    }
+    void Unplug(SDL_JoystickID id) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    // Delivers the pending device events as the runtime does in a frame.
+    void Deliver(InputSystem& input) {
+        input.BeginFrame();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) input.HandleEvent(e);
+    }
+
+private:
+    bool started = false;
+};
+
+}  // namespace
+
+TEST_F(InputTest, UnpluggedControllerLeavesAnEmptySlotAfterTheConnectedOnes) {
+    VirtualPads pads;
+    ASSERT_TRUE(pads.Started()) << SDL_GetError();
+    const std::string xbox = "Controller (Xbox One For Windows)", ps4 = "Wireless Controller";
+    const SDL_JoystickID first = pads.Plug(0x045e, 0x02ea);  // Xbox One
+    ASSERT_GE(first, 0) << SDL_GetError();
+    pads.Deliver(input);
+    EXPECT_EQ(input.JoystickNames(), (std::vector<std::string>{xbox}));
+
+    const SDL_JoystickID second = pads.Plug(0x054c, 0x09cc);  // DualShock 4
+    pads.Deliver(input);
+    EXPECT_EQ(input.JoystickNames(), (std::vector<std::string>{xbox, ps4}));
+
+    // The pad still connected comes first, so it still counts.
+    pads.Unplug(first);
+    pads.Deliver(input);
+    EXPECT_EQ(input.JoystickNames(), (std::vector<std::string>{ps4, ""}));
+
+    pads.Unplug(second);
+    pads.Deliver(input);
+    EXPECT_EQ(input.JoystickNames(), (std::vector<std::string>{"", ""}));
+
+    // A pad plugged in again takes a free slot.
+    const SDL_JoystickID again = pads.Plug(0x045e, 0x02ea);
+    pads.Deliver(input);
+    EXPECT_EQ(input.JoystickNames(), (std::vector<std::string>{xbox, ""}));
+    pads.Unplug(again);
+    pads.Deliver(input);
+
+    // Free slots survive a replay line.
+    for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{{""}, {ps4, ""}}) {
+        InputFrame frame;
+        frame.controllers = names;
+        InputFrame back;
+        std::string error;
+        ASSERT_TRUE(InputFrame::FromLine(frame.ToLine(), back, error)) << error;
+        EXPECT_EQ(back.controllers, names) << frame.ToLine();
+    }
+}

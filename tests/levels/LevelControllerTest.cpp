@@ -4,7 +4,9 @@
 
 #include "engine/Log.h"
 #include "engine/Routine.h"
+#include "engine/Runtime.h"
 #include "levels/LevelController.h"
+#include "support/FakeRecordPanel.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
@@ -150,14 +152,15 @@ TEST_F(LevelControllerTest, RecordIsOfferedOnlyWhenAllFourConditionsHold) {
     for (const Case& c : cases) {
         EXPECT_EQ(LevelController::ShouldOfferRecord(c.globalKnown, c.global, c.run, c.online, c.name, c.story), c.offered);
 
-        // In the level: an offered record waits for the panel, so the level
-        // does not end (the highest level stays unwritten).
+        // In the level: an offered record shows the panel and waits for its
+        // answer, so the level does not end (the highest level stays unwritten).
         TestRuntime fresh;
         if (c.name) PlayerPrefsController::SetPlayerName("Ada");
         nlohmann::json doc = {{"objects",
                                {{{"name", "Level"},
                                  {"components", {{{"type", "LevelController"}, {"storyLevel", c.story}}}}}}}};
         ASSERT_TRUE(fresh.BuildScene(doc, "Level", 3));
+        auto& panel = fresh.Find("Level")->AddComponent<FakeRecordPanel>();
         auto* lc = fresh.Find("Level")->GetComponent<LevelController>();
         GlobalBestTimeConnector::isOnline = c.online;
         if (c.globalKnown) {
@@ -169,6 +172,64 @@ TEST_F(LevelControllerTest, RecordIsOfferedOnlyWhenAllFourConditionsHold) {
         fresh.Seconds(2.1);
         bool ended = Log::Contains("Moved forward ONE level!");
         EXPECT_EQ(ended, !c.offered && !c.story) << "global " << c.global << " online " << c.online << " name " << c.name;
+        EXPECT_EQ(panel.shown, c.offered ? 1 : 0);
+        GlobalBestTimeConnector::isOnline = false;
+    }
+}
+
+// Whatever happens to an offered record, the level ends once and the next
+// scene loads: without a panel at once, with one on either answer, also when
+// the answer comes while the panel still holds time frozen (the construct
+// teardown waits on scaled time).
+TEST_F(LevelControllerTest, OfferedRecordAlwaysEndsTheLevel) {
+    enum class Answer { None, Yes, No, YesTwice, YesThenNo };
+    struct Case {
+        const char* what;
+        bool panel;
+        bool construct;
+        Answer answer;
+    } cases[] = {
+        {"no panel", false, false, Answer::None},
+        {"no panel, construct level", false, true, Answer::None},
+        {"yes", true, false, Answer::Yes},
+        {"no", true, false, Answer::No},
+        {"yes, construct level, time frozen", true, true, Answer::Yes},
+        {"no, construct level, time frozen", true, true, Answer::No},
+        {"yes twice", true, false, Answer::YesTwice},
+        {"yes then no", true, true, Answer::YesThenNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRuntime fresh;
+        ASSERT_TRUE(fresh.LoadBuildList());
+        PlayerPrefsController::SetPlayerName("Ada");
+        GlobalBestTimeConnector::isOnline = true;  // no server is set: nothing is sent
+        nlohmann::json doc = {{"objects",
+                               {{{"name", "Level"},
+                                 {"components",
+                                  {{{"type", "LevelController"}},
+                                   {{"type", "LevelEnd"}, {"isConstructLevel", c.construct}},
+                                   {{"type", "SceneLoader"}}}}}}}};
+        ASSERT_TRUE(fresh.BuildScene(doc, "Level 3", 3));
+        FakeRecordPanel* panel = c.panel ? &fresh.Find("Level")->AddComponent<FakeRecordPanel>() : nullptr;
+        auto* lc = fresh.Find("Level")->GetComponent<LevelController>();
+        lc->levelTime = 30;
+        lc->LevelComplete();
+        fresh.Seconds(2.1);
+        if (panel) {
+            EXPECT_EQ(panel->shown, 1);
+            EXPECT_FALSE(PlayerPrefsController::CheckMaxLevel()) << "waits for the answer";
+            if (c.answer == Answer::Yes || c.answer == Answer::YesTwice || c.answer == Answer::YesThenNo)
+                lc->EndLevelAndUploadRecordToServer();
+            if (c.answer == Answer::No) lc->EndLevelWithoutUploadingBestTime();
+            if (c.answer == Answer::YesTwice) lc->EndLevelAndUploadRecordToServer();
+            if (c.answer == Answer::YesThenNo) lc->EndLevelWithoutUploadingBestTime();
+        }
+        fresh.Seconds(1.5);
+        EXPECT_EQ(fresh.runtime().world.BuildIndex(), 4) << "the next level loaded";
+        EXPECT_EQ(PlayerPrefsController::GetMaxLevel(), 3);
+        EXPECT_EQ(Log::Count("Moved forward ONE level!"), 1);
+        EXPECT_EQ(engine::CurrentTime().timeScale, 1);
         GlobalBestTimeConnector::isOnline = false;
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "levels/LevelFile.h"
+#include "player/Player.h"
+#include "support/TestRuntime.h"
 
 namespace {
 
@@ -50,6 +52,32 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
     EXPECT_EQ((*level)["components"][0]["storyLevel"], true);
     for (auto& c : (*grid)["children"])
         if (c["name"] == "Block 3,1") EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7);
+}
+
+// A setting the level leaves out keeps the template's value.
+TEST(LevelFile, AbsentTrimKeepsTheHeroTemplatesValue) {
+    struct Case {
+        const char* text;
+        float trim;
+    } cases[] = {
+        {"grid:\nH\n", 1.0f},  // data/prefabs/hero.json
+        {"trim = 0.25\ngrid:\nH\n", 0.25f},
+        {"trim = 0\ngrid:\nH\n", 0.0f},
+        {"at 0,0 Player.joystickTrimValue = 0.5\ngrid:\nH\n", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestRuntime test;
+        engine::DataError err;
+        auto doc = LevelFile::ToScene(PATH, c.text, err);
+        ASSERT_TRUE(doc) << err.text;
+        ASSERT_TRUE(test.BuildScene(*doc));
+        engine::SceneObject* heroObject = test.Find("Grid/Player");
+        ASSERT_NE(heroObject, nullptr);
+        auto* hero = heroObject->GetComponent<Player>();
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(hero->joystickTrimValue, c.trim);
+    }
 }
 
 }  // namespace

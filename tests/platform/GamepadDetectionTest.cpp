@@ -21,6 +21,7 @@ TEST(GamepadDetection, FirstRecognisedNameDecides) {
         {{{XBOX}, {"Joystick 1"}}, true, "XBOX_ONE"},  // unrecognised names keep the decision
         {{{XBOX}, {}}, true, "XBOX_ONE"},
         {{{PS4}, {""}}, false, "PS4"},                 // off, but the kind stays
+        {{{XBOX}, {""}}, false, "XBOX_ONE"},           // the pad was unplugged
         {{{"Joystick 1"}}, false, ""},
     };
     for (const Case& c : cases) {

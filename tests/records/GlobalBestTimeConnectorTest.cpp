@@ -14,7 +14,13 @@
 #include "records/GlobalBestTimeConnector.h"
 #include "records/LoadFullSQRTable.h"
 #include "records/MD5.h"
+#include "records/PlayerPrefsController.h"
+#include "support/FakeRecordPanel.h"
 #include "support/TestRuntime.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using engine::Log;
 using Connector = GlobalBestTimeConnector;
@@ -243,6 +249,119 @@ TEST_F(BestTimeClientTest, ReplyAfterTheLevelIsLeftIsNeverProcessed) {
     EXPECT_FALSE(Connector::isOnline);
 }
 
+// The record panel's "yes" ends a level that is not a construct level in
+// the same frame: the next scene replaces it, and the controller that owns
+// the upload with it. The upload still reaches the server; only its reply
+// is dropped.
+TEST_F(BestTimeClientTest, UploadStartedAsTheLevelEndsReachesTheServer) {
+    struct Case {
+        const char* what;
+        std::optional<float> known;  // a record already on the server
+        float run;
+    } cases[] = {
+        {"add", std::nullopt, 12.5f},
+        {"replace", 20.0f, 9.75f},
+    };
+    ASSERT_TRUE(test.LoadBuildList());
+    PlayerPrefsController::SetPlayerName("Ann Lee");
+    int levelID = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        levelID += 2;
+        if (c.known) Add(levelID, "Bo", *c.known);
+        nlohmann::json doc = {{"objects",
+                               {{{"name", "Level"},
+                                 {"components",
+                                  {{{"type", "LevelController"}},
+                                   {{"type", "LevelEnd"}, {"isConstructLevel", false}},
+                                   {{"type", "SceneLoader"}}}}}}}};
+        // Built without a server, so it sends no find of its own: no open
+        // connection carries the upload out before the scene is replaced.
+        engine::Settings::Replace({});
+        ASSERT_TRUE(test.BuildScene(doc, "Level", levelID));
+        Configure(server.Url(), SECRET);
+        auto* ending = test.Find("Level")->GetComponent<LevelController>();
+        if (c.known) {
+            ending->SetGlobalTime(*c.known);
+            ending->SetGlobalTimeAvailable();
+        }
+        ending->levelTime = c.run;
+        Log::Clear();
+        ending->EndLevelAndUploadRecordToServer();
+        test.Frames(1);
+        ASSERT_EQ(test.runtime().world.BuildIndex(), levelID + 1) << "the next level replaced it";
+        WaitForReplies();
+        EXPECT_FALSE(Log::Contains("Time added to SQL database."));
+        EXPECT_FALSE(Log::Contains("Time replaced in SQL database."));
+
+        LevelController& after = FoundLevel(levelID);
+        EXPECT_TRUE(after.GetIsGlobalTime());
+        EXPECT_EQ(after.GetGlobalName(), "Ann Lee");
+        EXPECT_EQ(after.GetGlobalTime(), c.run);
+    }
+}
+
+// A server that accepts connections and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(listener, 16) == 0 &&
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(listener); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+private:
+    int listener = -1;
+    int port = 0;
+};
+
+// The server answered when the level started and then stopped answering:
+// the offered record is accepted, the upload hangs, and still the level
+// ends and the next one loads; the upload ends at its time-out.
+TEST(BestTimeClientSilentServer, HoldsNoLevelBack) {
+    SilentServer silent;
+    TestRuntime test;
+    ResetClient();
+    ASSERT_TRUE(test.LoadBuildList());
+    engine::Http().SetTimeouts(500, 500);
+    PlayerPrefsController::SetPlayerName("Ann");
+    engine::Settings::Replace({});
+    nlohmann::json doc = {{"objects",
+                           {{{"name", "Level"},
+                             {"components",
+                              {{{"type", "LevelController"}},
+                               {{"type", "LevelEnd"}, {"isConstructLevel", true}},
+                               {{"type", "SceneLoader"}}}}}}}};
+    ASSERT_TRUE(test.BuildScene(doc, "Level", 3));
+    auto& panel = test.Find("Level")->AddComponent<FakeRecordPanel>();
+    auto* lc = test.Find("Level")->GetComponent<LevelController>();
+    Connector::isOnline = true;
+    Configure(silent.Url(), SECRET);
+    lc->levelTime = 30;
+    lc->LevelComplete();
+    test.Seconds(2.1);
+    ASSERT_EQ(panel.shown, 1);
+    lc->EndLevelAndUploadRecordToServer();
+    EXPECT_EQ(engine::Http().ActiveCount(), 1u);
+    test.Seconds(1.5);
+    EXPECT_EQ(test.scene().BuildIndex(), 4) << "the next level loaded";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine::Http().ActiveCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+        test.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(engine::Http().ActiveCount(), 0u) << "the upload ended at its time-out";
+    ResetClient();
+    engine::Settings::Replace({});
+}
+
 // Without a server setting the game plays offline and sends nothing.
 TEST(BestTimeClientOffline, NoServerSendsNothing) {
     TestRuntime test;
@@ -301,6 +420,29 @@ TEST(BestTimeClientReplies, ParsedIntoCallbacksOrTreatedAsError) {
         const bool isRecordForm = std::string(c.reply) != "zero" && std::string(c.reply) != "error";
         EXPECT_EQ(Log::Contains(std::string("Output: ") + c.reply), isRecordForm);
     }
+}
+
+// A reply of up to the client's 64 KiB limit reaches the parsers; the log
+// gets only its start.
+TEST(BestTimeClientReplies, LongRepliesAreLoggedAsAShortExcerpt) {
+    TestRuntime test;
+    engine::Settings::Replace({});
+    ResetClient();
+    Level(test, 3);
+    const std::string filler(60000, 'x');
+    const std::string table = [] {
+        std::string rows;
+        for (int level = 1; rows.size() < 60000; ++level) rows += std::to_string(level) + "-Ann Lee-12.5;";
+        return rows;
+    }();
+    Log::Clear();
+    Connector::phpOutput = "3,Ann Lee," + filler;
+    Connector::ProcessPHPOutput();
+    Table::OperatePHPString(table);
+    ASSERT_TRUE(LogHas("Output: 3,Ann Lee,xxx"));
+    ASSERT_TRUE(LogHas("Names: Ann Lee;Ann Lee;"));
+    for (const auto& line : Log::Lines()) EXPECT_LE(line.size(), 2100u) << line.substr(0, 40);
+    ResetClient();
 }
 
 TEST(BestTimeClientWire, TimeTextHasAtMostSevenSignificantDigits) {

@@ -1,0 +1,126 @@
+// The physics layer table: its file, its limits and unknown names.
+#include "engine/Layers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "support/TestRuntime.h"
+
+using engine::Layers;
+using engine::Log;
+
+namespace {
+
+std::string LayerList(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) + R"(", "why": "test"})";
+    return R"({"layers": [)" + list + "]}";
+}
+
+TEST(Layers, TableFaultsNameTheirEntry) {
+    struct Case {
+        std::string text;
+        std::string error;  // empty: the table is good
+    } cases[] = {
+        {LayerList(16), ""},
+        {LayerList(17), "t.json: /layers/16: more than 16 layers; the physics filter holds only 16"},
+        {R"({"layers": [{"name": "A", "why": "x"}, {"name": "B", "why": "y", "ignores": ["Spikes"]}]})",
+         "t.json: /layers/1/ignores/0: unknown layer \"Spikes\""},
+        {R"({"layers": [{"name": "A", "why": "x", "meetsOnly": "A"}]})",
+         "t.json: /layers/0/meetsOnly: expected a list of layer names"},
+        {R"({"layers": [{"name": "A", "why": "x"}, {"name": "A", "why": "y"}]})",
+         "t.json: /layers/1/name: layer \"A\" named twice"},
+        {R"({"layers": [{"name": "A"}]})", "t.json: /layers/0/why: say what the layer is for"},
+        {R"({"layers": [{"name": "A", "why": "x", "ignore": ["A"]}]})", "t.json: /layers/0/ignore: unknown key"},
+        {R"({"layer": []})", "t.json: /layers: expected a list of layers"},
+        {"{\"layers\": [\n  {\"name\": }]}", "t.json:2:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Layers::Table table;
+        std::string error;
+        EXPECT_EQ(Layers::Parse(c.text, "t.json", table, error), c.error.empty());
+        if (c.error.empty()) EXPECT_EQ(table.names.size(), 16u);
+        else EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+// What the game relies on of the shipped table; every other pair meets.
+TEST(Layers, ShippedTableKeepsSensorsApartFromWhatWouldConfuseThem) {
+    TestRuntime test;  // reads data/layers.json
+    struct Case {
+        const char* a;
+        const char* b;
+        bool meet;
+    } cases[] = {
+        {"Block", "Player", true},       {"Block", "Block", true},          {"Spike", "Spike", false},
+        {"Spike", "Player", true},       {"PlayerSensor", "Block", true},   {"PlayerSensor", "PlayerSensor", false},
+        {"PlayerSensor", "Player", false}, {"PlayerSensor", "Climbing", false}, {"PlayerSensor", "Laser", false},
+        {"PlayerSensor", "Spike", false}, {"PlayerSensor", "Portal", false}, {"BlockSensor", "Block", true},
+        {"BlockSensor", "Ground", true}, {"BlockSensor", "Solid", true},    {"BlockSensor", "Spike", true},
+        {"BlockSensor", "Player", true}, {"BlockSensor", "Target", false},  {"BlockSensor", "BlockSensor", false},
+        {"BlockSensor", "PlayerSensor", false}, {"Portal", "Portal", false}, {"Portal", "Player", true},
+    };
+    for (const auto& c : cases) {
+        const int a = Layers::Find(c.a), b = Layers::Find(c.b);
+        ASSERT_GE(a, 0) << c.a;
+        ASSERT_GE(b, 0) << c.b;
+        EXPECT_EQ(Layers::Interact(a, b), c.meet) << c.a << " / " << c.b;
+        EXPECT_EQ(Layers::Interact(b, a), c.meet) << c.b << " / " << c.a;
+    }
+    EXPECT_LE(Layers::Count(), Layers::MAX);
+}
+
+// The last layer the filter holds still collides: a box on it falls onto
+// another and stays there.
+TEST(Layers, LastLayerStillCollides) {
+    const auto path = std::filesystem::temp_directory_path() / ("blockfall-layers-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << LayerList(16);
+    TestRuntime test;
+    std::string error;
+    ASSERT_TRUE(Layers::Load(path.string(), error)) << error;
+    std::filesystem::remove(path);
+    auto box = [](const char* name, float y, const char* body) {
+        return nlohmann::json{{"name", name},
+                              {"position", {0, y}},
+                              {"layer", "L15"},
+                              {"components", {{{"type", "BoxCollider"}, {"size", {1, 1}}}, {{"type", "RigidBody"}, {"kind", body}}}}};
+    };
+    ASSERT_TRUE(test.BuildScene({{"objects", {box("Floor", 0, "Static"), box("Crate", 3, "Dynamic")}}}));
+    test.Seconds(2);
+    EXPECT_NEAR(test.Find("Crate")->Position().y, 1, 0.05f);
+}
+
+// A name that is not in the table is an error, never a new layer: typos
+// cannot fill the table up.
+TEST(Layers, UnknownNamesAreRefusedAndNotRegistered) {
+    TestRuntime test;
+    const int count = Layers::Count();
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < 40; ++i) objects.push_back({{"name", "Typo " + std::to_string(i)}, {"layer", "Blocks " + std::to_string(i)}});
+    EXPECT_FALSE(test.BuildScene({{"objects", objects}}, "typos"));
+    EXPECT_TRUE(Log::Contains("typos: objects[0].layer: unknown layer \"Blocks 0\" (and 39 more)"));
+    EXPECT_EQ(Layers::Count(), count);
+    EXPECT_LT(Layers::Find("Blocks 0"), 0);
+
+    // From code: logged once, no bits, the object keeps its layer.
+    Log::Clear();
+    EXPECT_EQ(Layers::MaskOf({"Blok"}), 0u);
+    EXPECT_EQ(Layers::MaskOf({"Blok", "Block"}), Layers::Bit(Layers::Find("Block")));
+    engine::SceneObject& obj = test.scene().CreateObject("Crate");
+    obj.SetLayer("Portal");
+    obj.SetLayer("Portals");
+    EXPECT_EQ(obj.LayerName(), "Portal");
+    EXPECT_EQ(Log::Lines(), (std::vector<std::string>{"Unknown physics layer \"Blok\"", "Unknown physics layer \"Portals\""}));
+    EXPECT_EQ(Layers::Count(), count);
+
+    // The table is still whole: a real layer builds.
+    EXPECT_TRUE(test.BuildScene({{"objects", {{{"name", "Gate"}, {"layer", "Portal"}}}}}));
+}
+
+}  // namespace
