@@ -1,5 +1,7 @@
 #include "engine/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/Data.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -20,21 +22,30 @@ void Sprite::Configure(PropReader& r) {
 
 void Camera::Configure(PropReader& r) {
     r.Read("viewSize", viewSize);
+    r.Read("aspect", aspect);
     r.Read("background", background);
 }
 
 Camera* Camera::Main() { return Scenes().Active().FindObjectOfType<Camera>(); }
 
-float Camera::PixelsPerUnit() const {
+Camera::PixelRect Camera::ViewRect() const {
     float w = static_cast<float>(Rendering().Width()), h = static_cast<float>(Rendering().Height());
-    return std::min(w / viewSize.x, h / viewSize.y);
+    if (aspect <= 0) return {0, 0, w, h};
+    float vw = std::min(w, h * aspect), vh = std::min(h, w / aspect);
+    return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
+float Camera::PixelsPerUnit() const {
+    PixelRect r = ViewRect();
+    return std::min(r.w / viewSize.x, r.h / viewSize.y);
 }
 
 Vec2 Camera::Center() const { return Owner().Position().xy() + shakeOffset; }
 
 Vec2 Camera::VisibleSize() const {
+    PixelRect r = ViewRect();
     float ppu = PixelsPerUnit();
-    return {Rendering().Width() / ppu, Rendering().Height() / ppu};
+    return {r.w / ppu, r.h / ppu};
 }
 
 Vec2 Camera::ViewportToWorld(Vec2 vp) const {
@@ -43,13 +54,15 @@ Vec2 Camera::ViewportToWorld(Vec2 vp) const {
 }
 
 Vec2 Camera::ScreenToWorld(Vec2 px) const {
-    return ViewportToWorld({px.x / Rendering().Width(), 1 - px.y / Rendering().Height()});
+    PixelRect r = ViewRect();
+    return ViewportToWorld({(px.x - r.x) / r.w, 1 - (px.y - r.y) / r.h});
 }
 
 Vec2 Camera::WorldToScreen(Vec2 w) const {
+    PixelRect r = ViewRect();
     Vec2 c = Center();
     float ppu = PixelsPerUnit();
-    return {Rendering().Width() / 2.0f + (w.x - c.x) * ppu, Rendering().Height() / 2.0f - (w.y - c.y) * ppu};
+    return {r.x + r.w / 2.0f + (w.x - c.x) * ppu, r.y + r.h / 2.0f - (w.y - c.y) * ppu};
 }
 
 }  // namespace engine

@@ -3,8 +3,9 @@
 // over the null twin in headless runs (same scene code either way).
 //
 // World units are grid cells; pictures are 16 pixels per unit. The camera
-// shows at least its `viewSize` of the world, centred on its object, and
-// widens the view to fill windows of any aspect ratio.
+// shows at least its `viewSize` of the world, centred on its object, in a
+// view of fixed `aspect` letterboxed into the window: a window of another
+// shape shows bars, never more of the world.
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,10 +42,18 @@ public:
     void Configure(PropReader& r) override;
 
     Vec2 viewSize{20, 11.25f};  // world units that are always visible
+    float aspect = 16.0f / 9.0f;  // width over height of the world view; 0 fills the window
     Color background{0.08f, 0.09f, 0.16f, 1};
     Vec2 shakeOffset;           // added to the view centre (camera shake)
 
-    // Viewport (0..1 from bottom-left) to world, for the current window.
+    // The window's part that shows the world, in pixels from the top-left:
+    // the largest rectangle of `aspect`, centred.
+    struct PixelRect {
+        float x = 0, y = 0, w = 1, h = 1;
+    };
+    PixelRect ViewRect() const;
+
+    // Viewport (0..1 from bottom-left of the view rectangle) to world.
     Vec2 ViewportToWorld(Vec2 viewport) const;
     Vec2 ScreenToWorld(Vec2 pixels) const;
     Vec2 WorldToScreen(Vec2 world) const;

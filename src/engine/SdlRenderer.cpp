@@ -327,13 +327,20 @@ void SdlRenderer::DrawLight(const Light2D& light, const Camera& cam) {
 void SdlRenderer::Draw(const Scene& scene) {
     ++frame;
     const Camera* cam = scene.FindObjectOfType<Camera>();
-    Color bg = cam ? cam->background : Color{0, 0, 0, 1};
-    SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+    // The bars around the camera's view are black; the view has its background.
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (!cam) {
         SDL_RenderPresent(renderer);
         return;
     }
+    Camera::PixelRect r = cam->ViewRect();
+    SDL_Rect view{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                  static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
+    SDL_RenderSetClipRect(renderer, &view);
+    Color bg = cam->background;
+    SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+    SDL_RenderFillRect(renderer, &view);
 
     std::vector<Drawable> list;
     std::vector<const FeedbackPlayer*> flashes;
@@ -362,8 +369,9 @@ void SdlRenderer::Draw(const Scene& scene) {
         Color c = f->FlashColor();
         if (c.a <= 0) continue;
         SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-        SDL_RenderFillRect(renderer, nullptr);
+        SDL_RenderFillRect(renderer, &view);
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
     // Read back before presenting: after it the back buffer is undefined.
     if (!shotPath.empty()) {
         SaveShot(shotPath);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -68,6 +69,39 @@ bool ReadLegend(const std::string& levelPath, std::map<char, Cell>& out, engine:
 // Scene-wide objects every level holds: sounds, backdrop, clouds (the music
 // player and the win effect are added per level).
 const char* const LEVEL_TEMPLATES[] = {"sfx_manager", "game_background", "clouds"};
+
+// Earth the view shows where the grid holds no ground: a strip of ground
+// under the bottom row (the view is a little taller than the grid), and a
+// darker earth wall behind every cell that lies inside the ground: below
+// ground in its column, or in a row between ground (or earth wall) on both
+// sides. Sprites only; nothing collides with them.
+json Earth(const std::function<char(int, int)>& at, int width, int height) {
+    auto ground = [&](int col, int row) { return at(col, row) == '#'; };
+    // Rows from the top, as in the file.
+    std::vector<std::vector<bool>> inside(height, std::vector<bool>(width, false));
+    for (int col = 0; col < width; ++col) {
+        bool covered = false;
+        for (int row = 0; row < height; ++row) {
+            if (ground(col, row))
+                covered = true;
+            else
+                inside[row][col] = covered;
+        }
+    }
+    for (int row = 0; row < height; ++row) {
+        int lo = width, hi = -1;
+        for (int col = 0; col < width; ++col)
+            if (ground(col, row) || inside[row][col]) lo = std::min(lo, col), hi = std::max(hi, col);
+        for (int col = lo + 1; col < hi; ++col) inside[row][col] = !ground(col, row);
+    }
+    json children = json::array();
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            if (inside[row][col])
+                children.push_back({{"prefab", "earth_wall"}, {"position", {col, height - 1 - row}}});
+    for (int col = 0; col < width; ++col) children.push_back({{"prefab", "earth"}, {"position", {col, -1}}});
+    return {{"name", "Earth"}, {"children", children}};
+}
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
@@ -322,9 +356,12 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     json camera = {{"name", "Main Camera"},
                    {"position", {(w - 1) / 2, (h - 1) / 2, -10}},
                    {"components", {{{"type", "Camera"}, {"viewSize", {w, h}}}, {{"type", "CameraShake"}}}}};
-    // Invisible walls at the view's edges keep the hero on screen.
+    // Invisible walls just outside the view's edges keep the hero on screen;
+    // what still falls out of the level is caught below it.
     json borders = {{"name", "Borders"},
-                    {"components", {{{"type", "ScreenBorder"}, {"borderLeft", "Borders/Border A"}, {"borderRight", "Borders/Border B"}}}},
+                    {"components",
+                     {{{"type", "ScreenBorder"}, {"borderLeft", "Borders/Border A"}, {"borderRight", "Borders/Border B"}},
+                      {{"type", "KillPlane"}}}},
                     {"children",
                      {{{"prefab", "border"}, {"name", "Border A"}, {"position", {w, (h - 1) / 2}}},
                       {{"prefab", "border"}, {"name", "Border B"}, {"position", {-1, (h - 1) / 2}}}}}};
@@ -336,6 +373,7 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     for (auto& c : cells)
         if (c["prefab"] == "target") win["position"] = c["position"];
     objects.push_back(win);
+    objects.push_back(Earth(at, static_cast<int>(width), height));
     objects.push_back({{"name", "Grid"}, {"children", cells}});
     objects.push_back({{"name", TEXTS_ROOT}, {"children", texts}});
     objects.push_back({{"prefab", "level_frame"}});

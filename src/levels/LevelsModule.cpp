@@ -2,6 +2,7 @@
 #include "engine/SceneManager.h"
 #include "levels/Block.h"
 #include "levels/CenterCollision.h"
+#include "levels/KillPlane.h"
 #include "levels/LevelController.h"
 #include "levels/LevelEnd.h"
 #include "levels/LevelStart.h"
@@ -18,6 +19,7 @@ void RegisterLevelsModule() {
     engine::ComponentRegistry::Add<LevelEnd>();
     engine::ComponentRegistry::Add<Block>();
     engine::ComponentRegistry::Add<ScreenBorder>();
+    engine::ComponentRegistry::Add<KillPlane>();
     engine::ComponentRegistry::Add<Target>();
     engine::ComponentRegistry::Add<CenterCollision>();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Places the level's two border objects at the edges of the camera's view,
-// whatever the window's aspect ratio.
+// Places the level's two border objects just outside the edges of the
+// camera's view; the view is letterboxed, so whatever the window's aspect
+// ratio the edges are the level's.
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 

@@ -28,7 +28,8 @@ void Target::OnCollisionEnter2D(const engine::Collision2D& collision) {
 }
 
 void Target::Die() {
-    if (died) return;
+    // A death after the win would reload the level and lose the result.
+    if (died || (levelController && levelController->levelCompleted)) return;
     died = true;
     if (auto* sprite = Owner().GetComponentInChildren<engine::Sprite>(true)) sprite->SetEnabled(false);
     for (auto* c : Owner().GetComponents<engine::Collider>()) c->SetEnabled(false);

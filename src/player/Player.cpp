@@ -46,6 +46,8 @@ void Player::Awake() {
 }
 
 void Player::FixedUpdate() {
+    // Won: the fade-out has frozen the body, and the steps below would free it.
+    if (levelController && levelController->levelCompleted) return;
     LadderCheck();
     GroundCheck();
     GetAxesInput();
@@ -123,7 +125,12 @@ void Player::MovePlayer() {
     if (!rbd2d) return;
     bool busy = isPunching || isPunchPressed;
     auto walkOrHalt = [&] {
-        if (horizontal != 0) {
+        // Busy on the ground stands still: nothing brakes the body (colliders
+        // have no friction), so a kept walking speed would glide on.
+        if (busy) {
+            Halt();
+            SetBool(WALKING, false);
+        } else if (horizontal != 0) {
             Face(horizontal);
             Walk();
             SetBool(WALKING, !isHittingWall);
@@ -133,7 +140,7 @@ void Player::MovePlayer() {
         }
     };
     if (isGrounded && !isLadder) {
-        if (!busy) walkOrHalt();
+        walkOrHalt();
         rbd2d->SetGravityScale(1);
     } else if (isGrounded && isLadder) {
         rbd2d->SetGravityScale(1);
@@ -141,7 +148,7 @@ void Player::MovePlayer() {
         rbd2d->SetVelocity({rbd2d->Velocity().x, vertical * climbingSpeed});
         SetBool(FALLING, false);
         SetBool(CLIMBING, false);
-        if (!busy) walkOrHalt();
+        walkOrHalt();
     } else if (isLadder) {
         if (busy) {
             rbd2d->SetVelocity({0, 0});
@@ -244,7 +251,8 @@ void Player::SetTouchPunchInactive() {
 }
 
 void Player::Die() {
-    if (died) return;
+    // A death after the win would reload the level and lose the result.
+    if (died || (levelController && levelController->levelCompleted)) return;
     died = true;
     if (auto* sprite = Owner().GetComponentInChildren<engine::Sprite>(true)) sprite->SetEnabled(false);
     engine::SceneObject* burst =

@@ -1,5 +1,7 @@
 #include "player/Punch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "audio/SFXManager.h"
@@ -28,30 +30,62 @@ void Punch::Awake() {
     sfxManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();
 }
 
+engine::Vec2 Punch::AimPoint() const {
+    engine::Vec2 zone = Owner().Position().xy();
+    const Player* hero = player.Get();
+    if (!hero) return zone;
+    engine::Vec2 centre = hero->Owner().Position().xy();
+    return {centre.x + std::round(zone.x - centre.x), centre.y + std::round(zone.y - centre.y)};
+}
+
+void Punch::Retarget() {
+    std::erase_if(touching, [](const engine::Ref<DestroyBlock>& b) { return !b; });
+    engine::Vec2 aim = AimPoint();
+    // The zone is wider than the hero's centre: across its direction it also
+    // touches the neighbours of the aimed cell. Across, only the block over
+    // the aim point counts; along, the zone's reach decides.
+    engine::Vec2 reach = aim - (player ? player->Owner().Position().xy() : aim);
+    DestroyBlock* best = nullptr;
+    float bestDistance = 0;
+    for (auto& ref : touching) {
+        engine::Vec2 d = ref->Owner().Position().xy() - aim;
+        if ((reach.x == 0 && std::fabs(d.x) > 0.5f) || (reach.y == 0 && std::fabs(d.y) > 0.5f)) continue;
+        float distance = d.x * d.x + d.y * d.y;
+        if (!best || distance < bestDistance) best = ref.Get(), bestDistance = distance;
+    }
+    DestroyBlock* old = targetBlock.Get();
+    if (old == best) return;
+    if (old)
+        if (auto* highlight = old->Owner().GetComponent<HighlightBlock>()) highlight->UnHighlightBlock();
+    if (best)
+        if (auto* highlight = best->Owner().GetComponent<HighlightBlock>()) highlight->HighlightActiveBlock();
+    targetBlock = best;
+}
+
 void Punch::OnTriggerEnter2D(engine::Collider& other) {
     DestroyBlock* block = other.Owner().GetComponent<DestroyBlock>();
     if (!block) return;
-    if (DestroyBlock* old = targetBlock.Get()) {
-        auto* oldHighlight = old->Owner().GetComponent<HighlightBlock>();
-        auto* newHighlight = other.Owner().GetComponent<HighlightBlock>();
-        if (oldHighlight && newHighlight) oldHighlight->UnHighlightBlock();
-        targetBlock.Reset();
-    }
-    if (auto* highlight = other.Owner().GetComponent<HighlightBlock>()) highlight->HighlightActiveBlock();
-    targetBlock = block;
+    if (std::none_of(touching.begin(), touching.end(), [&](auto& b) { return b.Get() == block; }))
+        touching.emplace_back(block);
+    Retarget();
 }
 
-void Punch::OnTriggerStay2D(engine::Collider& other) {
-    // With several occupants the last report of the step decides.
-    targetBlock = other.Owner().GetComponent<DestroyBlock>();
+void Punch::OnTriggerStay2D(engine::Collider&) {
+    // The hero moves while blocks stay: the aimed cell may now hold another.
+    Retarget();
 }
 
 void Punch::OnTriggerExit2D(engine::Collider& other) {
-    targetBlock.Reset();
+    DestroyBlock* block = other.Owner().GetComponent<DestroyBlock>();
+    if (!block) return;
+    std::erase_if(touching, [&](const engine::Ref<DestroyBlock>& b) { return b.Get() == block; });
     if (auto* highlight = other.Owner().GetComponent<HighlightBlock>()) highlight->UnHighlightBlock();
+    if (targetBlock.Get() == block) targetBlock.Reset();
+    Retarget();
 }
 
 void Punch::ActivatePunch() {
+    Retarget();  // the hero may have moved since the last contact report
     DestroyBlock* block = targetBlock.Get();
     // Gone, or burnt by a laser earlier in this frame.
     if (!block || block->Owner().PendingDestroy()) return;

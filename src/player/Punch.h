@@ -1,6 +1,8 @@
 #pragma once
 // One of the hero's punch zones (above, front, below): a trigger area that
-// remembers the breakable block it touches and hits it on a punch.
+// remembers the breakable block it aims at and hits it on a punch.
+#include <vector>
+
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -31,7 +33,18 @@ public:
     void OnTriggerStay2D(engine::Collider& other) override;
     void OnTriggerExit2D(engine::Collider& other) override;
 
+    // The cell the zone aims at: the hero's centre moved by one cell towards
+    // the zone (the zone's own centre without a hero).
+    engine::Vec2 AimPoint() const;
+
     void ActivatePunch();
     void FindAllBlocksInSameColumn(engine::Vec3 targetBlockPos);
     void StopEntities();
+
+private:
+    // Takes as target the touching breakable block whose cell holds the aim
+    // point, and moves the highlight with it.
+    void Retarget();
+    // Breakable blocks inside the zone, in the order they entered.
+    std::vector<engine::Ref<DestroyBlock>> touching;
 };

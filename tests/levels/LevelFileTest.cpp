@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "levels/LevelFile.h"
 #include "player/Player.h"
 #include "support/TestRuntime.h"
@@ -78,6 +81,41 @@ TEST(LevelFile, AbsentTrimKeepsTheHeroTemplatesValue) {
         ASSERT_NE(hero, nullptr);
         EXPECT_EQ(hero->joystickTrimValue, c.trim);
     }
+}
+
+// Where the grid holds no ground the view shows earth: ground under the
+// bottom row, and an earth wall behind tunnels and holes in the ground, but
+// never behind open sky.
+TEST(LevelFile, EarthLiesBehindTunnelsAndUnderTheGround) {
+    engine::DataError err;
+    auto doc = LevelFile::ToScene(PATH,
+                                  "grid:\n"
+                                  "H........\n"   // y = 4: sky
+                                  "####..#..\n"   // y = 3: a gap between ground, open to the sky
+                                  "#....T#..\n"   // y = 2: tunnel under the ground, open to the right
+                                  "####.####\n"   // y = 1: a shaft
+                                  "#########\n",  // y = 0
+                                  err);
+    ASSERT_TRUE(doc) << err.text;
+    std::set<std::pair<int, int>> walls, under;
+    for (auto& o : (*doc)["objects"])
+        if (o["name"] == "Earth")
+            for (auto& c : o["children"])
+                (c["prefab"] == "earth_wall" ? walls : under)
+                    .insert({c["position"][0].get<int>(), c["position"][1].get<int>()});
+    struct Case {
+        int x, y;
+        bool wall;
+    } cases[] = {
+        {1, 2, true}, {4, 2, true}, {5, 2, true},    // tunnel cells, the goal creature's too
+        {4, 1, true},                                // the shaft
+        {4, 3, true}, {5, 3, true},                  // between ground in the row
+        {7, 2, false}, {8, 3, false}, {0, 4, false}, // open to the sky
+        {0, 0, false}, {6, 2, false},                // ground needs no wall
+    };
+    for (const Case& c : cases) EXPECT_EQ(walls.count({c.x, c.y}) == 1, c.wall) << c.x << "," << c.y;
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(under.count({x, -1}), 1u) << "earth under column " << x;
+    EXPECT_EQ(under.size(), 9u);
 }
 
 }  // namespace

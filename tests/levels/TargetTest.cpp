@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 
@@ -9,6 +10,7 @@
 #include "levels/LevelController.h"
 #include "levels/LevelStart.h"
 #include "levels/Target.h"
+#include "player/Player.h"
 #include "support/TestRuntime.h"
 
 using engine::Log;
@@ -16,7 +18,7 @@ using engine::Log;
 namespace {
 
 class TargetTest : public ::testing::Test {
-protected:
+public:
     void Build(bool withHero) {
         nlohmann::json objects = {{{"name", "Level"}, {"components", {{{"type", "LevelController"}}, {{"type", "SceneLoader"}}}}},
                                   {{"prefab", "target"}, {"position", {2, 1}}},
@@ -65,6 +67,42 @@ TEST_F(TargetTest, TheHeroTouchingTwiceCompletesOnce) {
     test.Frames(40, right);  // touches it again
     test.Seconds(3);
     EXPECT_EQ(Log::Count("Moved forward ONE level!"), 1);
+}
+
+// Once the goal is touched the result stands: a death in the 2 s before the
+// result is taken reloads nothing, and the hero stays where the fade froze it.
+TEST_F(TargetTest, ADeathAfterTheWinKeepsTheResultAndTheHeroStaysFrozen) {
+    struct Case {
+        const char* what;
+        void (*kill)(TargetTest&);
+    } cases[] = {
+        {"hero dies", [](TargetTest& t) { t.test.Find("Player")->GetComponent<Player>()->Die(); }},
+        {"goal creature dies", [](TargetTest& t) { t.target->Die(); }},
+        {"goal creature crushed", [](TargetTest& t) { t.crusher->SetPosition({2, 1, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(true);
+        ASSERT_TRUE(test.LoadBuildList());  // a reload would load the real level 3
+        Log::Clear();
+        auto* lc = test.Find("Level")->GetComponent<LevelController>();
+        engine::InputFrame right;
+        right.axes["Horizontal"] = 1;
+        for (int i = 0; i < 120 && !lc->levelCompleted; ++i) test.Frames(1, right);
+        ASSERT_TRUE(lc->levelCompleted);
+        engine::Vec3 wonAt = test.Find("Player")->Position();
+        test.Frames(6, right);
+        c.kill(*this);
+        engine::InputFrame left;
+        left.axes["Horizontal"] = -1;
+        test.Frames(60, left);
+        EXPECT_LT(std::fabs(test.Find("Player")->Position().x - wonAt.x), 0.02f) << "frozen after the win";
+        EXPECT_FALSE(test.Find("Player")->GetComponent<Player>()->died);
+        EXPECT_FALSE(target->died);
+        test.Seconds(2);
+        EXPECT_EQ(Log::Count("Moved forward ONE level!"), 1);
+        EXPECT_EQ(Log::Count("Loaded scene 3 \"Level 3\""), 0) << "no reload";
+    }
 }
 
 TEST(LevelStartShuffle, EveryOrderIsReachableAndNothingIsLost) {
