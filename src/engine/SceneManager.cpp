@@ -57,6 +57,13 @@ public:
             if (!localRoot) return nullptr;
             return path.size() <= 2 ? localRoot : localRoot->Find(path.substr(2));
         }
+        // The scene being built shares the world with the one it replaces
+        // until the switch: its own roots come first, so a level's "Texts"
+        // never resolves to the previous level's object of the same name.
+        const size_t slash = path.find('/');
+        const std::string first = path.substr(0, slash);
+        for (SceneObject* r : builtRoots)
+            if (r->name == first) return slash == std::string::npos ? r : r->Find(path.substr(slash + 1));
         return scene.FindObject(path);
     }
 
@@ -118,6 +125,7 @@ public:
         std::string name = o.value("name", std::string("Object"));
         if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text"), nullptr;
         SceneObject& obj = scene.CreateObject(name, parent);
+        if (!parent) builtRoots.push_back(&obj);
         // "./" paths inside a template (or a root object) start at its root.
         SceneObject* savedRoot = localRoot;
         if (desc.contains("prefab") || !parent) localRoot = &obj;
@@ -219,6 +227,7 @@ public:
     Scene& scene;
     SceneManager& manager;
     SceneObject* localRoot = nullptr;
+    std::vector<SceneObject*> builtRoots;  // this build's root objects, in creation order
     struct Pending {
         Component* component;
         json props;

@@ -1,5 +1,4 @@
 #include "GameModules.h"
-#include "engine/Layers.h"
 #include "engine/SceneManager.h"
 #include "hud/DiplayCurrentLevel.h"
 #include "hud/DisplayInstruction.h"
@@ -11,12 +10,6 @@
 #include "hud/TweenUIPosOnStart.h"
 
 void RegisterHudModule() {
-    // Instruction areas answer the hero only: other sensors (punch zones,
-    // block gravity) must not see them as something in a cell.
-    using engine::Layers;
-    const int instruction = Layers::Index("Instruction");
-    for (int layer = 0; layer < Layers::MAX; ++layer) Layers::SetInteract(instruction, layer, false);
-    Layers::SetInteract(instruction, Layers::Index("Player"), true);
     engine::ComponentRegistry::Add<DiplayCurrentLevel>();
     engine::ComponentRegistry::Add<DisplayInstruction>();
     engine::ComponentRegistry::Add<DisplayPrototypeInfo>();

@@ -7,6 +7,7 @@
 #include "engine/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/UiTweens.h"
 #include "levels/LevelController.h"
 #include "records/PlayerPrefsController.h"

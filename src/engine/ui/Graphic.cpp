@@ -14,7 +14,7 @@ void Graphic::Configure(PropReader& r) {
 void Image::Configure(PropReader& r) {
     Graphic::Configure(r);
     r.Read("image", image);
-    r.ReadEnum("type", type, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
+    r.ReadEnum("imageType", type, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
     r.ReadEnum("fillMethod", fillMethod, {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}});
     r.ReadEnum("fillOrigin", fillOrigin,
                {{"Left", FillOrigin::Left}, {"Right", FillOrigin::Right}, {"Bottom", FillOrigin::Bottom}, {"Top", FillOrigin::Top}});
