@@ -36,7 +36,12 @@ std::optional<Settings> ReadFile(const std::string& path) {
     }
     Settings settings;
     for (const auto& [key, value] : doc.items()) {
-        std::string* target = key == "server" ? &settings.server : key == "secret" ? &settings.secret : nullptr;
+        std::string* target = key == "server"    ? &settings.server
+                              : key == "secret"  ? &settings.secret
+                              : key == "website" ? &settings.website
+                              : key == "profile" ? &settings.profile
+                              : key == "email"   ? &settings.email
+                                                 : nullptr;
         if (!target) {
             Log::Warning(path + ": unknown key \"" + key + "\"; no best-time server");
             return std::nullopt;
