@@ -23,6 +23,7 @@
 #include "engine/Application.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -53,6 +54,7 @@ struct RuntimeOptions {
     bool memoryPrefs = false;   // keep preferences in memory only
     uint64_t seed = 0;          // 0 = from the clock (windowed) / 1 (headless)
     float frameStep = 1.0f / 60.0f;  // headless frame delta
+    WindowOptions window;       // size and fullscreen; headless runs lay out at this size too
 };
 
 class Runtime {

@@ -57,15 +57,15 @@ public:
             if (!localRoot) return nullptr;
             return path.size() <= 2 ? localRoot : localRoot->Find(path.substr(2));
         }
-        // The scene being built shares the world with the one it replaces
-        // until the switch: its own roots come first, so a level's "Texts"
-        // never resolves to the previous level's object of the same name.
+        // The scene being built first: while a load builds the next scene the
+        // old one is still there, often with roots of the same names.
         const size_t slash = path.find('/');
         const std::string first = path.substr(0, slash);
-        for (SceneObject* r : builtRoots)
+        for (SceneObject* r : built)
             if (r->name == first) return slash == std::string::npos ? r : r->Find(path.substr(slash + 1));
         return scene.FindObject(path);
     }
+    std::vector<SceneObject*> built;  // roots of the document being built
 
     // Expands a "prefab" reference into the full object description.
     bool Expand(const json& in, const std::string& where, json& out, int depth = 0) {
@@ -125,7 +125,6 @@ public:
         std::string name = o.value("name", std::string("Object"));
         if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text"), nullptr;
         SceneObject& obj = scene.CreateObject(name, parent);
-        if (!parent) builtRoots.push_back(&obj);
         // "./" paths inside a template (or a root object) start at its root.
         SceneObject* savedRoot = localRoot;
         if (desc.contains("prefab") || !parent) localRoot = &obj;
@@ -227,7 +226,6 @@ public:
     Scene& scene;
     SceneManager& manager;
     SceneObject* localRoot = nullptr;
-    std::vector<SceneObject*> builtRoots;  // this build's root objects, in creation order
     struct Pending {
         Component* component;
         json props;
@@ -399,6 +397,7 @@ std::optional<std::vector<SceneObject*>> SceneManager::Build(const json& doc, co
         SceneObject* r = b.Create(o, origin + ": objects[" + std::to_string(i++) + "]", nullptr);
         if (r) roots.push_back(r);
     }
+    b.built = roots;
     if (b.errors.empty()) b.ConfigureAll();
     if (!b.errors.empty()) {
         error.text = FirstError(b.errors);

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/Runtime.h"
 #include "hud/AlphaFade.h"
 

@@ -3,6 +3,7 @@
 #include "engine/Data.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/ui/TextLabel.h"
 #include "hud/AlphaFade.h"
 
 void TutText::Configure(engine::PropReader& r) {

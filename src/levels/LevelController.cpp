@@ -10,7 +10,6 @@
 #include "levels/RecordOffer.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/GlobalTimeSlider.h"
-#include "records/PanelController.h"
 #include "records/PlayerPrefsController.h"
 
 using engine::Log;

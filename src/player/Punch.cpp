@@ -41,9 +41,9 @@ engine::Vec2 Punch::AimPoint() const {
 void Punch::Retarget() {
     std::erase_if(touching, [](const engine::Ref<DestroyBlock>& b) { return !b; });
     engine::Vec2 aim = AimPoint();
-    // The zone is wider than the hero's centre: across its direction it also
-    // touches the neighbours of the aimed cell. Across, only the block over
-    // the aim point counts; along, the zone's reach decides.
+    // A zone as wide as the hero also touches the neighbours of the aimed
+    // cell: across the zone's direction only the block over the aim point
+    // counts; along it, the zone's reach decides.
     engine::Vec2 reach = aim - (player ? player->Owner().Position().xy() : aim);
     DestroyBlock* best = nullptr;
     float bestDistance = 0;

@@ -24,6 +24,11 @@ void GlobalTimeSlider::Awake() {
     if (auto* rect = Owner().GetComponent<engine::RectTransform>())
         startPos = {rect->anchoredPosition.x, rect->anchoredPosition.y, 0};
     if (movePos) movePosX = movePos->anchoredPosition.x;
+    if (timeText) {
+        holderMessage = timeText->message;
+        timeText->SetMessage("");
+        timeText->SetText("");
+    }
 }
 
 void GlobalTimeSlider::Update() {
@@ -54,9 +59,10 @@ void GlobalTimeSlider::UpdateGlobalSliderValues() {
         // A translated holder line takes the name and time as tokens.
         auto* holder = LabelToken(timeText->Owner(), "HOLDER");
         auto* time = LabelToken(timeText->Owner(), "TIME");
-        if (!timeText->message.empty() && holder && time) {
+        if (!holderMessage.empty() && holder && time) {
             holder->SetValue(globalName);
             time->SetValue(ScreenTime(globalTime));
+            timeText->SetMessage(holderMessage);
         } else {
             timeText->SetText(HolderText(globalName, globalTime));
         }

@@ -33,6 +33,9 @@ public:
     engine::Ref<engine::Slider> slider;
     bool isActive = false;   // follows the running time
     bool hasValues = false;  // global values received
+    // The holder line's translated message, held back until there is a
+    // holder to show (a waiting display shows only its title).
+    std::string holderMessage;
 
     void Awake() override;
     void Update() override;

@@ -63,8 +63,6 @@ engine::Routine PanelController::WaitToContinueScene() {
 }
 
 void PanelController::ShowRecordPanel() {
-    // Without a record panel nobody would answer the offer: the level ends
-    // as if none was made.
     if (!recordPanel) {
         if (levelController) levelController->EndLevelWithoutUploadingBestTime();
         return;

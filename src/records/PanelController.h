@@ -32,6 +32,8 @@ public:
 
     void ShowPausePanel();
     void HidePausePanel();
+    // Without a record panel the offer cannot be answered: the level ends
+    // as without it.
     void ShowRecordPanel() override;
     void HideRecordPanel();
     engine::Routine WaitToContinueScene();

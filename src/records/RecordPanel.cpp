@@ -27,14 +27,12 @@ engine::Routine RecordPanel::SelectButton() {
     if (standardButton) engine::Ui().SetSelected(standardButton.Get());
 }
 
+// The controller takes the first answer only: a second click does not
+// upload twice or start a second teardown.
 void RecordPanel::Yes() {
-    if (answered || !levelController) return;
-    answered = true;
-    levelController->EndLevelAndUploadRecordToServer();
+    if (levelController) levelController->EndLevelAndUploadRecordToServer();
 }
 
 void RecordPanel::No() {
-    if (answered || !levelController) return;
-    answered = true;
-    levelController->EndLevelWithoutUploadingBestTime();
+    if (levelController) levelController->EndLevelWithoutUploadingBestTime();
 }

@@ -18,9 +18,6 @@ public:
 
     engine::Ref<LevelController> levelController;
     engine::Ref<engine::Button> standardButton;  // scene data: selected when the panel opens
-    // The first answer counts: a second click (or Enter held over both
-    // buttons) must not upload twice or start a second teardown.
-    bool answered = false;
 
     void Awake() override;
     void OnEnable() override;

@@ -4,6 +4,7 @@
 #include "engine/Data.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/Runtime.h"
 #include "hud/AlphaFade.h"
 

@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
+#include "engine/ui/TextLabel.h"
 #include "hud/DisplayInstruction.h"
 #include "hud/TutText.h"
 #include "levels/LevelEnd.h"

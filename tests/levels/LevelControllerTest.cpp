@@ -6,7 +6,7 @@
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "levels/LevelController.h"
-#include "support/FakeRecordPanel.h"
+#include "support/EndingLevel.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
@@ -204,12 +204,7 @@ TEST_F(LevelControllerTest, OfferedRecordAlwaysEndsTheLevel) {
         ASSERT_TRUE(fresh.LoadBuildList());
         PlayerPrefsController::SetPlayerName("Ada");
         GlobalBestTimeConnector::isOnline = true;  // no server is set: nothing is sent
-        nlohmann::json doc = {{"objects",
-                               {{{"name", "Level"},
-                                 {"components",
-                                  {{{"type", "LevelController"}},
-                                   {{"type", "LevelEnd"}, {"isConstructLevel", c.construct}},
-                                   {{"type", "SceneLoader"}}}}}}}};
+        nlohmann::json doc = EndingLevelScene(c.construct);
         ASSERT_TRUE(fresh.BuildScene(doc, "Level 3", 3));
         FakeRecordPanel* panel = c.panel ? &fresh.Find("Level")->AddComponent<FakeRecordPanel>() : nullptr;
         auto* lc = fresh.Find("Level")->GetComponent<LevelController>();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "player/MoveBlock.h"
@@ -40,6 +41,14 @@ inline json Hero(float x, float y, float facing, json extraComponents = json::ar
     for (auto& c : extraComponents) components.push_back(c);
     return {{"name", "Hero"},     {"tag", "Player"},          {"layer", "Player"},
             {"position", {x, y}}, {"scale", {facing, 1, 1}}, {"components", components}};
+}
+
+// Input held for a frame: the two axes and the buttons named.
+inline engine::InputFrame Held(float h, float v, std::vector<std::string> buttons = {}) {
+    engine::InputFrame f;
+    f.axes = {{"Horizontal", h}, {"Vertical", v}};
+    f.buttons = std::move(buttons);
+    return f;
 }
 
 inline bool Build(TestRuntime& test, json objects) { return test.BuildScene(json{{"objects", std::move(objects)}}); }

@@ -11,16 +11,10 @@
 
 using blockworld::At;
 using blockworld::json;
+using blockworld::Held;
 using engine::Log;
 
 namespace {
-
-engine::InputFrame Held(float h, float v, std::vector<std::string> buttons = {}) {
-    engine::InputFrame f;
-    f.axes = {{"Horizontal", h}, {"Vertical", v}};
-    f.buttons = std::move(buttons);
-    return f;
-}
 
 class HeroZonesTest : public ::testing::Test {
 protected:

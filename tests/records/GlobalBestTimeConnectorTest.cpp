@@ -15,7 +15,7 @@
 #include "records/LoadFullSQRTable.h"
 #include "records/MD5.h"
 #include "records/PlayerPrefsController.h"
-#include "support/FakeRecordPanel.h"
+#include "support/EndingLevel.h"
 #include "support/TestRuntime.h"
 
 #include <netinet/in.h>
@@ -269,12 +269,7 @@ TEST_F(BestTimeClientTest, UploadStartedAsTheLevelEndsReachesTheServer) {
         SCOPED_TRACE(c.what);
         levelID += 2;
         if (c.known) Add(levelID, "Bo", *c.known);
-        nlohmann::json doc = {{"objects",
-                               {{{"name", "Level"},
-                                 {"components",
-                                  {{{"type", "LevelController"}},
-                                   {{"type", "LevelEnd"}, {"isConstructLevel", false}},
-                                   {{"type", "SceneLoader"}}}}}}}};
+        nlohmann::json doc = EndingLevelScene(false);
         // Built without a server, so it sends no find of its own: no open
         // connection carries the upload out before the scene is replaced.
         engine::Settings::Replace({});
@@ -333,12 +328,7 @@ TEST(BestTimeClientSilentServer, HoldsNoLevelBack) {
     engine::Http().SetTimeouts(500, 500);
     PlayerPrefsController::SetPlayerName("Ann");
     engine::Settings::Replace({});
-    nlohmann::json doc = {{"objects",
-                           {{{"name", "Level"},
-                             {"components",
-                              {{{"type", "LevelController"}},
-                               {{"type", "LevelEnd"}, {"isConstructLevel", true}},
-                               {{"type", "SceneLoader"}}}}}}}};
+    nlohmann::json doc = EndingLevelScene(true);
     ASSERT_TRUE(test.BuildScene(doc, "Level", 3));
     auto& panel = test.Find("Level")->AddComponent<FakeRecordPanel>();
     auto* lc = test.Find("Level")->GetComponent<LevelController>();

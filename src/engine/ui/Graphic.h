@@ -31,7 +31,7 @@ public:
 // `fillOrigin` (slider fills, timers).
 //
 // Data keys: "image" (picture name; empty draws a plain colour), "color",
-// "raycastTarget", "imageType" ("Simple", "Filled"; "type" names the component), "fillMethod" ("Horizontal",
+// "raycastTarget", "imageType" ("Simple", "Filled"), "fillMethod" ("Horizontal",
 // "Vertical"), "fillOrigin" ("Left", "Right", "Bottom", "Top"), "fillAmount".
 class Image : public Graphic {
 public:

@@ -78,7 +78,9 @@ Selectable* UiSystem::FindNeighbour(const Scene& scene, const Selectable& from, 
     for (Selectable* s : scene.FindObjectsOfType<Selectable>()) {
         if (s == &from || !s->interactable || s->navigation == Nav::None) continue;
         if (!s->Owner().GetComponentInParent<Canvas>()) continue;
-        Vec2 v = CanvasRectOf(s->Owner()).Center() - start;
+        // To the candidate's nearest point: a wide control beside a small one is near all along.
+        UiRect b = CanvasRectOf(s->Owner());
+        Vec2 v = Vec2{std::clamp(start.x, b.x, b.x + b.w), std::clamp(start.y, b.y, b.y + b.h)} - start;
         float dot = v.x * dir.x + v.y * dir.y;
         if (dot <= 0) continue;
         // Nearer and straighter ahead wins: dot / distance squared.
@@ -110,7 +112,9 @@ void UiSystem::UpdatePointer(Scene& scene, InputSystem& input) {
     const auto& touches = input.Touches();
     bool touch = !touches.empty();
     bool down = touch || input.GetMouseButton(0);
-    Vec2 window = touch ? touches.front() : input.MousePosition();
+    // A lifted finger releases where it last was, not where the mouse rests.
+    Vec2 window = touch ? touches.front() : touchWasDown ? lastTouch : input.MousePosition();
+    if (touch) lastTouch = touches.front();
     Vec2 p = Canvas::WindowToCanvas(window);
     bool usePointer = touch || input.PointerUsed() || down || pointerWasDown;
     Selectable* over = usePointer ? HitTest(scene, p) : hovered.Get();

@@ -71,6 +71,7 @@ private:
     Ref<Selectable> pressedOn;
     bool pointerWasDown = false;
     bool touchWasDown = false;
+    Vec2 lastTouch;
     int heldDx = 0, heldDy = 0;
     float heldTime = 0;
     float nextRepeat = 0;
