@@ -13,6 +13,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiTweens.h"
 #include "levels/SceneLoader.h"
+#include "menus/BuiltLevels.h"
 #include "records/LoadFullSQRTable.h"
 #include "records/PlayerPrefsController.h"
 #include "records/ScreenTime.h"
@@ -29,7 +30,8 @@ void SceneButton::Configure(engine::PropReader& r) {
 void SceneButton::Start() { sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>(); }
 
 SceneButton::BestTimes SceneButton::BestTimesFor(int level, int maxLevel) {
-    if (!LoadFullSQRTable::HasTable() || maxLevel < level) return {};
+    // A level not built yet is locked whatever "MaxLevel" says: no times.
+    if (!LoadFullSQRTable::HasTable() || maxLevel < level || !menus::LevelIsBuilt(level)) return {};
     if (LoadFullSQRTable::maxStoredLevels < level || level < 1 ||
         level > static_cast<int>(LoadFullSQRTable::names.size()) || level > static_cast<int>(LoadFullSQRTable::times.size()))
         return {true, "-", ""};
