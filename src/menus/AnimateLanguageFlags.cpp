@@ -33,14 +33,12 @@ void AnimateLanguageFlags::LateUpdate() {
     }
 }
 
+void AnimateLanguageFlags::ScaleFlagBigger(engine::Button& flag) { ScaleFlag(flag, biggerSize); }
+void AnimateLanguageFlags::ScaleFlagToNormal(engine::Button& flag) { ScaleFlag(flag, normalSize); }
+
 // A new tween replaces the running one: killed without completing, it
 // starts from the scale reached so far.
-void AnimateLanguageFlags::ScaleFlagBigger(engine::Button& flag) {
+void AnimateLanguageFlags::ScaleFlag(engine::Button& flag, float size) {
     engine::Tweens().Kill(flag.Owner());
-    engine::Tweens().Scale(flag.Owner(), {biggerSize, biggerSize, biggerSize}, 1).SetEase(engine::Ease::OutCubic).SetUnscaled();
-}
-
-void AnimateLanguageFlags::ScaleFlagToNormal(engine::Button& flag) {
-    engine::Tweens().Kill(flag.Owner());
-    engine::Tweens().Scale(flag.Owner(), {normalSize, normalSize, normalSize}, 1).SetEase(engine::Ease::OutCubic).SetUnscaled();
+    engine::Tweens().Scale(flag.Owner(), {size, size, size}, 1).SetEase(engine::Ease::OutCubic).SetUnscaled();
 }

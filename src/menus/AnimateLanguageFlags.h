@@ -25,4 +25,7 @@ public:
 
     void ScaleFlagBigger(engine::Button& flag);
     void ScaleFlagToNormal(engine::Button& flag);
+
+private:
+    void ScaleFlag(engine::Button& flag, float size);
 };

@@ -1,12 +1,10 @@
 #include "menus/ControlsCanvas.h"
 
 #include "engine/Data.h"
-#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
-#include "menus/StartScreenController.h"
 
 void ControlsCanvas::Configure(engine::PropReader& r) { r.ReadComponent("buttonBack", buttonBack); }
 
@@ -17,8 +15,7 @@ void ControlsCanvas::OnEnable() {
 }
 
 void ControlsCanvas::Update() {
-    if (!engine::Input().GetButtonDown("Fire2")) return;
-    if (auto* start = engine::Scenes().Active().FindObjectOfType<StartScreenController>()) start->ShowStartCanvas();
+    menus::BackToStartOnFire2();
 }
 
 engine::Routine ControlsCanvas::SelectButton(engine::Ref<engine::Button> button) { return menus::SelectNextFrame(button); }

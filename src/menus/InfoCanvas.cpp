@@ -2,13 +2,11 @@
 
 #include "engine/Application.h"
 #include "engine/Data.h"
-#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
 #include "engine/UrlText.h"
 #include "engine/ui/Button.h"
 #include "menus/MenuSelection.h"
-#include "menus/StartScreenController.h"
 
 void InfoCanvas::Configure(engine::PropReader& r) { r.ReadComponent("standardButton", standardButton); }
 
@@ -18,8 +16,7 @@ void InfoCanvas::OnEnable() {
 }
 
 void InfoCanvas::Update() {
-    if (!engine::Input().GetButtonDown("Fire2")) return;
-    if (auto* start = engine::Scenes().Active().FindObjectOfType<StartScreenController>()) start->ShowStartCanvas();
+    menus::BackToStartOnFire2();
 }
 
 void InfoCanvas::ShowWebsite() { engine::App().OpenURL(engine::Settings::Current().website); }

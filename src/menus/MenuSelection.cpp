@@ -1,9 +1,11 @@
 #include "menus/MenuSelection.h"
 
+#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "menus/ButtonController.h"
+#include "menus/StartScreenController.h"
 #include "platform/GamepadDetection.h"
 
 namespace menus {
@@ -16,6 +18,11 @@ bool GamepadInUse() {
 void ActivateSelectColors(engine::SceneObject& root) {
     if (!GamepadInUse()) return;
     for (ButtonController* button : root.GetComponentsInChildren<ButtonController>()) button->ActivateSelectColor();
+}
+
+void BackToStartOnFire2() {
+    if (!engine::Input().GetButtonDown("Fire2")) return;
+    if (auto* start = engine::Scenes().Active().FindObjectOfType<StartScreenController>()) start->ShowStartCanvas();
 }
 
 engine::Routine SelectNextFrame(engine::Ref<engine::Selectable> target) {

@@ -18,6 +18,9 @@ bool GamepadInUse();
 // ActivateSelectColor on every ButtonController among `root`'s descendants
 // (itself included), when a gamepad is in use.
 void ActivateSelectColors(engine::SceneObject& root);
+// "Fire2" pressed this frame (Backspace, pad B): back to the start screen.
+// The sub-screens call it every frame.
+void BackToStartOnFire2();
 // Waits one frame, clears the selection, then selects `target` (if still there).
 engine::Routine SelectNextFrame(engine::Ref<engine::Selectable> target);
 

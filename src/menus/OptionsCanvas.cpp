@@ -1,7 +1,6 @@
 #include "menus/OptionsCanvas.h"
 
 #include "engine/Data.h"
-#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -9,7 +8,6 @@
 #include "engine/ui/UiSystem.h"
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
-#include "menus/StartScreenController.h"
 
 void OptionsCanvas::Configure(engine::PropReader& r) {
     r.ReadComponent("inputFieldName", inputFieldName);
@@ -41,8 +39,7 @@ void OptionsCanvas::Update() {
     // Backspace is both "Fire2" and the name field's delete key: while the
     // name is being edited it deletes and does not leave the screen.
     if (engine::Ui().Editing()) return;
-    if (!engine::Input().GetButtonDown("Fire2")) return;
-    if (auto* start = engine::Scenes().Active().FindObjectOfType<StartScreenController>()) start->ShowStartCanvas();
+    menus::BackToStartOnFire2();
 }
 
 void OptionsCanvas::ChangeSelectColorToggle(engine::Toggle& toggle) {

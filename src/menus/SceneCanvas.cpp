@@ -1,13 +1,11 @@
 #include "menus/SceneCanvas.h"
 
 #include "engine/Data.h"
-#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
 #include "menus/PanelHolder.h"
 #include "menus/SceneSelectionController.h"
-#include "menus/StartScreenController.h"
 
 void SceneCanvas::Configure(engine::PropReader& r) {
     r.Read("panel_1_10", panel_1_10);
@@ -27,6 +25,5 @@ void SceneCanvas::OnEnable() {
 }
 
 void SceneCanvas::Update() {
-    if (!engine::Input().GetButtonDown("Fire2")) return;
-    if (auto* start = engine::Scenes().Active().FindObjectOfType<StartScreenController>()) start->ShowStartCanvas();
+    menus::BackToStartOnFire2();
 }

@@ -10,7 +10,6 @@
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
-#include "engine/ui/UiSystem.h"
 #include "levels/SceneLoader.h"
 #include "menus/BuiltLevels.h"
 #include "menus/ButtonController.h"
@@ -129,11 +128,7 @@ void StartScreenController::ResetAllPrefs() { engine::Prefs().DeleteAll(); }
 
 void StartScreenController::MaxLevel() { PlayerPrefsController::SetMaxLevel(MAX_LEVEL_UNLOCKED); }
 
-engine::Routine StartScreenController::SelectStartButton() {
-    co_await engine::NextFrame{};
-    engine::Ui().ClearSelection();
-    if (startButton) engine::Ui().SetSelected(startButton.Get());
-}
+engine::Routine StartScreenController::SelectStartButton() { return menus::SelectNextFrame(startButton); }
 
 void StartScreenController::Ask(const std::string& action, const std::string& message) {
     if (!confirmPanel) {
