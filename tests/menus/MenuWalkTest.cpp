@@ -111,4 +111,23 @@ TEST_F(MenuWalk, GermanAndMusicOffSurviveARestart) {
     EXPECT_EQ(File("prefs.json")["MusicToggle"]["int"], 0) << second;
 }
 
+TEST_F(MenuWalk, TheInfoScreenHandsTheMakersLinksToTheSystemAndGoesBack) {
+    Prefs(R"({"PlayerName": {"text": "Ann"}, "MaxLevel": {"int": 2}})");
+    std::ofstream(home / "settings.json") << R"({"website": "https://maker.test/", "email": "me@maker.test"})";
+    std::string script = "0.5\n";
+    for (int i = 0; i < 4; ++i) script += DOWN;  // "Info"
+    script += ENTER;
+    script += ENTER;                       // the web site, the screen's default button
+    script += DOWN;
+    script += DOWN;
+    script += ENTER;                       // the e-mail
+    script += "0.05 k=Backspace b=Fire2\n0.3\n";
+    script += ENTER;                       // back on the start screen: "New Game" starts level 1
+    script += "1\n";
+    const std::string out = Play(script);
+    EXPECT_NE(out.find("Opening https://maker.test/\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Opening mailto:me@maker.test?subject=Blockfall\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loaded scene 1 \"Level 1\""), std::string::npos) << out;
+}
+
 }  // namespace
