@@ -162,9 +162,10 @@ bool Animator::Parse(const json& doc, const std::string& origin, Controller& out
         if (!ps.is_object()) faults.push_back(origin + ": parameters: expected {\"name\": value}");
         else
             for (auto& [name, v] : ps.items()) {
+                float f = 0;
                 if (v.is_boolean()) out.bools[name] = v.get<bool>();
-                else if (v.is_number()) out.floats[name] = v.get<float>();
-                else faults.push_back(origin + ": parameters." + name + ": expected true, false or a number");
+                else if (JsonFloat(v, f)) out.floats[name] = f;
+                else faults.push_back(origin + ": parameters." + name + ": expected true, false or a number in range");
             }
     }
 
@@ -212,8 +213,7 @@ bool Animator::Parse(const json& doc, const std::string& origin, Controller& out
                     if (!out.states.count(t.to)) fail(".to: no state \"" + t.to + "\"");
                 }
                 if (d.contains("exitTime")) {
-                    if (d["exitTime"].is_number()) t.exitTime = d["exitTime"].get<float>();
-                    else fail(".exitTime: expected a number");
+                    if (!JsonFloat(d["exitTime"], t.exitTime)) fail(".exitTime: expected a number in range");
                 }
                 if (d.contains("when")) {
                     const json& w = d["when"];
@@ -247,11 +247,10 @@ bool Animator::Parse(const json& doc, const std::string& origin, Controller& out
                                         cond.kind = kind;
                                         known = true;
                                     }
-                                if (!known || !c[2].is_number()) {
+                                if (!known || !JsonFloat(c[2], cond.value)) {
                                     fail(cw + ": expected [name, \">\" | \"<\" | \">=\" | \"<=\" | \"==\" | \"!=\", number]");
                                     continue;
                                 }
-                                cond.value = c[2].get<float>();
                             }
                             t.when.push_back(cond);
                         }

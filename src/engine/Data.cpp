@@ -1,14 +1,16 @@
 #include "engine/Data.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace engine {
-
-namespace {
-
-}  // namespace
 
 std::string LineColumn(const std::string& text, size_t offset) {
     size_t line = 1, col = 1;
@@ -23,36 +25,71 @@ std::string LineColumn(const std::string& text, size_t offset) {
     return std::to_string(line) + ":" + std::to_string(col);
 }
 
-namespace {
-
-// nlohmann's messages start with "[json.exception.parse_error.101] parse error at line 3, column 5: ";
-// keep only the part after the location.
-std::string ShortParseMessage(const std::string& what) {
-    auto pos = what.find(": ");
-    std::string rest = pos == std::string::npos ? what : what.substr(pos + 2);
-    if (rest.rfind("syntax error while parsing value - ", 0) == 0) rest = rest.substr(35);
-    return rest;
+size_t detail::NestingOffset(const std::string& text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
 }
 
-}  // namespace
+FileRead ReadRegularFile(const std::string& path, std::string& out, std::string& error) {
+    // O_NONBLOCK: opening a named pipe for reading would wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return FileRead::Missing;
+        error = std::strerror(errno);
+        return FileRead::Failed;
+    }
+    // Checked on the opened file, so nothing can swap the file in between.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
+        return FileRead::Failed;
+    }
+    out.clear();
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, size_t(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return FileRead::Failed;
+        }
+    }
+    ::close(fd);
+    return FileRead::Ok;
+}
 
 bool ReadTextFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+    std::string error;
+    return ReadRegularFile(path, out, error) == FileRead::Ok;
 }
 
 std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& origin, DataError& error) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        error.text = origin + ":" + LineColumn(text, at) + ": " + ShortParseMessage(e.what());
+    nlohmann::json doc;
+    JsonFault fault;
+    if (!ParseJsonText(text, doc, fault)) {
+        error.text = origin + ":" + LineColumn(text, fault.offset) + ": " + fault.message;
         return std::nullopt;
     }
+    return doc;
 }
 
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, DataError& error) {
@@ -62,6 +99,25 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path, DataError& e
         return std::nullopt;
     }
     return ParseJson(text, path, error);
+}
+
+bool JsonFloat(const nlohmann::json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonInt(const nlohmann::json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) return false;
+    } else if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
+               v.get<int64_t>() > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(v.get<int64_t>());
+    return true;
 }
 
 PropReader::PropReader(const nlohmann::json& p, std::string w, const ObjectResolver* r)
@@ -81,15 +137,15 @@ void PropReader::Fail(const char* key, const std::string& message) {
 
 void PropReader::Read(const char* key, float& out) {
     if (auto* v = Get(key)) {
-        if (v->is_number()) out = v->get<float>();
-        else Fail(key, "expected a number");
+        if (!v->is_number()) Fail(key, "expected a number");
+        else if (!JsonFloat(*v, out)) Fail(key, "number out of range");
     }
 }
 
 void PropReader::Read(const char* key, int& out) {
     if (auto* v = Get(key)) {
-        if (v->is_number_integer()) out = v->get<int>();
-        else Fail(key, "expected a whole number");
+        if (!v->is_number_integer()) Fail(key, "expected a whole number");
+        else if (!JsonInt(*v, out)) Fail(key, "number out of range");
     }
 }
 
@@ -111,8 +167,7 @@ namespace {
 bool NumberList(const nlohmann::json& v, size_t minCount, size_t maxCount, float* out) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        if (!JsonFloat(v[i], out[i])) return false;
     }
     return true;
 }
@@ -157,12 +212,16 @@ void PropReader::Read(const char* key, Color& out) {
 void PropReader::Read(const char* key, std::vector<float>& out) {
     auto* v = Get(key);
     if (!v) return;
-    if (!v->is_array() || !std::all_of(v->begin(), v->end(), [](auto& e) { return e.is_number(); })) {
+    std::vector<float> list;
+    float f = 0;
+    if (v->is_array())
+        for (auto& e : *v)
+            if (JsonFloat(e, f)) list.push_back(f);
+    if (!v->is_array() || list.size() != v->size()) {
         Fail(key, "expected a list of numbers");
         return;
     }
-    out.clear();
-    for (auto& e : *v) out.push_back(e.get<float>());
+    out = std::move(list);
 }
 
 void PropReader::Read(const char* key, std::vector<std::string>& out) {

@@ -27,6 +27,26 @@ struct DataError {
     std::string text;
 };
 
+// Documents nested deeper than this are refused: the readers, and copying
+// or printing a document, walk it recursively, so a deep file would
+// overflow the stack. The game's own files nest about ten levels.
+constexpr int MAX_JSON_DEPTH = 64;
+
+// A fault in JSON text: the byte offset and what is wrong. The message never
+// echoes the text (a settings file may hold a secret).
+struct JsonFault {
+    enum class Kind { Syntax, NumberRange, Depth };
+    size_t offset = 0;
+    std::string message;
+    Kind kind = Kind::Syntax;
+};
+
+// Parses JSON text into any nlohmann document type (the preference store
+// keeps 32-bit floats). Syntax errors, numbers out of range and nesting
+// deeper than `maxDepth` are faults; nothing throws.
+template <class Json>
+bool ParseJsonText(const std::string& text, Json& out, JsonFault& fault, int maxDepth = MAX_JSON_DEPTH);
+
 // Reads and parses a JSON file; on failure returns nothing and fills `error`
 // with the file name and the line and column of the fault.
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, DataError& error);
@@ -34,8 +54,19 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path, DataError& e
 std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& origin, DataError& error);
 // "line:col" (both from 1) of a byte offset into a text.
 std::string LineColumn(const std::string& text, size_t offset);
-// Reads a whole text file; false when it cannot be read.
+
+// Reads a whole regular file. The file is opened without blocking and checked
+// before any read, so a named pipe or a device in its place cannot hang the
+// game. Missing: no such file; Failed: `error` says why.
+enum class FileRead { Ok, Missing, Failed };
+FileRead ReadRegularFile(const std::string& path, std::string& out, std::string& error);
+// The same, false for a missing file as for any other fault.
 bool ReadTextFile(const std::string& path, std::string& out);
+
+// A JSON number as the value types data files use: false when it is not a
+// number or does not fit (no infinities, no rounding of whole numbers).
+bool JsonFloat(const nlohmann::json& v, float& out);
+bool JsonInt(const nlohmann::json& v, int& out);
 
 // Resolves references between objects while a scene is being built.
 class ObjectResolver {
@@ -135,3 +166,108 @@ template <class T>
 T* engine::PropReader::FindOn(SceneObject* o) {
     return o->GetComponent<T>();
 }
+
+namespace engine {
+
+namespace detail {
+
+// Builds the document with nlohmann's own DOM builder, counting the nesting
+// on the way and keeping the parser's fault instead of throwing it.
+template <class Json>
+class LimitedSax {
+public:
+    using Int = typename Json::number_integer_t;
+    using Unsigned = typename Json::number_unsigned_t;
+    using Float = typename Json::number_float_t;
+    using String = typename Json::string_t;
+    using Binary = typename Json::binary_t;
+
+    LimitedSax(Json& root, int limit) : dom(root, false), maxDepth(limit) {}
+
+    bool null() { return dom.null(); }
+    bool boolean(bool v) { return dom.boolean(v); }
+    bool number_integer(Int v) { return dom.number_integer(v); }
+    bool number_unsigned(Unsigned v) { return dom.number_unsigned(v); }
+    bool number_float(Float v, const String& s) { return dom.number_float(v, s); }
+    bool string(String& v) { return dom.string(v); }
+    bool binary(Binary& v) { return dom.binary(v); }
+    bool start_object(std::size_t n) { return Deeper() && dom.start_object(n); }
+    bool key(String& v) { return dom.key(v); }
+    bool end_object() {
+        --depth;
+        return dom.end_object();
+    }
+    bool start_array(std::size_t n) { return Deeper() && dom.start_array(n); }
+    bool end_array() {
+        --depth;
+        return dom.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        failed = true;
+        if (e.id == 406) {
+            // Reported after the number; point at its start.
+            offset = position >= token.size() ? position - token.size() : 0;
+            message = "number out of range";
+            outOfRange = true;
+            return false;
+        }
+        offset = position > 0 ? position - 1 : 0;
+        message = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax
+        // error while parsing value - invalid literal; last read: '...'": keep the
+        // reason, without the location (given separately) or the text read.
+        if (size_t at = message.find(": "); at != std::string::npos) message = message.substr(at + 2);
+        if (message.rfind("syntax error while parsing value - ", 0) == 0) message = message.substr(35);
+        if (size_t echo = message.find("; last read"); echo != std::string::npos) message.resize(echo);
+        return false;
+    }
+
+    bool tooDeep = false;
+    bool failed = false;
+    bool outOfRange = false;
+    size_t offset = 0;
+    std::string message;
+
+private:
+    bool Deeper() {
+        if (++depth <= maxDepth) return true;
+        tooDeep = true;
+        return false;
+    }
+    nlohmann::detail::json_sax_dom_parser<Json> dom;
+    int depth = 0;
+    int maxDepth;
+};
+
+// Offset of the first bracket nested deeper than `maxDepth` (strings skipped).
+size_t NestingOffset(const std::string& text, int maxDepth);
+
+}  // namespace detail
+
+template <class Json>
+bool ParseJsonText(const std::string& text, Json& out, JsonFault& fault, int maxDepth) {
+    Json doc;
+    detail::LimitedSax<Json> sax(doc, maxDepth);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text, &sax);
+    } catch (const nlohmann::detail::exception& e) {
+        // The DOM builder's own size checks; not reachable from text input.
+        fault = {0, e.what(), JsonFault::Kind::Syntax};
+        return false;
+    }
+    if (sax.tooDeep) {
+        fault = {detail::NestingOffset(text, maxDepth), "nested more than " + std::to_string(maxDepth) + " levels deep",
+                 JsonFault::Kind::Depth};
+        return false;
+    }
+    if (!ok || sax.failed) {
+        fault = {sax.offset, sax.message.empty() ? std::string("not valid JSON") : sax.message,
+                 sax.outOfRange ? JsonFault::Kind::NumberRange : JsonFault::Kind::Syntax};
+        return false;
+    }
+    out = std::move(doc);
+    return true;
+}
+
+}  // namespace engine

@@ -9,7 +9,6 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
-#include "engine/LocalizationToken.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -26,6 +25,7 @@ void RegisterEngineOperations() {
     static bool done = false;
     if (done) return;
     done = true;
+    Operations::AddObjectOperation("SetActive", [](SceneObject& o, const UiValue& v) { o.SetActive(v.AsBool()); });
     Operations::Add<Selectable>("SetInteractable", &Selectable::SetInteractable);
     Operations::Add<Selectable>("Select", &Selectable::Select);
     Operations::Add<Button>("Press", &Button::Press);

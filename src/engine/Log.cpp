@@ -1,6 +1,12 @@
 #include "engine/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,7 +17,7 @@ struct LogState {
     std::vector<std::string> lines;
     bool toStdout = false;
     bool toStderr = true;
-    std::ofstream file;
+    std::FILE* file = nullptr;
 };
 LogState& State() {
     static LogState s;
@@ -27,15 +33,38 @@ void Log::Write(LogLevel level, const std::string& line) {
     const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     if (s.toStdout) std::cout << prefix << line << '\n';
     if (s.toStderr) std::cerr << prefix << line << '\n';
-    if (s.file.is_open()) s.file << prefix << line << '\n' << std::flush;
+    if (s.file) {
+        std::fprintf(s.file, "%s%s\n", prefix, line.c_str());
+        std::fflush(s.file);
+    }
 }
 
 void Log::ToStdout(bool on) { State().toStdout = on; }
 void Log::ToStderr(bool on) { State().toStderr = on; }
 void Log::OpenFile(const std::string& path) {
-    State().file.open(path, std::ios::out | std::ios::trunc);
+    auto& s = State();
+    CloseFile();
+    // Non-blocking, and checked once open: a named pipe in its place would
+    // otherwise hold the game before its first line.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        Warning(path + ": not a regular file; the log is not kept");
+        return;
+    }
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 || !(s.file = ::fdopen(fd, "w"))) {
+        // A pipe nobody reads refuses a non-blocking open (ENXIO).
+        std::string why = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        Warning(path + ": cannot write the log (" + why + ")");
+    }
 }
-void Log::CloseFile() { State().file.close(); }
+void Log::CloseFile() {
+    auto& s = State();
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+}
 const std::vector<std::string>& Log::Lines() { return State().lines; }
 void Log::Clear() { State().lines.clear(); }
 bool Log::Contains(const std::string& line) { return Count(line) > 0; }

@@ -15,19 +15,19 @@ public:
     int Height() const override { return height; }
     void Draw(const Scene& scene) override { DrawInterface(scene); }
     bool Screenshot(const std::string& path) override;
-    // Kept like a window's, so headless runs see what the game asked for.
-    void ShowCursor(bool on) override { cursorVisible = on; }
-    bool CursorVisible() const override { return cursorVisible; }
     // Tests change the window shape.
     void Resize(int w, int h) {
         width = w;
         height = h;
     }
+    // Kept like a window's, so headless runs see what the game asked for.
+    void ShowCursor(bool on) override { cursorVisible = on; }
+    bool CursorVisible() const override { return cursorVisible; }
 
 protected:
     std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) override;
     void DrawImage(const Image&, float, float, float, float) override {}
-    void DrawText(const TextLabel&, const RenderedText&, float, float, float) override {}
+    void DrawText(const TextLabel&, const RenderedText&, float, float, const Camera::PixelRect*) override {}
 
 private:
     int width, height;

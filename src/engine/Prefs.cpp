@@ -1,6 +1,7 @@
 #include "engine/Prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -15,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Data.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -33,6 +36,8 @@ constexpr const char* TEXT_KIND = "text";
 constexpr const char* NAN_TEXT = "NaN";
 constexpr const char* INF_TEXT = "Infinity";
 constexpr const char* NEG_INF_TEXT = "-Infinity";
+// "<file>.tmp-PID-XXXXXX": the writing process's id, then a unique part.
+constexpr const char* TEMP_INFIX = ".tmp-";
 
 // What is wrong with a file and where: "file:line:col" or "file: /Key".
 struct LoadFault {
@@ -41,39 +46,6 @@ struct LoadFault {
 };
 
 std::string ErrnoText(int err) { return std::strerror(err); }
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = ErrnoText(errno);
-        return ReadResult::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "not a regular file";
-        return ReadResult::Failed;
-    }
-    out.clear();
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, size_t(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = ErrnoText(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
 
 // JSON pointer of a key ("~" and "/" escaped), for fault positions.
 std::string Pointer(const std::string& key, const char* kind = nullptr) {
@@ -88,23 +60,6 @@ std::string Pointer(const std::string& key, const char* kind = nullptr) {
     }
     if (kind) p += std::string("/") + kind;
     return p;
-}
-
-// "file:line:col" and the parser's message without its prefix and without
-// the echo of the bytes it read (they can be anything).
-LoadFault SyntaxFault(const std::string& path, const PrefsJson::parse_error& e) {
-    std::string what = e.what();
-    int line = 0, col = 0;
-    size_t at = what.find("at line ");
-    if (at == std::string::npos || std::sscanf(what.c_str() + at, "at line %d, column %d", &line, &col) != 2) {
-        line = 1;
-        col = int(e.byte);
-    }
-    std::string detail = what;
-    if (size_t colon = what.find(": ", at == std::string::npos ? 0 : at); colon != std::string::npos)
-        detail = what.substr(colon + 2);
-    if (size_t echo = detail.find("; last read"); echo != std::string::npos) detail.resize(echo);
-    return {path + ":" + std::to_string(line) + ":" + std::to_string(col), "not valid JSON (" + detail + ")"};
 }
 
 using Values = std::map<std::string, std::variant<int32_t, float, std::string>>;
@@ -159,6 +114,17 @@ bool ParseEntries(const PrefsJson& doc, const std::string& path, Values& out, Lo
     return true;
 }
 
+// The whole file: JSON, then the entries.
+bool ParseFile(const std::string& text, const std::string& path, Values& out, LoadFault& fault) {
+    PrefsJson doc;
+    JsonFault syntax;
+    if (!ParseJsonText(text, doc, syntax)) {
+        fault = {path + ":" + LineColumn(text, syntax.offset), "not valid JSON (" + syntax.message + ")"};
+        return false;
+    }
+    return ParseEntries(doc, path, out, fault);
+}
+
 // Renames the file to the first free "<file>.corrupt[.N]"; empty on failure.
 std::string MoveAside(const std::string& path, std::string& error) {
     for (int n = 0; n < 1000; ++n) {
@@ -190,11 +156,12 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-// Temp file in the same folder, fsync, rename over the old file, fsync the
-// folder: at every instant the file on disk is the old or the new one.
+// Runs on the writer thread too: it touches nothing but the disk.
 bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string tmp = path + TEMP_INFIX + std::to_string(::getpid()) + "-XXXXXX";
+    // A fresh name each time (O_EXCL): never another copy's file, never a
+    // pipe or a link someone left there.
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = "cannot create " + tmp + ": " + ErrnoText(errno);
         return false;
@@ -230,36 +197,86 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string& 
     return true;
 }
 
+namespace {
+
+// A temp file left by an interrupted write is never the store: the rename
+// had not happened, so the file itself is the last good state. Temp files of
+// copies still running are theirs and stay.
+void RemoveStaleTempFiles(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove(path + ".tmp", ec);  // the name used before temp names were per process
+    fs::path file(path);
+    const std::string prefix = file.filename().string() + TEMP_INFIX;
+    fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), ec);
+    }
+}
+
+// One key per line, sorted, so a change shows as a one-line diff.
+// Invalid UTF-8 in a text cannot go into JSON; it is saved as U+FFFD.
+std::string FileText(const Values& values) {
+    auto json = [](const PrefsJson& j) { return j.dump(-1, ' ', false, PrefsJson::error_handler_t::replace); };
+    std::string text = "{";
+    const char* separator = "\n";
+    for (const auto& [key, value] : values) {
+        const char* kind = TEXT_KIND;
+        PrefsJson v;
+        if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            kind = INT_KIND;
+            v = int64_t(*i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+            kind = FLOAT_KIND;
+            if (std::isnan(*f))
+                v = NAN_TEXT;
+            else if (std::isinf(*f))
+                v = *f > 0 ? INF_TEXT : NEG_INF_TEXT;
+            else
+                v = *f;
+        } else {
+            v = std::get<std::string>(value);
+        }
+        text += separator;
+        text += "  " + json(key) + ": {\"" + kind + "\": " + json(v) + "}";
+        separator = ",\n";
+    }
+    text += values.empty() ? "}\n" : "\n}\n";
+    return text;
+}
+
+}  // namespace
+
+PreferenceStore::~PreferenceStore() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    if (writer.joinable()) writer.join();
+    ReportWrite();
+}
+
 bool PreferenceStore::Open(const std::string& filePath) {
+    Wait();
     path = filePath;
     values.clear();
     dirty = false;
     saveFailureLogged = false;
     if (path.empty()) return true;
-
-    // A temp file left by an interrupted write is never the store: the
-    // rename had not happened, so the file itself is the last good state.
-    std::error_code ec;
-    std::filesystem::remove(path + ".tmp", ec);
+    RemoveStaleTempFiles(path);
 
     std::string text, error;
     LoadFault fault;
-    switch (ReadWholeFile(path, text, error)) {
-        case ReadResult::Missing: return true;
-        case ReadResult::Failed: fault = {path, "cannot read preferences (" + error + ")"}; break;
-        case ReadResult::Ok:
-            try {
-                PrefsJson doc = PrefsJson::parse(text);
-                Values loaded;
-                if (ParseEntries(doc, path, loaded, fault)) {
-                    values = std::move(loaded);
-                    return true;
-                }
-            } catch (const PrefsJson::parse_error& e) {
-                fault = SyntaxFault(path, e);
-            } catch (const PrefsJson::exception& e) {
-                fault = {path, std::string("not a preference file (") + e.what() + ")"};
-            }
+    switch (ReadRegularFile(path, text, error)) {
+        case FileRead::Missing: return true;
+        case FileRead::Failed: fault = {path, "cannot read preferences (" + error + ")"}; break;
+        case FileRead::Ok:
+            if (ParseFile(text, path, values, fault)) return true;
+            values.clear();
             break;
     }
     std::string moveError;
@@ -268,6 +285,18 @@ bool PreferenceStore::Open(const std::string& filePath) {
                  (aside.empty() ? "; could not move it aside (" + moveError + ")" : "; moved aside to " + aside) +
                  ", starting with empty preferences");
     return false;
+}
+
+bool PreferenceStore::Load(const std::string& text, const std::string& origin, std::string& error) {
+    Values loaded;
+    LoadFault fault;
+    if (!ParseFile(text, origin, loaded, fault)) {
+        error = fault.where + ": " + fault.message;
+        return false;
+    }
+    values = std::move(loaded);
+    dirty = false;
+    return true;
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const { return values.count(key) > 0; }
@@ -321,41 +350,15 @@ void PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Save() {
+    Wait();
     if (!dirty) return true;
     if (path.empty()) {
         dirty = false;
         return true;
     }
-    // One key per line, sorted, so a change shows as a one-line diff.
-    // Invalid UTF-8 in a text cannot go into JSON; it is saved as U+FFFD.
-    auto json = [](const PrefsJson& j) { return j.dump(-1, ' ', false, PrefsJson::error_handler_t::replace); };
-    std::string text = "{";
-    const char* separator = "\n";
-    for (const auto& [key, value] : values) {
-        const char* kind = TEXT_KIND;
-        PrefsJson v;
-        if (const int32_t* i = std::get_if<int32_t>(&value)) {
-            kind = INT_KIND;
-            v = int64_t(*i);
-        } else if (const float* f = std::get_if<float>(&value)) {
-            kind = FLOAT_KIND;
-            if (std::isnan(*f))
-                v = NAN_TEXT;
-            else if (std::isinf(*f))
-                v = *f > 0 ? INF_TEXT : NEG_INF_TEXT;
-            else
-                v = *f;
-        } else {
-            v = std::get<std::string>(value);
-        }
-        text += separator;
-        text += "  " + json(key) + ": {\"" + kind + "\": " + json(v) + "}";
-        separator = ",\n";
-    }
-    text += values.empty() ? "}\n" : "\n}\n";
     std::string error;
-    if (!ReplaceFile(path, text, error)) {
-        // Once per failing streak: the runtime retries after every change.
+    if (!ReplaceFile(path, FileText(values), error)) {
+        // Once per failing streak: the runtime retries after every frame.
         if (!saveFailureLogged) Log::Warning(path + ": could not save preferences: " + error);
         saveFailureLogged = true;
         return false;
@@ -363,6 +366,66 @@ bool PreferenceStore::Save() {
     saveFailureLogged = false;
     dirty = false;
     return true;
+}
+
+void PreferenceStore::SaveInBackground() {
+    ReportWrite();
+    if (!dirty) return;
+    dirty = false;
+    if (path.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        queued.emplace(path, values);
+        if (!writer.joinable()) writer = std::thread(&PreferenceStore::WriterLoop, this);
+    }
+    wake.notify_one();
+}
+
+void PreferenceStore::Wait() {
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return !queued && !writing; });
+    }
+    ReportWrite();
+}
+
+void PreferenceStore::ReportWrite() {
+    std::optional<std::string> error;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!writeDone) return;
+        writeDone = false;
+        error = std::move(writeError);
+        writeError.reset();
+    }
+    if (!error) {
+        saveFailureLogged = false;
+        return;
+    }
+    if (!saveFailureLogged) Log::Warning(*error);
+    saveFailureLogged = true;
+    // The values did not reach the disk: the next save tries again.
+    dirty = true;
+}
+
+void PreferenceStore::WriterLoop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        wake.wait(lock, [this] { return queued || stopping; });
+        if (!queued) return;  // stopping, and everything handed over is written
+        auto [file, snapshot] = std::move(*queued);
+        queued.reset();
+        writing = true;
+        lock.unlock();
+        std::string error;
+        bool ok = ReplaceFile(file, FileText(snapshot), error);
+        lock.lock();
+        writing = false;
+        writeDone = true;
+        if (ok) writeError.reset();
+        else writeError = file + ": could not save preferences: " + error;
+        idle.notify_all();
+    }
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +12,14 @@
 #include "engine/Audio.h"
 #include "engine/Http.h"
 #include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/Renderer.h"
+#include "engine/Replay.h"
 #include "engine/Tween.h"
 #include "engine/ui/UiSystem.h"
 
@@ -36,7 +40,6 @@ AudioDevice& Audio() { return *Runtime::Current()->audio; }
 HttpClient& Http() { return *Runtime::Current()->http; }
 
 namespace {
-const char* const REPLAY_MAGIC = "blockfall-replay 1";
 // More fixed steps than this in one frame means the machine cannot keep up;
 // the rest of the backlog is dropped so the game slows down instead of
 // freezing.
@@ -97,6 +100,8 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
         else Log::Warning(std::string("SDL: ") + SDL_GetError());
     }
     renderer = Renderer::Create(options.headless, app.productName, options.window);
+    // SDL types into every window from the start; only text fields ask for it.
+    input->StopTextInput();
     audio = AudioDevice::Create(options.headless);
 }
 
@@ -114,8 +119,9 @@ Runtime::~Runtime() {
 
 int Runtime::FirstSceneIndex() const {
     if (options.scene.empty()) return 0;
-    bool digits = options.scene.find_first_not_of("0123456789") == std::string::npos;
-    if (digits) return std::atoi(options.scene.c_str());
+    int index = -1;
+    auto r = std::from_chars(options.scene.data(), options.scene.data() + options.scene.size(), index);
+    if (r.ec == std::errc() && r.ptr == options.scene.data() + options.scene.size()) return index;
     return scenes->IndexOf(options.scene);
 }
 
@@ -141,109 +147,112 @@ bool Runtime::Start() {
             Log::Error("Cannot write the replay file " + options.recordPath);
             return false;
         }
-        recordOut << REPLAY_MAGIC << "\nscene " << first << "\nseed " << random.SeedValue() << "\n";
+        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue());
     }
     return scenes->LoadNow(first);
 }
 
+namespace {
+// The whole of a file named on the command line (a pipe is fine there).
+bool ReadArgumentFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return !in.bad();
+}
+}  // namespace
+
 bool Runtime::OpenReplay() {
-    replayIn.open(options.replayPath);
-    if (!replayIn) {
+    std::string text, error;
+    if (!ReadArgumentFile(options.replayPath, text)) {
         Log::Error(options.replayPath + ": cannot read the file");
         return false;
     }
-    std::string magic, line;
-    std::getline(replayIn, magic);
-    std::string sceneWord, seedWord;
-    std::string scene;
-    uint64_t seed = 0;
-    std::getline(replayIn, line);
-    std::istringstream(line) >> sceneWord >> scene;
-    std::string seedLine;
-    std::getline(replayIn, seedLine);
-    std::istringstream(seedLine) >> seedWord >> seed;
-    replayLine = 3;
-    if (magic != REPLAY_MAGIC || sceneWord != "scene" || seedWord != "seed" || scene.empty()) {
-        Log::Error(options.replayPath + ":1:1: not a replay file");
+    // Checked whole before the first frame: a bad line never cuts a run short.
+    auto r = std::make_unique<Replay>();
+    if (!Replay::Parse(text, options.replayPath, *r, error)) {
+        Log::Error(error);
         return false;
     }
-    options.scene = scene;
-    random.Seed(seed);
+    if (!r->ending) Log::Warning(options.replayPath + ": no end line (an older recording); its ending is not checked");
+    options.scene = r->scene;
+    random.Seed(r->seed);
+    replay = std::move(r);
     return true;
 }
 
-bool Runtime::NextReplayFrame(float& dt) {
-    std::string line;
-    while (std::getline(replayIn, line)) {
-        ++replayLine;
-        if (line.empty()) continue;
-        size_t space = line.find(' ');
-        std::string dtText = line.substr(0, space);
-        char* end = nullptr;
-        dt = std::strtof(dtText.c_str(), &end);
-        InputFrame frame;
-        std::string error;
-        if (end == dtText.c_str() || !(dt >= 0) ||
-            !InputFrame::FromLine(space == std::string::npos ? "" : line.substr(space + 1), frame, error)) {
-            Log::Error(options.replayPath + ":" + std::to_string(replayLine) + ":1: bad frame" + (error.empty() ? "" : ": " + error));
-            replayFailed = true;
-            return false;
-        }
-        input->Inject(frame);
-        return true;
-    }
+bool Runtime::ReplayEndedAsRecorded() {
+    if (!replay->ending) return true;
+    auto describe = [this](const Replay::Ending& e) {
+        std::string name = scenes->NameOf(e.scene);
+        return "scene " + std::to_string(e.scene) + (name.empty() ? "" : " \"" + name + "\"") + " after " +
+               std::to_string(e.loads) + (e.loads == 1 ? " scene load" : " scene loads");
+    };
+    const Replay::Ending ended{world.BuildIndex(), scenes->LoadCount()};
+    std::string problem;
+    if (replayFrame < replay->frames.size())
+        problem = "the run stopped after " + std::to_string(replayFrame) + " of " + std::to_string(replay->frames.size()) +
+                  " frames, in " + describe(ended);
+    else if (!(ended == *replay->ending))
+        problem = "the run ended in " + describe(ended);
+    if (problem.empty()) return true;
+    Log::Error(options.replayPath + ": did not end as recorded: " + problem + "; the recording ended in " +
+               describe(*replay->ending));
     return false;
 }
 
-// An input script is a list of steps "SECONDS INPUT", where INPUT is a
-// replay frame line ("h=1 b=Fire1"); '#' starts a comment. Each step holds
-// its input for that many seconds of frame time; the run ends after the last.
-// With --record it writes a replay a person would have produced by playing.
 bool Runtime::OpenInputScript() {
-    std::ifstream in(options.inputScriptPath);
-    if (!in) {
+    std::string text, error;
+    if (!ReadArgumentFile(options.inputScriptPath, text)) {
         Log::Error(options.inputScriptPath + ": cannot read the file");
         return false;
     }
-    std::string line;
-    int lineNo = 0;
-    double at = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos) continue;
-        line = line.substr(start);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-        size_t space = line.find(' ');
-        char* end = nullptr;
-        std::string secondsText = line.substr(0, space);
-        double seconds = std::strtod(secondsText.c_str(), &end);
-        std::string frameText = space == std::string::npos ? "" : line.substr(space + 1);
-        InputFrame frame;
-        std::string error;
-        if (end == secondsText.c_str() || *end || !(seconds > 0) || !InputFrame::FromLine(frameText, frame, error)) {
-            Log::Error(options.inputScriptPath + ":" + std::to_string(lineNo) + ":1: bad step" + (error.empty() ? "" : ": " + error));
-            return false;
-        }
-        at += seconds;
-        script.push_back({at, frameText});
+    auto s = std::make_unique<InputScript>();
+    if (!InputScript::Parse(text, options.inputScriptPath, *s, error)) {
+        Log::Error(error);
+        return false;
     }
+    script = std::move(s);
     return true;
 }
 
 bool Runtime::NextScriptFrame() {
-    while (scriptStep < script.size() && time.unscaledTime >= script[scriptStep].until - 1e-9) ++scriptStep;
-    if (scriptStep >= script.size()) return false;
-    InputFrame frame;
-    std::string error;
-    InputFrame::FromLine(script[scriptStep].frame, frame, error);
+    const auto& steps = script->steps;
+    while (scriptStep < steps.size() && time.unscaledTime >= steps[scriptStep].until - 1e-9) ++scriptStep;
+    if (scriptStep >= steps.size()) return false;
+    InputFrame frame = steps[scriptStep].input;
+    // Held input repeats every frame of a step; typed and pasted text is typed once.
+    if (scriptStep == lastScriptStep) {
+        frame.text.clear();
+        frame.paste.clear();
+    }
+    lastScriptStep = scriptStep;
     input->Inject(frame);
     return true;
 }
 
+bool Runtime::NextReplayFrame(float& dt) {
+    if (replayFrame >= replay->frames.size()) return false;
+    const Replay::Frame& f = replay->frames[replayFrame++];
+    dt = f.deltaTime;
+    // Lay out and hit-test in the window the frame was recorded in.
+    if (auto* null = dynamic_cast<NullRenderer*>(renderer.get()); null && (null->Width() != f.windowWidth || null->Height() != f.windowHeight))
+        null->Resize(f.windowWidth, f.windowHeight);
+    input->Inject(f.input);
+    return true;
+}
+
 void Runtime::RecordFrame(float dt) {
-    if (recordOut) recordOut << FormatFloat(dt) << ' ' << input->Capture().ToLine() << '\n';
+    if (!recordOut) return;
+    int w = renderer->Width(), h = renderer->Height();
+    if (w != recordedWidth || h != recordedHeight) {
+        recordOut << Replay::WindowLine(w, h);
+        recordedWidth = w;
+        recordedHeight = h;
+    }
+    recordOut << Replay::FrameLine(dt, input->Capture());
 }
 
 void Runtime::SetFocus(bool focused) {
@@ -254,6 +263,7 @@ void Runtime::SetFocus(bool focused) {
 
 void Runtime::PumpEvents() {
     if (!sdlStarted) return;
+    input->SetPointerScale(renderer->PixelsPerPoint());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -330,7 +340,7 @@ void Runtime::Frame(float unscaledDelta) {
     http->Poll();
     audio->Update(unscaledDelta);
     scenes->ApplyPending();
-    prefs->Save();
+    prefs->SaveInBackground();
     renderer->Draw(world);
 }
 
@@ -345,14 +355,18 @@ void Runtime::Advance(double seconds) {
 int Runtime::Run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    bool replaying = replayIn.is_open();
+    bool replaying = replay != nullptr;
+    bool timeUp = false;
     while (!app.quitRequested) {
-        if (options.seconds >= 0 && time.unscaledTime >= options.seconds - 1e-9) break;
+        if (options.seconds >= 0 && time.unscaledTime >= options.seconds - 1e-9) {
+            timeUp = true;
+            break;
+        }
         input->BeginFrame();
         float dt = options.frameStep;
         if (replaying) {
             if (!NextReplayFrame(dt)) break;
-        } else if (!script.empty()) {
+        } else if (script) {
             if (!NextScriptFrame()) break;
         } else if (!options.headless) {
             PumpEvents();
@@ -372,8 +386,14 @@ int Runtime::Run() {
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
-    if (recordOut) recordOut.flush();
-    return replayFailed ? 1 : app.exitStatus;
+    if (recordOut) {
+        recordOut << Replay::EndingLine({world.BuildIndex(), scenes->LoadCount()});
+        recordOut.flush();
+    }
+    // A run cut short by --seconds is not the recorded run, and a run that
+    // failed has said why; nothing to compare.
+    if (replaying && !timeUp && app.exitStatus == 0 && !ReplayEndedAsRecorded()) return 1;
+    return app.exitStatus;
 }
 
 // ---------------------------------------------------------------- application

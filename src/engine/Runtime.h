@@ -24,6 +24,7 @@
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/Replay.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -31,6 +32,8 @@
 namespace engine {
 
 class InputSystem;
+class InputScript;
+class Replay;
 class HttpClient;
 class TweenSystem;
 class PreferenceStore;
@@ -114,16 +117,17 @@ private:
     bool pendingFocus = true;
     bool focusChanged = false;
     bool sdlStarted = false;
-    std::ifstream replayIn;
-    int replayLine = 0;
-    bool replayFailed = false;
-    struct ScriptStep {
-        double until;  // frame time at which the step ends
-        std::string frame;
-    };
-    std::vector<ScriptStep> script;
+    // The end of a replay: false (logged) when it did not end as recorded.
+    bool ReplayEndedAsRecorded();
+
+    std::unique_ptr<Replay> replay;
+    size_t replayFrame = 0;
+    std::unique_ptr<InputScript> script;
     size_t scriptStep = 0;
+    size_t lastScriptStep = static_cast<size_t>(-1);
     std::ofstream recordOut;
+    // The window size the recorded frames are in.
+    int recordedWidth = Replay::DEFAULT_WINDOW_WIDTH, recordedHeight = Replay::DEFAULT_WINDOW_HEIGHT;
     int screenshotCount = 0;
 };
 

@@ -45,6 +45,10 @@ bool AsyncSceneLoad::IsDone() const { return Poll(); }
 
 namespace {
 
+// Objects inside objects (children, templates in templates) deeper than
+// this are refused: building recurses once per level.
+constexpr size_t MAX_OBJECT_DEPTH = 32;
+
 const char* const OBJECT_KEYS[] = {"name", "prefab", "position", "scale", "rotation", "tag", "layer",
                                    "active", "keepAcrossLoads", "components", "children", "override"};
 
@@ -67,8 +71,11 @@ public:
     }
     std::vector<SceneObject*> built;  // roots of the document being built
 
-    // Expands a "prefab" reference into the full object description.
-    bool Expand(const json& in, const std::string& where, json& out, int depth = 0) {
+    // Expands a "prefab" reference into the full object description. Each
+    // template expanded is pushed on `expanding` (the caller pops them once
+    // the object and its children are built), so a template that contains
+    // itself, at any depth, is found instead of recursing without end.
+    bool Expand(const json& in, const std::string& where, json& out) {
         if (!in.is_object()) return Fail(where + ": expected an object");
         for (auto& [k, v] : in.items()) {
             if (std::find(std::begin(OBJECT_KEYS), std::end(OBJECT_KEYS), k) == std::end(OBJECT_KEYS))
@@ -78,21 +85,30 @@ public:
             out = in;
             return true;
         }
-        if (depth > 8) return Fail(where + ": templates nest too deeply");
         if (!in["prefab"].is_string()) return Fail(where + ".prefab: expected a template name");
+        const std::string name = in["prefab"].get<std::string>();
+        if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) {
+            std::string chain;
+            for (auto it = std::find(expanding.begin(), expanding.end(), name); it != expanding.end(); ++it) chain += *it + " -> ";
+            return Fail(where + ".prefab: template \"" + name + "\" contains itself (" + chain + name + ")");
+        }
+        if (expanding.size() >= MAX_OBJECT_DEPTH) return Fail(where + ": templates nest too deeply");
         DataError missing;
-        TemplateRef t = manager.GetTemplate(in["prefab"].get<std::string>(), missing);
+        TemplateRef t = manager.GetTemplate(name, missing);
         if (!t) {
             bool absent = missing.text.find("cannot read the file") != std::string::npos;
-            return Fail(absent ? where + ".prefab: no template \"" + in["prefab"].get<std::string>() + "\"" : missing.text);
+            return Fail(absent ? where + ".prefab: no template \"" + name + "\"" : missing.text);
         }
+        expanding.push_back(name);
         json base;
-        if (!Expand(t->object, t->origin, base, depth + 1)) return false;
+        if (!Expand(t->object, t->origin, base)) return false;
         for (const char* k : {"name", "position", "scale", "rotation", "tag", "layer", "active", "keepAcrossLoads"})
             if (in.contains(k)) base[k] = in[k];
         for (const char* k : {"components", "children"}) {
             if (!in.contains(k)) continue;
             if (!in[k].is_array()) return Fail(where + "." + k + ": expected a list");
+            if (base.contains(k) && !base[k].is_array())
+                return Fail(where + ".prefab: template \"" + name + "\": " + k + ": expected a list");
             for (auto& e : in[k]) base[k].push_back(e);
         }
         if (in.contains("override")) {
@@ -105,7 +121,7 @@ public:
                     json* comp = nullptr;
                     if (target->contains("components"))
                         for (auto& c : (*target)["components"])
-                            if (c.is_object() && c.value("type", "") == type) {
+                            if (c.is_object() && c.contains("type") && c["type"] == type) {
                                 comp = &c;
                                 break;
                             }
@@ -119,11 +135,19 @@ public:
         return true;
     }
 
-    SceneObject* Create(const json& desc, const std::string& where, SceneObject* parent) {
+    SceneObject* Create(const json& desc, const std::string& where, SceneObject* parent, size_t depth = 0) {
+        if (depth >= MAX_OBJECT_DEPTH) return Fail(where + ": objects nest too deeply"), nullptr;
+        // The templates this object expands stay "in progress" while its
+        // children are built.
+        struct Unwind {
+            std::vector<std::string>& stack;
+            size_t size;
+            ~Unwind() { stack.resize(size); }
+        } unwind{expanding, expanding.size()};
         json o;
         if (!Expand(desc, where, o)) return nullptr;
-        std::string name = o.value("name", std::string("Object"));
         if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text"), nullptr;
+        std::string name = o.contains("name") ? o["name"].get<std::string>() : std::string("Object");
         SceneObject& obj = scene.CreateObject(name, parent);
         // "./" paths inside a template (or a root object) start at its root.
         SceneObject* savedRoot = localRoot;
@@ -179,7 +203,7 @@ public:
         if (o.contains("children")) {
             if (!o["children"].is_array()) return Fail(where + ".children: expected a list"), &obj;
             int i = 0;
-            for (auto& ch : o["children"]) Create(ch, where + ".children[" + std::to_string(i++) + "]", &obj);
+            for (auto& ch : o["children"]) Create(ch, where + ".children[" + std::to_string(i++) + "]", &obj, depth + 1);
         }
         return &obj;
     }
@@ -207,7 +231,7 @@ public:
             json* next = nullptr;
             if (cur->contains("children"))
                 for (auto& ch : (*cur)["children"])
-                    if (ch.is_object() && ch.value("name", "") == part) {
+                    if (ch.is_object() && ch.contains("name") && ch["name"] == part) {
                         next = &ch;
                         break;
                     }
@@ -226,6 +250,7 @@ public:
     Scene& scene;
     SceneManager& manager;
     SceneObject* localRoot = nullptr;
+    std::vector<std::string> expanding;  // templates being expanded, outermost first
     struct Pending {
         Component* component;
         json props;
@@ -250,7 +275,16 @@ std::string FirstError(const std::vector<std::string>& errors) {
 SceneManager::SceneManager(Scene& w) : world(w) {}
 
 bool SceneManager::LoadBuildList(const std::string& path, DataError& error) {
-    auto doc = ReadJsonFile(path, error);
+    std::string text;
+    if (!ReadTextFile(path, text)) {
+        error.text = path + ": cannot read the file";
+        return false;
+    }
+    return ParseBuildList(text, path, error);
+}
+
+bool SceneManager::ParseBuildList(const std::string& text, const std::string& path, DataError& error) {
+    auto doc = ParseJson(text, path, error);
     if (!doc) return false;
     if (!doc->is_object() || !(*doc)["scenes"].is_array()) {
         error.text = path + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}";
@@ -393,12 +427,18 @@ std::optional<std::vector<SceneObject*>> SceneManager::Build(const json& doc, co
     Builder b(world, *this);
     std::vector<SceneObject*> roots;
     int i = 0;
-    for (auto& o : doc["objects"]) {
-        SceneObject* r = b.Create(o, origin + ": objects[" + std::to_string(i++) + "]", nullptr);
-        if (r) roots.push_back(r);
+    try {
+        for (auto& o : doc["objects"]) {
+            SceneObject* r = b.Create(o, origin + ": objects[" + std::to_string(i++) + "]", nullptr);
+            if (r) roots.push_back(r);
+        }
+        b.built = roots;
+        if (b.errors.empty()) b.ConfigureAll();
+    } catch (const json::exception& e) {
+        // Every shape the builder reads is checked first; this is the last
+        // guard that keeps a data fault from ending the game.
+        b.Fail(origin + ": objects[" + std::to_string(i - 1) + "]: " + e.what());
     }
-    b.built = roots;
-    if (b.errors.empty()) b.ConfigureAll();
     if (!b.errors.empty()) {
         error.text = FirstError(b.errors);
         for (SceneObject* r : roots) world.DestroyImmediate(r);
@@ -428,11 +468,17 @@ TemplateRef SceneManager::GetTemplate(const std::string& templateName, DataError
 SceneObject* SceneManager::Instantiate(const Template& t, Vec3 position, SceneObject* parent) {
     world.BeginBuild();
     Builder b(world, *this);
-    SceneObject* obj = b.Create(t.object, t.origin, parent);
-    if (obj) {
-        b.localRoot = obj;
-        for (auto& p : b.pending) p.root = obj;
-        if (b.errors.empty()) b.ConfigureAll();
+    b.expanding.push_back(t.name);
+    SceneObject* obj = nullptr;
+    try {
+        obj = b.Create(t.object, t.origin, parent);
+        if (obj) {
+            b.localRoot = obj;
+            for (auto& p : b.pending) p.root = obj;
+            if (b.errors.empty()) b.ConfigureAll();
+        }
+    } catch (const json::exception& e) {
+        b.Fail(t.origin + ": " + e.what());  // the same last guard as Build
     }
     if (!b.errors.empty()) {
         world.EndBuild({});

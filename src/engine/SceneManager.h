@@ -73,6 +73,8 @@ public:
     explicit SceneManager(Scene& world);
 
     bool LoadBuildList(const std::string& path, DataError& error);
+    // The same from the file's text (`origin` names it in errors).
+    bool ParseBuildList(const std::string& text, const std::string& origin, DataError& error);
     int SceneCount() const { return static_cast<int>(entries.size()); }
     // -1 / "" when not in the build list.
     int IndexOf(const std::string& sceneName) const;

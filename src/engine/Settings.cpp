@@ -1,7 +1,6 @@
 #include "engine/Settings.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -15,42 +14,19 @@ namespace engine {
 namespace {
 
 // The file's values, or nothing (with one log line) when it is unusable.
-// NOTE: the parser's own messages quote the text around the fault, which
-// may be the secret, so only the position is logged.
 std::optional<Settings> ReadFile(const std::string& path) {
-    std::string text;
-    if (!ReadTextFile(path, text)) {
-        Log::Warning(path + ": cannot read the file; no best-time server");
-        return std::nullopt;
-    }
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Warning(path + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON; no best-time server");
-        return std::nullopt;
-    }
-    if (!doc.is_object()) {
-        Log::Warning(path + ": expected an object; no best-time server");
-        return std::nullopt;
+    std::string text, error;
+    switch (ReadRegularFile(path, text, error)) {
+        case FileRead::Missing: return std::nullopt;
+        case FileRead::Failed:
+            Log::Warning(path + ": cannot read the file (" + error + "); no best-time server");
+            return std::nullopt;
+        case FileRead::Ok: break;
     }
     Settings settings;
-    for (const auto& [key, value] : doc.items()) {
-        std::string* target = key == "server"    ? &settings.server
-                              : key == "secret"  ? &settings.secret
-                              : key == "website" ? &settings.website
-                              : key == "profile" ? &settings.profile
-                              : key == "email"   ? &settings.email
-                                                 : nullptr;
-        if (!target) {
-            Log::Warning(path + ": unknown key \"" + key + "\"; no best-time server");
-            return std::nullopt;
-        }
-        if (!value.is_string()) {
-            Log::Warning(path + ": " + key + ": expected a text; no best-time server");
-            return std::nullopt;
-        }
-        *target = value.get<std::string>();
+    if (!Settings::Parse(text, path, settings, error)) {
+        Log::Warning(error + "; no best-time server");
+        return std::nullopt;
     }
     return settings;
 }
@@ -67,14 +43,48 @@ std::optional<Settings>& Cached() {
 
 }  // namespace
 
+// NOTE: the parser's own messages quote the text around the fault, which
+// may be the secret, so only the position and the kind of fault are given.
+bool Settings::Parse(const std::string& text, const std::string& path, Settings& out, std::string& error) {
+    nlohmann::json doc;
+    JsonFault fault;
+    if (!ParseJsonText(text, doc, fault)) {
+        const char* what = fault.kind == JsonFault::Kind::NumberRange ? "number out of range"
+                           : fault.kind == JsonFault::Kind::Depth       ? "nested too deeply"
+                                                                        : "not valid JSON";
+        error = path + ":" + LineColumn(text, fault.offset) + ": " + what;
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = path + ": expected an object";
+        return false;
+    }
+    Settings settings;
+    for (const auto& [key, value] : doc.items()) {
+        std::string* target = key == "server"    ? &settings.server
+                              : key == "secret"  ? &settings.secret
+                              : key == "website" ? &settings.website
+                              : key == "profile" ? &settings.profile
+                              : key == "email"   ? &settings.email
+                                                 : nullptr;
+        if (!target) {
+            error = path + ": unknown key \"" + key + "\"";
+            return false;
+        }
+        if (!value.is_string()) {
+            error = path + ": " + key + ": expected a text";
+            return false;
+        }
+        *target = value.get<std::string>();
+    }
+    out = std::move(settings);
+    return true;
+}
+
 Settings Settings::Load(const std::string& homeDir) {
     Settings settings;
     if (!homeDir.empty()) {
-        const std::string path = homeDir + "/" + FILE_NAME;
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            if (auto fromFile = ReadFile(path)) settings = std::move(*fromFile);
-        }
+        if (auto fromFile = ReadFile(homeDir + "/" + FILE_NAME)) settings = std::move(*fromFile);
     }
     Override(settings.server, SERVER_VARIABLE);
     Override(settings.secret, SECRET_VARIABLE);

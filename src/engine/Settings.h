@@ -37,6 +37,9 @@ public:
     // missing), then the environment over it. A file that is not a JSON
     // object of text values is logged in one line and ignored as a whole.
     static Settings Load(const std::string& homeDir);
+    // The file's text alone: false with one line (file and position, never
+    // the text) when it is not a JSON object of the two text keys.
+    static bool Parse(const std::string& text, const std::string& path, Settings& out, std::string& error);
 
     // The settings of this run, loaded on first use from the running
     // engine's per-user folder and the environment.

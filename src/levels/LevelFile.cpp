@@ -1,6 +1,7 @@
 #include "levels/LevelFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,41 +12,15 @@ using nlohmann::json;
 
 namespace {
 
-// The cell legend: data/levels/cells.json beside the level file maps each
-// character to a template: {"X": {"prefab": "block_breakable", "name":
-// "Breakable Block", "single": false, "override": {...}}}. A "single" cell
-// (the hero, the goal creature) may appear once and keeps its plain name.
-struct Cell {
-    std::string prefab;
-    std::string name;
-    bool single = false;
-    json override;
-};
+using Cell = LevelFile::Cell;
 
 bool ReadLegendFile(const std::string& legendPath, std::map<char, Cell>& out, engine::DataError& error) {
-    auto doc = engine::ReadJsonFile(legendPath, error);
-    if (!doc) return false;
-    if (!doc->is_object()) {
-        error.text = legendPath + ": expected {\"c\": {\"prefab\": ...}}";
+    std::string text;
+    if (!engine::ReadTextFile(legendPath, text)) {
+        error.text = legendPath + ": cannot read the file";
         return false;
     }
-    for (auto& [key, value] : doc->items()) {
-        if (key.size() != 1 || !value.is_object() || !value.contains("prefab") || !value["prefab"].is_string()) {
-            error.text = legendPath + ": \"" + key + "\": expected one character mapped to {\"prefab\": ...}";
-            return false;
-        }
-        if (out.count(key[0])) {
-            error.text = legendPath + ": \"" + key + "\" is already in another legend file";
-            return false;
-        }
-        Cell c;
-        c.prefab = value["prefab"].get<std::string>();
-        c.name = value.value("name", c.prefab);
-        c.single = value.value("single", false);
-        if (value.contains("override")) c.override = value["override"];
-        out[key[0]] = c;
-    }
-    return true;
+    return LevelFile::ParseLegend(text, legendPath, out, error);
 }
 
 // cells.json and every cells-*.json beside the level, in name order.
@@ -137,7 +112,7 @@ bool ParseSetting(const std::string& key, const std::string& value, Settings& s,
         try {
             size_t used = 0;
             const float trim = std::stof(value, &used);
-            if (used != value.size()) throw std::invalid_argument(value);
+            if (used != value.size() || !std::isfinite(trim)) throw std::invalid_argument(value);
             s.trim = trim;
             return true;
         } catch (const std::exception&) {
@@ -206,6 +181,51 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
 
 }  // namespace
 
+bool LevelFile::ParseLegend(const std::string& text, const std::string& legendPath, std::map<char, Cell>& out,
+                            engine::DataError& error) {
+    auto doc = engine::ParseJson(text, legendPath, error);
+    if (!doc) return false;
+    if (!doc->is_object()) {
+        error.text = legendPath + ": expected {\"c\": {\"prefab\": ...}}";
+        return false;
+    }
+    auto fail = [&](const std::string& key, const std::string& message) {
+        error.text = legendPath + ": \"" + key + "\"" + message;
+        return false;
+    };
+    for (auto& [key, value] : doc->items()) {
+        if (key.size() != 1 || !value.is_object() || !value.contains("prefab") || !value["prefab"].is_string())
+            return fail(key, ": expected one character mapped to {\"prefab\": ...}");
+        if (out.count(key[0])) return fail(key, " is already in another legend file");
+        Cell c;
+        c.prefab = value["prefab"].get<std::string>();
+        c.name = c.prefab;
+        for (auto& [field, v] : value.items()) {
+            if (field == "prefab") continue;
+            if (field == "name") {
+                if (!v.is_string()) return fail(key, ".name: expected a text");
+                c.name = v.get<std::string>();
+            } else if (field == "single") {
+                if (!v.is_boolean()) return fail(key, ".single: expected true or false");
+                c.single = v.get<bool>();
+            } else if (field == "override") {
+                // The level adds its own values into this, so each level must be an object.
+                bool shaped = v.is_object();
+                for (auto& [path, byType] : v.items()) {
+                    shaped = shaped && byType.is_object();
+                    for (auto& [type, values] : byType.items()) shaped = shaped && values.is_object();
+                }
+                if (!shaped) return fail(key, ".override: expected {\"Child/Path\": {\"Type\": {field: value}}}");
+                c.override = v;
+            } else {
+                return fail(key, ": unknown key \"" + field + "\"");
+            }
+        }
+        out[key[0]] = c;
+    }
+    return true;
+}
+
 std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {
     std::istringstream in(text);
     std::string line;
@@ -250,13 +270,21 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
                         cs.child = colon == std::string::npos ? "" : what.substr(0, colon);
                         cs.type = what.substr(colon == std::string::npos ? 0 : colon + 1, dot - (colon == std::string::npos ? 0 : colon + 1));
                         cs.field = what.substr(dot + 1);
-                        cs.value = json::parse(Trim(t.substr(eq + 1)));
                     }
                 } catch (const std::exception&) {
                     ok = false;
                 }
                 if (!ok) {
                     Fail(error, path, lineNo, 1, "expected \"at X,Y Type.field = value\" (value in JSON)");
+                    return std::nullopt;
+                }
+                // The value is JSON; its faults are placed in the line.
+                const size_t valueAt = line.find_first_not_of(" \t", line.find('=') + 1);
+                const std::string valueText = valueAt == std::string::npos ? std::string() : Trim(line.substr(valueAt));
+                engine::JsonFault fault;
+                if (!engine::ParseJsonText(valueText, cs.value, fault)) {
+                    int col = static_cast<int>((valueAt == std::string::npos ? line.size() : valueAt) + fault.offset) + 1;
+                    Fail(error, path, lineNo, col, "value: " + fault.message);
                     return std::nullopt;
                 }
                 cellSettings.push_back(cs);

@@ -27,6 +27,7 @@
 //
 // Every level also gets the level frame (data/prefabs/level_frame.json): the
 // banner, the time displays, and the pause and record panels.
+#include <map>
 #include <optional>
 #include <string>
 
@@ -37,4 +38,19 @@
 class LevelFile {
 public:
     static std::optional<nlohmann::json> ToScene(const std::string& path, const std::string& text, engine::DataError& error);
+
+    // One character of the legend: {"X": {"prefab": "block_breakable", "name":
+    // "Breakable Block", "single": false, "override": {...}}}. A "single" cell
+    // (the hero, the goal creature) may appear once and keeps its plain name;
+    // "override" has the scene files' form {"Child/Path": {"Type": {field: value}}}.
+    struct Cell {
+        std::string prefab;
+        std::string name;
+        bool single = false;
+        nlohmann::json override;
+    };
+    // Adds one legend file's cells (`origin` names it in errors); a character
+    // already in `cells` is an error.
+    static bool ParseLegend(const std::string& text, const std::string& origin, std::map<char, Cell>& cells,
+                            engine::DataError& error);
 };

@@ -234,6 +234,10 @@ TEST(Animator, BadControllersAreReported) {
         {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", "maybe"]]}]})", "ctl: transitions[0].when[0]: expected true or false"},
         {R"({"states": {"A": {}}, "transition": []})", "ctl: unknown property \"transition\""},
         {R"({"states": {"A": {}}, "parameters": {"p": "high"}})", "ctl: parameters.p: expected true, false or a number"},
+        {R"({"states": {"A": {}}, "parameters": {"p": 1e300}})", "ctl: parameters.p: expected true, false or a number in range"},
+        {R"({"states": {"A": {"fps": 1e300}}})", "ctl: states.A.fps: number out of range"},
+        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "exitTime": -1e300}]})", "ctl: transitions[0].exitTime: expected a number in range"},
+        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", ">", 1e300]]}]})", "ctl: transitions[0].when[0]: expected [name, \">\""},
     };
     for (const Case& c : cases) {
         Rig rig(HERO);

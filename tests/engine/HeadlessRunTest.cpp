@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -16,9 +18,12 @@ struct RunResult {
     std::string out;
 };
 
-RunResult Blockfall(const std::string& args) {
+// With a time limit, a run that hangs is stopped (status 124) instead of
+// holding the test.
+RunResult Blockfall(const std::string& args, int timeLimitSeconds = 0) {
     RunResult r;
-    std::string cmd = std::string(BLOCKFALL_BINARY) + " " + args + " 2>&1";
+    std::string cmd = (timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : std::string()) +
+                      std::string(BLOCKFALL_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -26,6 +31,13 @@ RunResult Blockfall(const std::string& args) {
     int raw = pclose(p);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 TEST(HeadlessRun, SameSceneSameLog) {
@@ -104,12 +116,128 @@ TEST(HeadlessRun, ReplayPlaysTheRecordedRunBack) {
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.out, recorded.out);
 
-    std::ofstream(file, std::ios::app) << "0.016 h=banana\n";
+    // A bad frame is found before the run starts.
+    std::string text = ReadAll(file);
+    text.insert(text.rfind("end scene"), "0.016 h=banana\n");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     RunResult bad = Blockfall("--replay " + file.string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find(".replay:"), std::string::npos);
-    EXPECT_NE(bad.out.find(":1: bad frame"), std::string::npos) << bad.out.substr(bad.out.size() > 300 ? bad.out.size() - 300 : 0);
+    EXPECT_NE(bad.out.find(":1: bad frame"), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.out.find("Loaded scene"), std::string::npos) << bad.out;
     fs::remove(file);
+}
+
+TEST(HeadlessRun, WindowFlagsAreListedAndABadGeometryIsRefused) {
+    RunResult help = Blockfall("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag : {"--fullscreen", "--window", "--geometry WxH"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    for (const char* bad : {"10x10", "1920", "1920x1080x2", "wide", "1920x-5"}) {
+        RunResult r = Blockfall(std::string("--headless --seconds 0.1 --geometry ") + bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.out.find("--geometry needs WIDTHxHEIGHT"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(Blockfall("--headless --seconds 0.1 --window --geometry 1920x1080").status, 0);
+}
+
+// A replay must end the way its recording did: in the same scene, after the
+// same scene loads. Each row edits the shipped solution of level 1 (which
+// wins and hands over to level 2).
+TEST(HeadlessRun, AReplayThatDoesNotEndAsRecordedFails) {
+    const std::string solution = ReadAll(fs::path(BLOCKFALL_DATA_DIR) / "replays" / "1.replay");
+    ASSERT_NE(solution.find("\nscene 1\n"), std::string::npos);
+    ASSERT_NE(solution.find("\nend scene 2 loads 2\n"), std::string::npos);
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string text = solution;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    // The solution without its second half of frames.
+    std::string cut = solution.substr(0, solution.size() / 2);
+    cut = cut.substr(0, cut.rfind('\n') + 1) + "end scene 2 loads 2\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int status;
+        std::string expected;  // a line of the log
+    } cases[] = {
+        {"as recorded", solution, 0, "Moved forward ONE level!"},
+        {"the level by its scene name", replace("\nscene 1\n", "\nscene Level 1\n"), 0, "Loaded scene 2 \"Level 2\""},
+        {"another level's header", replace("\nscene 1\n", "\nscene Level 2\n"), 1,
+         "did not end as recorded: the run ended in scene 2 \"Level 2\" after 1 scene load; the recording ended in scene 2 "
+         "\"Level 2\" after 2 scene loads"},
+        {"half the moves", cut, 1,
+         "did not end as recorded: the run ended in scene 1 \"Level 1\" after 1 scene load; the recording ended in scene 2"},
+        {"an older file without an end line", replace("end scene 2 loads 2\n", ""), 0, "its ending is not checked"},
+        {"a frame after the end", solution + "0.016666668 h=0\n", 1, ": nothing may follow the end line"},
+        {"a bad end line", replace("end scene 2 loads 2", "end scene two"), 1, ": expected \"end scene N loads N\""},
+        {"no scene", replace("\nscene 1\n", "\nscene \n"), 1, ":2:1: expected \"scene INDEX\" or \"scene NAME\""},
+        {"a bad seed", replace("\nseed 1\n", "\nseed one\n"), 1, ":3:1: expected \"seed N\""},
+        {"an endless frame", replace("\n0.016666668 h=0", "\ninf h=0"), 1, ":4:1: bad frame: expected a delta time from 0 to 1 seconds"},
+    };
+    fs::path file = fs::temp_directory_path() / ("blockfall-ending-" + std::to_string(::getpid()) + ".replay");
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        RunResult r = Blockfall("--replay " + file.string());
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << ":\n" << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+    }
+    fs::remove(file);
+}
+
+// Hand-edited files in the per-user folder and in the data folder, each
+// bad in one way, played by the real binary: one clear line naming the file,
+// and the run goes on (user files) or ends with status 1 (a level that cannot
+// be built), never an abort or a hang.
+TEST(HeadlessRun, BadFilesAreOneLineNeverAnAbortOrAHang) {
+    const fs::path root = fs::temp_directory_path() / ("blockfall-bad-" + std::to_string(::getpid()));
+    const fs::path home = root / "home", data = root / "data";
+    struct Case {
+        const char* what;
+        std::string file;  // under root
+        std::string text;  // empty: a named pipe
+        const char* args;
+        int status;
+        std::string expected;
+    } cases[] = {
+        {"settings number", "home/settings.json", R"({"secret": 1e999})", "--scene 1", 0,
+         "settings.json:1:12: number out of range; no best-time server"},
+        {"settings pipe", "home/settings.json", "", "--scene 1", 0,
+         "settings.json: cannot read the file (not a regular file); no best-time server"},
+        {"prefs number", "home/prefs.json", R"({"MaxLevel": {"int": 1e999}})", "--scene 1", 0,
+         "prefs.json:1:22: not valid JSON (number out of range); moved aside to "},
+        {"prefs pipe", "home/prefs.json", "", "--scene 1", 0,
+         "prefs.json: cannot read preferences (not a regular file); moved aside to "},
+        {"scene number", "data/scenes/00_Splash.json", R"({"objects": [{"position": [1e999, 0]}]})", "--scene 0", 1,
+         "00_Splash.json:1:28: number out of range"},
+        {"scene name type", "data/scenes/00_Splash.json", R"({"objects": [{"name": 5}]})", "--scene 0", 1,
+         "00_Splash.json: objects[0].name: expected a text"},
+        {"legend type", "data/levels/cells-hazards.json", R"({"~": {"prefab": "spike", "single": "yes"}})", "--scene 1", 1,
+         "cells-hazards.json: \"~\".single: expected true or false"},
+        {"template in itself", "data/prefabs/ground.json", R"({"name": "Ground", "children": [{"prefab": "ground"}]})",
+         "--scene 1", 1, "prefab: template \"ground\" contains itself (ground -> ground)"},
+        {"bindings number", "data/input.json", R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
+         "--scene 1", 0, "input.json:1:70: number out of range"},
+        {"build list type", "data/build.json", R"({"scenes": [{"name": 5, "file": "x.json"}]})", "--scene 1", 1,
+         "build.json: scenes[0]: expected {\"name\": ..., \"file\": ...}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(home);
+        fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
+        const fs::path file = root / c.file;
+        fs::remove(file);
+        if (c.text.empty()) ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else std::ofstream(file, std::ios::binary) << c.text;
+        RunResult r = Blockfall("--headless --seconds 2 --home " + home.string() + " --data " + data.string() + " " + c.args,
+                                20);
+        EXPECT_EQ(r.status, c.status) << r.out.substr(0, 2000);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out.substr(0, 2000);
+        if (c.status == 0) EXPECT_NE(r.out.find("LevelController Script starting"), std::string::npos);
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

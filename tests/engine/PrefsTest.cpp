@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "engine/Log.h"
+#include "support/WithoutWaiting.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -219,6 +228,9 @@ TEST_F(PrefsTest, CorruptFilesAreLoggedOnceKeptAsideAndTheStoreStartsEmpty) {
         {"text as float", "{\"PersonalBest_1\": {\"float\": \"fast\"}}", ": /PersonalBest_1/float: "},
         {"number as text", "{\"PlayerName\": {\"text\": 7}}", ": /PlayerName/text: "},
         {"good entry, then a bad one", "{\"MaxLevel\": {\"int\": 5}, \"Zed\": {\"int\": \"x\"}}", ": /Zed/int: "},
+        {"float out of range", "{\"PersonalBest_1\": {\"float\": 1e39}}", ":1:30: "},
+        {"int out of any range", "{\"MaxLevel\": {\"int\": 1e999}}", ":1:22: "},
+        {"nested too deeply", "{\"MaxLevel\": {\"int\": " + std::string(5000, '[') + std::string(5000, ']') + "}}", ":1:84: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,28 +297,136 @@ TEST_F(PrefsTest, AStaleTempFileFromAnInterruptedWriteIsIgnored) {
     EXPECT_EQ(reloaded.GetInt("MaxLevel"), 9);
 }
 
-TEST_F(PrefsTest, AFailedSaveLeavesThePreviousFileAndTriesAgain) {
+TEST_F(PrefsTest, AFailedSaveLeavesWhatWasThereAndTriesAgain) {
+    // Nothing can be renamed over a folder that is not empty, whoever runs the test.
+    fs::create_directories(dir / "prefs.json" / "kept");
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        Log::Clear();
+        PreferenceStore store;
+        EXPECT_FALSE(store.Open(file)) << "a folder is not a preference file";
+        fs::rename(file + ".corrupt", file);
+        store.SetInt("MaxLevel", 2);
+        if (background) {
+            store.SaveInBackground();
+            store.SetInt("MaxLevel", 3);
+            store.SaveInBackground();
+        } else {
+            EXPECT_FALSE(store.Save());
+        }
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(std::count_if(Log::Lines().begin(), Log::Lines().end(),
+                                [&](auto& l) { return l.rfind(file + ": could not save preferences: ", 0) == 0; }),
+                  1)
+            << "one line per failing streak";
+        EXPECT_TRUE(fs::is_directory(dir / "prefs.json" / "kept"));
+        EXPECT_TRUE(store.HasUnsavedChanges());
+        for (auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path() << " left behind";
+
+        fs::rename(file, dir / "elsewhere");
+        EXPECT_TRUE(store.Save());
+        PreferenceStore reloaded;
+        ASSERT_TRUE(reloaded.Open(file));
+        EXPECT_EQ(reloaded.GetInt("MaxLevel"), background ? 3 : 2);
+        fs::remove(file);
+        fs::rename(dir / "elsewhere", file);
+    }
+}
+
+// The runtime saves after every frame that changed something; the write and
+// its flush to disk happen on the store's own thread.
+TEST_F(PrefsTest, BackgroundSavesAreSeenAtOnceAndOnDiskBeforeTheStoreGoes) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.Open(file));
+        for (int level = 1; level <= 20; ++level) {
+            store.SetInt("MaxLevel", level);
+            store.SaveInBackground();
+            EXPECT_EQ(store.GetInt("MaxLevel"), level);
+        }
+        store.SetString("PlayerName", "Ann");
+        store.SaveInBackground();
+        EXPECT_FALSE(store.HasUnsavedChanges());
+    }
+    PreferenceStore loaded;
+    ASSERT_TRUE(loaded.Open(file));
+    EXPECT_EQ(loaded.GetInt("MaxLevel"), 20);
+    EXPECT_EQ(loaded.GetString("PlayerName"), "Ann");
+
+    // Opening again waits for the writer, so it reads what was handed over.
+    loaded.SetInt("MaxLevel", 21);
+    loaded.SaveInBackground();
+    ASSERT_TRUE(loaded.Open(file));
+    EXPECT_EQ(loaded.GetInt("MaxLevel"), 21);
+    EXPECT_TRUE(Log::Lines().empty());
+}
+
+// Two running copies of the game save the same file; neither may break the
+// other's save, and neither removes the other's temp file.
+TEST_F(PrefsTest, TwoCopiesSavingAtOnceBothSucceed) {
+    PreferenceStore a, b;
+    ASSERT_TRUE(a.Open(file));
+    ASSERT_TRUE(b.Open(file));
+    std::atomic<int> failures{0};
+    auto run = [&](PreferenceStore& store, const char* key) {
+        for (int i = 0; i < 40; ++i) {
+            store.SetInt(key, i);
+            if (!store.Save()) ++failures;
+        }
+    };
+    std::thread first(run, std::ref(a), "A");
+    std::thread second(run, std::ref(b), "B");
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    PreferenceStore loaded;
+    EXPECT_TRUE(loaded.Open(file));
+    EXPECT_TRUE(loaded.HasKey("A") || loaded.HasKey("B"));
+
+    // Temp files: a live copy's stay, a dead one's go.
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string live = file + ".tmp-" + std::to_string(getpid()) + "-AAAAAA";
+    const std::string stale = file + ".tmp-" + std::to_string(dead) + "-BBBBBB";
+    WriteFile(live, "another copy's write");
+    WriteFile(stale, "{\"Max");
     PreferenceStore store;
-    ASSERT_TRUE(store.Open(file));
+    EXPECT_TRUE(store.Open(file));
     store.SetInt("MaxLevel", 1);
-    ASSERT_TRUE(store.Save());
-    const std::string before = ReadFile(file);
-
-    // The temp file cannot be created while a folder has its name.
-    fs::create_directory(file + ".tmp");
-    store.SetInt("MaxLevel", 2);
-    EXPECT_FALSE(store.Save());
-    EXPECT_FALSE(store.Save());
-    ASSERT_EQ(Log::Lines().size(), 1u) << "one line per failing streak";
-    EXPECT_EQ(Log::Lines()[0].rfind(file + ": could not save preferences: ", 0), 0u) << Log::Lines()[0];
-    EXPECT_EQ(ReadFile(file), before);
-    EXPECT_TRUE(store.HasUnsavedChanges());
-
-    fs::remove(file + ".tmp");
     EXPECT_TRUE(store.Save());
-    PreferenceStore reloaded;
-    ASSERT_TRUE(reloaded.Open(file));
-    EXPECT_EQ(reloaded.GetInt("MaxLevel"), 2);
+    EXPECT_EQ(ReadFile(live), "another copy's write");
+    EXPECT_FALSE(fs::exists(stale));
+}
+
+// Opening a preference file that is a named pipe would wait for a writer
+// for ever; it is refused as not a regular file.
+TEST_F(PrefsTest, ANamedPipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        fs::remove_all(file);
+        fs::remove_all(file + ".corrupt");
+        if (pipe) ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else fs::create_directory(file);
+        Log::Clear();
+        auto store = std::make_unique<PreferenceStore>();
+        bool opened = true;
+        if (!ReturnsWithoutWaiting(file, [&] { opened = store->Open(file); })) {
+            ADD_FAILURE() << "opening the store waited for a writer";
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_EQ(Log::Lines()[0].rfind(file + ": cannot read preferences (not a regular file); moved aside to " + file +
+                                            ".corrupt",
+                                        0),
+                  0u)
+            << Log::Lines()[0];
+        store->SetInt("MaxLevel", 1);
+        EXPECT_TRUE(store->Save());
+        EXPECT_TRUE(fs::is_regular_file(file));
+    }
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace {
 // in it, and the scene that was running stays.
 TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
     struct Case {
-        const char* text;
-        const char* expected;  // part of the one error line
+        std::string text;
+        std::string expected;  // part of the one error line
     } cases[] = {
         {R"({"objects": [)", "bad.json:1:14: "},
         {"{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}", "bad.json:3:18: "},
@@ -31,9 +31,32 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
         {R"({"objects": [{"children": [{"nmae": "x"}]}]})", "objects[0].children[0]: unknown key \"nmae\""},
         {R"({"objects": [{"components": [{"type": "SplashController", "sound1": "Missing"}]}]})", "sound1: no object \"Missing\""},
         {R"({"things": []})", "expected {\"objects\": [...]}"},
+        // Numbers that do not fit and values of the wrong type.
+        {R"({"objects": [{"position": [1e999, 0]}]})", "bad.json:1:28: number out of range"},
+        {R"({"objects": [{"position": [1e300, 0]}]})", "objects[0].position: expected [x, y] or [x, y, z]"},
+        {R"({"objects": [{"rotation": -1e39}]})", "objects[0].rotation: number out of range"},
+        {R"({"objects": [{"components": [{"type": "Sprite", "order": 3000000000}]}]})", "(Sprite).order: number out of range"},
+        {R"({"objects": [{"name": 5}]})", "objects[0].name: expected a text"},
+        {R"({"objects": [{"prefab": "typed", "override": {"": {"Sprite": {"order": 1}}}}]})",
+         "objects[0].override.: the template has no Sprite"},
+        {R"({"objects": [{"prefab": "named", "override": {"Child": {"Sprite": {"order": 1}}}}]})",
+         "objects[0].override: no child \"Child\" in the template"},
+        {R"({"objects": [{"prefab": "listless", "components": [{"type": "Sprite"}]}]})", "prefab: template \"listless\": components: expected a list"},
+        // Templates that contain themselves, directly or through others.
+        {R"({"objects": [{"prefab": "loop"}]})", "prefab: template \"loop\" contains itself (loop -> loop)"},
+        {R"({"objects": [{"prefab": "a"}]})", "prefab: template \"a\" contains itself (a -> b -> a)"},
+        {R"({"objects": [{"children": [{"prefab": "b"}]}]})", "prefab: template \"b\" contains itself (b -> a -> b)"},
+        // Nesting deep enough to overflow the stack of a recursive reader.
+        {R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}", "bad.json:1:76: nested more than 64 levels deep"},
     };
     fs::path dir = fs::temp_directory_path() / ("blockfall-data-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    fs::create_directories(dir / "prefabs");
+    std::ofstream(dir / "prefabs" / "typed.json") << R"({"name": "Typed", "components": [{"type": 5}]})";
+    std::ofstream(dir / "prefabs" / "named.json") << R"({"name": "Named", "children": [{"name": 7}]})";
+    std::ofstream(dir / "prefabs" / "listless.json") << R"({"name": "Listless", "components": {"type": "Sprite"}})";
+    std::ofstream(dir / "prefabs" / "loop.json") << R"({"name": "loop", "children": [{"prefab": "loop"}]})";
+    std::ofstream(dir / "prefabs" / "a.json") << R"({"name": "A", "children": [{"prefab": "b"}]})";
+    std::ofstream(dir / "prefabs" / "b.json") << R"({"name": "B", "children": [{"children": [{"prefab": "a"}]}]})";
     std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Good", "file": "good.json"}, {"name": "Bad", "file": "bad.json"}]})";
     std::ofstream(dir / "good.json") << R"({"objects": [{"name": "Keeper"}]})";
     for (const Case& c : cases) {
@@ -46,11 +69,26 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
         Log::Clear();
         test.runtime().scenes->LoadScene(1);
         test.Frames(1);
-        ASSERT_EQ(Log::Lines().size(), 1u) << c.text;
+        ASSERT_EQ(Log::Lines().size(), 1u) << c.text.substr(0, 200);
         EXPECT_NE(Log::Lines()[0].find(c.expected), std::string::npos) << Log::Lines()[0];
         EXPECT_NE(Log::Lines()[0].find("bad.json"), std::string::npos);
         EXPECT_EQ(test.scene().Name(), "Good");
         EXPECT_NE(test.Find("Keeper"), nullptr);
+    }
+    // Copying a template at run time finds the same cycles.
+    {
+        engine::RuntimeOptions o;
+        o.dataDir = dir.string();
+        TestRuntime test(o);
+        ASSERT_TRUE(test.LoadBuildList());
+        ASSERT_TRUE(test.runtime().scenes->LoadNow(0));
+        for (const char* name : {"loop", "a"}) {
+            Log::Clear();
+            EXPECT_EQ(test.runtime().scenes->Instantiate(name, {0, 0, 0}), nullptr);
+            ASSERT_EQ(Log::Lines().size(), 1u);
+            EXPECT_NE(Log::Lines()[0].find("contains itself"), std::string::npos) << Log::Lines()[0];
+        }
+        EXPECT_EQ(test.scene().Roots().size(), 1u);
     }
     fs::remove_all(dir);
 }

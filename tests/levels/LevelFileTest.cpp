@@ -7,6 +7,9 @@
 #include "player/Player.h"
 #include "support/TestRuntime.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 // Levels read the legend beside them, so the test levels "live" in data/levels.
@@ -14,7 +17,7 @@ const std::string PATH = std::string(BLOCKFALL_DATA_DIR) + "/levels/t.level";
 
 TEST(LevelFile, FaultsNameLineAndColumn) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* expected;
     } cases[] = {
         {"grid:\n..~..\n", "t.level:2:3: unknown cell '~'"},
@@ -25,13 +28,52 @@ TEST(LevelFile, FaultsNameLineAndColumn) {
         {"story = true\n", "t.level:2:1: the level has no grid"},
         {"grid:\nHH\n", "t.level:2:2: only one 'H' (Player) per level"},
         {"at 9,9 Player.walkingSpeed = 3\ngrid:\nH\n", "t.level:1:1: no cell at 9,9"},
-        {"at 0,0 Player.walkingSpeed = fast\ngrid:\nH\n", "t.level:1:1: expected \"at X,Y Type.field = value\" (value in JSON)"},
+        {"at 0,0 Player.walkingSpeed = fast\ngrid:\nH\n", "t.level:1:32: value: invalid literal"},
+        {"at 0,0 Player.walkingSpeed = 1e999\ngrid:\nH\n", "t.level:1:30: value: number out of range"},
+        {"at 0,0 Player.walkingSpeed = " + std::string(100, '[') + "\ngrid:\nH\n",
+         "t.level:1:94: value: nested more than 64 levels deep"},
+        {"at X,0 Player.walkingSpeed = 1\ngrid:\nH\n", "t.level:1:1: expected \"at X,Y Type.field = value\" (value in JSON)"},
+        {"trim = inf\ngrid:\nH\n", "t.level:1:8: expected a number"},
+        {"trim = 1e999\ngrid:\nH\n", "t.level:1:8: expected a number"},
     };
     for (const Case& c : cases) {
         engine::DataError err;
         EXPECT_FALSE(LevelFile::ToScene(PATH, c.text, err)) << c.text;
         EXPECT_EQ(err.text, std::string(BLOCKFALL_DATA_DIR) + "/levels/" + c.expected);
     }
+}
+
+// A legend entry of the wrong shape is one line naming the file and the
+// character, never an exception.
+TEST(LevelFile, BadLegendEntriesAreReported) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {R"({"H": {"prefab": "hero", "single": "yes"}})", "cells.json: \"H\".single: expected true or false"},
+        {R"({"H": {"prefab": "hero", "name": 5}})", "cells.json: \"H\".name: expected a text"},
+        {R"({"H": {"prefab": 5}})", "cells.json: \"H\": expected one character mapped to {\"prefab\": ...}"},
+        {R"({"HH": {"prefab": "hero"}})", "cells.json: \"HH\": expected one character mapped to {\"prefab\": ...}"},
+        {R"({"H": {"prefab": "hero", "sngle": true}})", "cells.json: \"H\": unknown key \"sngle\""},
+        {R"({"H": {"prefab": "hero", "override": {"": 5}}})",
+         "cells.json: \"H\".override: expected {\"Child/Path\": {\"Type\": {field: value}}}"},
+        {R"({"H": {"prefab": "hero", "override": {"": {"Player": []}}}})",
+         "cells.json: \"H\".override: expected {\"Child/Path\": {\"Type\": {field: value}}}"},
+        {R"({"H": {"prefab": "hero", "override": {"": {"Player": {"walkingSpeed": 1e999}}}}})",
+         "cells.json:1:71: number out of range"},
+        {R"(["H"])", "cells.json: expected {\"c\": {\"prefab\": ...}}"},
+    };
+    for (const Case& c : cases) {
+        std::map<char, LevelFile::Cell> cells;
+        engine::DataError err;
+        EXPECT_FALSE(LevelFile::ParseLegend(c.text, "cells.json", cells, err)) << c.text;
+        EXPECT_EQ(err.text, c.expected);
+    }
+    std::map<char, LevelFile::Cell> cells;
+    engine::DataError err;
+    ASSERT_TRUE(LevelFile::ParseLegend(R"({"H": {"prefab": "hero", "name": "Player", "single": true}})", "cells.json", cells, err));
+    EXPECT_EQ(cells['H'].name, "Player");
+    EXPECT_TRUE(cells['H'].single);
 }
 
 TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"

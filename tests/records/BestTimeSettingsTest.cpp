@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "support/WithoutWaiting.h"
 
 using engine::Log;
 using engine::Settings;
@@ -71,6 +73,9 @@ TEST_F(BestTimeSettingsTest, FileThenEnvironment) {
         {"not an object", R"(["http://a.test:1"])", nullptr, nullptr, "", "", 1},
         {"unknown key", R"({"server": "http://a.test:1", "secret": "s", "sever": "x"})", nullptr, nullptr, "", "", 1},
         {"not a text", R"({"server": 8080, "secret": "s"})", nullptr, nullptr, "", "", 1},
+        {"number out of range", R"({"server": "http://a.test:1", "secret": 1e999})", nullptr, nullptr, "", "", 1},
+        {"nested too deeply", R"({"server": "http://a.test:1", "secret": )" + std::string(100000, '[') + "}", nullptr,
+         nullptr, "", "", 1},
         {"bad file, environment still counts", "{", "http://b.test:2", "env-secret", "http://b.test:2", "env-secret",
          1},
         {"server without secret", R"({"server": "http://a.test:1"})", nullptr, nullptr, "http://a.test:1", "", 1},
@@ -104,6 +109,30 @@ TEST_F(BestTimeSettingsTest, BadFileNamesItsPosition) {
     Settings::Load(home);
     ASSERT_EQ(Log::Lines().size(), 1u);
     EXPECT_EQ(Log::Lines()[0], home + "/settings.json:3:14: not valid JSON; no best-time server");
+
+    WriteFile("{\"secret\": 1e999}");
+    Log::Clear();
+    Settings::Load(home);
+    EXPECT_EQ(Log::Lines(), std::vector<std::string>{home + "/settings.json:1:12: number out of range; no best-time server"});
+}
+
+// A named pipe in place of the file would make a plain open wait for a writer.
+TEST_F(BestTimeSettingsTest, APipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
+    const std::string path = home + "/settings.json";
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        std::filesystem::remove_all(path);
+        if (pipe) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else std::filesystem::create_directory(path);
+        Log::Clear();
+        Settings loaded;
+        if (!ReturnsWithoutWaiting(path, [&] { loaded = Settings::Load(home); })) {
+            ADD_FAILURE() << "loading the settings waited for a writer";
+            continue;
+        }
+        EXPECT_FALSE(loaded.HasServer());
+        EXPECT_EQ(Log::Lines(), std::vector<std::string>{path + ": cannot read the file (not a regular file); no best-time server"});
+    }
 }
 
 // The maker's links of the info screen sit beside the server address; each

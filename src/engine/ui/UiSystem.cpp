@@ -179,6 +179,8 @@ void UiSystem::Update(Scene& scene, InputSystem& input, float unscaledDelta) {
     if (InputField* f = Editing()) f->ProcessEditing(unscaledDelta);
     else UpdateNavigation(scene, input, unscaledDelta);
     for (Selectable* s : scene.FindObjectsOfType<Selectable>()) s->UpdateTint(unscaledDelta);
+    // Decided after this frame's editing, so the Enter that ends it is seen by the game.
+    input.SetTextCapture(Editing() != nullptr);
 }
 
 UiSystem& Ui() { return *Runtime::Current()->ui; }

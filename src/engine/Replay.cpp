@@ -1,0 +1,120 @@
+#include "engine/Replay.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// "WORD rest": the rest, trimmed, or nothing when the line is not that word.
+std::optional<std::string> After(const std::string& line, const std::string& word) {
+    if (line.rfind(word, 0) != 0 || (line.size() > word.size() && line[word.size()] != ' ' && line[word.size()] != '\t'))
+        return std::nullopt;
+    return Trim(line.substr(word.size()));
+}
+
+template <class Int>
+bool WholeNumber(const std::string& text, Int& out) {
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// "scene N loads N"
+bool ParseEnding(const std::string& rest, Replay::Ending& out) {
+    std::istringstream words(rest);
+    std::string sceneWord, scene, loadsWord, loads, extra;
+    words >> sceneWord >> scene >> loadsWord >> loads;
+    return sceneWord == "scene" && loadsWord == "loads" && !(words >> extra) && WholeNumber(scene, out.scene) &&
+           WholeNumber(loads, out.loads) && out.scene >= 0 && out.loads >= 0;
+}
+
+}  // namespace
+
+bool Replay::Parse(const std::string& text, const std::string& origin, Replay& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& message) {
+        error = origin + ":" + std::to_string(lineNo) + ":1: " + message;
+        return false;
+    };
+    Replay r;
+    auto next = [&] {
+        ++lineNo;
+        if (!std::getline(in, line)) line.clear();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    };
+    next();
+    if (line != MAGIC) return fail("not a replay file");
+    next();
+    auto scene = After(line, "scene");
+    if (!scene || scene->empty()) return fail("expected \"scene INDEX\" or \"scene NAME\"");
+    r.scene = *scene;
+    next();
+    auto seed = After(line, "seed");
+    if (!seed || !WholeNumber(*seed, r.seed)) return fail("expected \"seed N\"");
+    int windowWidth = DEFAULT_WINDOW_WIDTH, windowHeight = DEFAULT_WINDOW_HEIGHT;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (Trim(line).empty()) continue;
+        if (r.ending) return fail("nothing may follow the end line");
+        if (auto rest = After(line, "window")) {
+            std::istringstream words(*rest);
+            std::string w, h, extra;
+            words >> w >> h;
+            if ((words >> extra) || !WholeNumber(w, windowWidth) || !WholeNumber(h, windowHeight) || windowWidth < 1 ||
+                windowHeight < 1 || windowWidth > MAX_WINDOW_SIZE || windowHeight > MAX_WINDOW_SIZE)
+                return fail("expected \"window WIDTH HEIGHT\" (1 to 16384 pixels each)");
+            continue;
+        }
+        if (auto rest = After(line, "end")) {
+            Ending e;
+            if (!ParseEnding(*rest, e)) return fail("expected \"end scene N loads N\"");
+            r.ending = e;
+            continue;
+        }
+        size_t space = line.find(' ');
+        std::string dtText = line.substr(0, space);
+        Frame f;
+        auto parsed = std::from_chars(dtText.data(), dtText.data() + dtText.size(), f.deltaTime);
+        if (parsed.ec != std::errc() || parsed.ptr != dtText.data() + dtText.size() || !(f.deltaTime >= 0) ||
+            !(f.deltaTime <= 1))
+            return fail("bad frame: expected a delta time from 0 to 1 seconds");
+        std::string problem;
+        if (!InputFrame::FromLine(space == std::string::npos ? "" : line.substr(space + 1), f.input, problem))
+            return fail("bad frame" + (problem.empty() ? std::string() : ": " + problem));
+        f.windowWidth = windowWidth;
+        f.windowHeight = windowHeight;
+        r.frames.push_back(std::move(f));
+    }
+    out = std::move(r);
+    return true;
+}
+
+std::string Replay::HeaderText(const std::string& scene, uint64_t seed) {
+    return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n";
+}
+
+std::string Replay::FrameLine(float deltaTime, const InputFrame& input) {
+    return FormatFloat(deltaTime) + ' ' + input.ToLine() + '\n';
+}
+
+std::string Replay::WindowLine(int width, int height) {
+    return "window " + std::to_string(width) + " " + std::to_string(height) + "\n";
+}
+
+std::string Replay::EndingLine(const Ending& e) {
+    return "end scene " + std::to_string(e.scene) + " loads " + std::to_string(e.loads) + "\n";
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/WithoutWaiting.h"
+
+using engine::Log;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A windowed run keeps its log in the per-user folder; a named pipe or a
+// folder left there must not hold the game before its first line.
+TEST(Log, TheLogFileIsARegularFileOrNone) {
+    std::string pattern = (fs::temp_directory_path() / "log-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string path = pattern + "/blockfall.log";
+    for (const char* kind : {"pipe", "folder", "file"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(path);
+        if (std::string(kind) == "pipe") ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        if (std::string(kind) == "folder") fs::create_directory(path);
+        if (std::string(kind) == "file") std::ofstream(path) << "the last run's lines\n";
+        Log::Clear();
+        if (!ReturnsWithoutWaiting(path, [&] { Log::OpenFile(path); })) {
+            Log::CloseFile();
+            ADD_FAILURE() << "opening the log waited for a reader";
+            continue;
+        }
+        Log::Info("a line");
+        Log::CloseFile();
+        if (std::string(kind) == "file") {
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            EXPECT_EQ(text.str(), "a line\n") << "the last run's lines are replaced";
+            EXPECT_EQ(Log::Lines().size(), 1u);
+        } else {
+            ASSERT_EQ(Log::Lines().size(), 2u);
+            EXPECT_EQ(Log::Lines()[0].rfind(path + ": ", 0), 0u) << Log::Lines()[0];
+        }
+    }
+    fs::remove_all(pattern);
+}
+
+}  // namespace
