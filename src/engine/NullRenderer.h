@@ -28,6 +28,7 @@ protected:
     std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) override;
     void DrawImage(const Image&, float, float, float, float) override {}
     void DrawText(const TextLabel&, const RenderedText&, float, float, const Camera::PixelRect*) override {}
+    void DrawFrame(const Camera::PixelRect&, float, Color) override {}
 
 private:
     int width, height;

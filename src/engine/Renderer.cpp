@@ -6,6 +6,7 @@
 #include "engine/Data.h"
 #include "engine/Letterbox.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
@@ -111,9 +112,33 @@ const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest&
     return label.rendered->w > 0 ? label.rendered.get() : nullptr;
 }
 
+void Renderer::DrawSelectionCue(const UiSelectionCue& cue, const Letterbox& box) {
+    // Canvas units of the gap between control and frame and of its width;
+    // whole pixels, at least one, so the frame stays crisp at any size.
+    constexpr float GAP = 6, THICKNESS = 6;
+    float t = std::max(1.0f, std::round(THICKNESS * box.scale));
+    float out = std::max(1.0f, std::round(GAP * box.scale)) + t;
+    Vec2 topLeft = box.ToWindow({cue.rect.x, cue.rect.y + cue.rect.h}, Canvas::REFERENCE_HEIGHT);
+    float x0 = std::round(topLeft.x) - out, y0 = std::round(topLeft.y) - out;
+    float x1 = std::round(topLeft.x + cue.rect.w * box.scale) + out, y1 = std::round(topLeft.y + cue.rect.h * box.scale) + out;
+    selectionCue = Camera::PixelRect{x0, y0, x1 - x0, y1 - y0};
+    DrawFrame(*selectionCue, t, cue.color);
+}
+
 void Renderer::DrawInterface(const Scene& scene) {
     Letterbox box = Canvas::Fit(Width(), Height());
-    for (const UiDrawItem& item : UiSystem::DrawList(scene)) {
+    const std::vector<UiDrawItem> list = UiSystem::DrawList(scene);
+    Runtime* rt = Runtime::Current();
+    std::optional<UiSelectionCue> cue;
+    if (rt && rt->ui) cue = rt->ui->SelectionCue(list);
+    selectionCue.reset();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const UiDrawItem& item = list[i];
+        // On top of the control's whole canvas, under any canvas above it.
+        if (cue && i > cue->after) {
+            DrawSelectionCue(*cue, box);
+            cue.reset();
+        }
         // Canvas rectangles (y up) to window pixels (y down).
         Vec2 topLeft = box.ToWindow({item.rect.x, item.rect.y + item.rect.h}, Canvas::REFERENCE_HEIGHT);
         float w = item.rect.w * box.scale, h = item.rect.h * box.scale;
@@ -149,6 +174,7 @@ void Renderer::DrawInterface(const Scene& scene) {
         Camera::PixelRect clip{topLeft.x, topLeft.y, w, h};
         DrawText(*label, *t, std::round(tx), std::round(ty), &clip);
     }
+    if (cue) DrawSelectionCue(*cue, box);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // view of fixed `aspect` letterboxed into the window: a window of another
 // shape shows bars, never more of the world.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
 
 class Image;
 struct UiRect;
+struct UiSelectionCue;
+struct Letterbox;
 
 // How the window opens: size in pixels (0 = the default 1280x720) and
 // fullscreen (a desktop-sized borderless window).
@@ -112,6 +115,9 @@ public:
     // Texts rasterised so far (a label is rasterised again only when what it
     // shows, its size or its style changes): a test hook.
     uint64_t TextRasterisations() const { return rasterisations; }
+    // The selection cue of the last drawn frame, its outer edge in window
+    // pixels (top-left origin), or none: a test hook.
+    const std::optional<Camera::PixelRect>& SelectionCueRect() const { return selectionCue; }
 
 protected:
     // The label's rasterised text for this request, made when it differs from
@@ -126,9 +132,14 @@ protected:
     // `clip` (window pixels) shows when one is given.
     virtual void DrawText(const TextLabel& label, const RenderedText& text, float x, float y,
                           const Camera::PixelRect* clip = nullptr) = 0;
+    // A frame `thickness` pixels wide just inside `outer` (whole pixels),
+    // its corners cut by one thickness like the game's pixel-art panels.
+    virtual void DrawFrame(const Camera::PixelRect& outer, float thickness, Color color) = 0;
 
 private:
+    void DrawSelectionCue(const UiSelectionCue& cue, const Letterbox& box);
     uint64_t rasterisations = 0;
+    std::optional<Camera::PixelRect> selectionCue;
 };
 
 // The renderer of the running engine.

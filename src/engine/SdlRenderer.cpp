@@ -266,6 +266,17 @@ void SdlRenderer::DrawImage(const Image& image, float x, float y, float w, float
     SDL_RenderCopyF(renderer, tex, &src, &dst);
 }
 
+void SdlRenderer::DrawFrame(const Camera::PixelRect& o, float t, Color c) {
+    if (c.a <= 0 || o.w <= 2 * t || o.h <= 2 * t) return;
+    // Four sides, none reaching a corner: the cut corners of a pixel-art frame.
+    const SDL_FRect sides[4] = {{o.x + t, o.y, o.w - 2 * t, t},
+                                {o.x + t, o.y + o.h - t, o.w - 2 * t, t},
+                                {o.x, o.y + t, t, o.h - 2 * t},
+                                {o.x + o.w - t, o.y + t, t, o.h - 2 * t}};
+    SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderFillRectsF(renderer, sides, 4);
+}
+
 void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
     if (s.color.a <= 0) return;
     float ppu = cam.PixelsPerUnit();

@@ -48,6 +48,7 @@ protected:
     void DrawImage(const Image& image, float x, float y, float w, float h) override;
     void DrawText(const TextLabel& label, const RenderedText& text, float x, float y,
                   const Camera::PixelRect* clip = nullptr) override;
+    void DrawFrame(const Camera::PixelRect& outer, float thickness, Color color) override;
 
 private:
     SdlRenderer() = default;

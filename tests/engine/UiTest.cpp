@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -233,6 +234,58 @@ TEST(UiNavigation, AutomaticFindsTheNearestControlInTheDirectionAndNoneStays) {
     EXPECT_EQ(Ui().Selected(), volume);
     t.Frames(20, down);  // past it: one more step
     EXPECT_EQ(Ui().Selected(), name);
+}
+
+TEST(UiNavigation, TheSelectionCueFramesTheSelectedControlOnlyWhileKeysNavigate) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto sel = [&](const char* path) { return t.Find(path)->GetComponent<Selectable>(); };
+    Selectable* play = sel("Canvas/Panel/Play");
+    Selectable* volume = sel("Canvas/Panel/Volume");
+    Selectable* quit = sel("Canvas/Panel/Quit");  // not interactable
+    Canvas* canvas = t.Find("Canvas")->GetComponent<Canvas>();
+    InputFrame idle, down, up, moved, submit;
+    down.axes["Vertical"] = -1;
+    up.axes["Vertical"] = 1;
+    moved.mousePosition = {5, 5};
+    submit.buttons = {"Submit"};
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        InputFrame input;
+        Selectable* framed;  // null: no cue
+    } steps[] = {
+        {"selected by code before any key", [&] { Ui().SetSelected(play); }, idle, nullptr},
+        {"an arrow moves the selection and shows the cue", [] {}, down, volume},
+        {"it stays while the keys rest", [] {}, idle, volume},
+        {"it follows the selection back", [] {}, up, play},
+        {"the pointer moves: hidden", [] {}, moved, nullptr},
+        {"the pointer rests: still hidden", [] {}, moved, nullptr},
+        {"Submit is a key too", [&] { Ui().SetSelected(volume); }, submit, volume},
+        {"nothing selected", [] { Ui().ClearSelection(); }, down, nullptr},
+        {"a control that is not interactable", [&] { Ui().SetSelected(quit); }, down, nullptr},
+        {"a hidden control", [&] { Ui().SetSelected(play); play->Owner().SetActive(false); }, down, nullptr},
+        {"a canvas that turns it off", [&] { play->Owner().SetActive(true); Ui().SetSelected(play); canvas->selectionCue = false; }, down, nullptr},
+        {"turned on again", [&] { canvas->selectionCue = true; }, up, play},
+    };
+    for (const Step& s : steps) {
+        s.before();
+        t.Frames(1, s.input);
+        const auto& cue = Rendering().SelectionCueRect();
+        if (!s.framed) {
+            EXPECT_FALSE(cue.has_value()) << s.what;
+            continue;
+        }
+        ASSERT_TRUE(cue.has_value()) << s.what;
+        EXPECT_EQ(Ui().Selected(), s.framed) << s.what;
+        // A few pixels outside the control on every side.
+        UiRect r = CanvasRectOf(s.framed->Owner());
+        Vec2 a = At({r.x, r.y + r.h}), b = At({r.x + r.w, r.y});
+        for (float gap : {a.x - cue->x, a.y - cue->y, cue->x + cue->w - b.x, cue->y + cue->h - b.y}) {
+            EXPECT_GE(gap, 4) << s.what;
+            EXPECT_LE(gap, 12) << s.what;
+        }
+    }
 }
 
 TEST(UiSlider, ValuesAreClampedAndRoundedAndShownAsFill) {

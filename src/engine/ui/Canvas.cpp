@@ -5,7 +5,11 @@
 
 namespace engine {
 
-void Canvas::Configure(PropReader& r) { r.Read("sortOrder", sortOrder); }
+void Canvas::Configure(PropReader& r) {
+    r.Read("sortOrder", sortOrder);
+    r.Read("selectionCue", selectionCue);
+    r.Read("selectionCueColor", selectionCueColor);
+}
 
 Letterbox Canvas::Fit(int windowWidth, int windowHeight) {
     return FitLetterbox({static_cast<float>(windowWidth), static_cast<float>(windowHeight)}, {REFERENCE_WIDTH, REFERENCE_HEIGHT});

@@ -5,8 +5,11 @@
 // activating its object; canvases with a larger `sortOrder` draw on top.
 // Everything on canvases draws over the world.
 //
-// Data keys: "sortOrder" (int, default 0). A canvas inside another canvas
-// is laid out and drawn as part of its parent; only root canvases sort.
+// Data keys: "sortOrder" (int, default 0), "selectionCue" (bool, default
+// true: a frame around the selected control while keys or a pad navigate),
+// "selectionCueColor" (colour of that frame). A canvas inside another canvas
+// is laid out and drawn as part of its parent; only root canvases sort. The
+// nearest canvas above the selected control decides about its cue.
 #include "engine/Component.h"
 #include "engine/Letterbox.h"
 #include "engine/Math.h"
@@ -22,6 +25,9 @@ public:
     static constexpr float REFERENCE_HEIGHT = 1080;
 
     int sortOrder = 0;
+    bool selectionCue = true;
+    // Warm yellow: reads on the dark-blue panels and beside the light buttons.
+    Color selectionCueColor{1.0f, 0.82f, 0.25f, 1.0f};
 
     // The reference screen inside a window of this many pixels.
     static Letterbox Fit(int windowWidth, int windowHeight);

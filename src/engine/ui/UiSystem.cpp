@@ -17,17 +17,17 @@ namespace engine {
 namespace {
 // `rect` and `scale` are the object's own place and content scale, worked
 // out from its parent's on the way down.
-void Collect(const SceneObject& obj, const UiRect& rect, Vec2 scale, std::vector<UiDrawItem>& out) {
+void Collect(const SceneObject& obj, const UiRect& rect, Vec2 scale, const Canvas* root, std::vector<UiDrawItem>& out) {
     if (!obj.ActiveInHierarchy()) return;
     for (auto& c : obj.Components()) {
         auto* g = dynamic_cast<const Graphic*>(c.get());
         if (!g || !g->IsAlive() || !g->Enabled()) continue;
-        out.push_back({g, rect});
+        out.push_back({g, rect, root});
     }
     for (auto& ch : obj.Children()) {
         Vec2 childScale;
         const UiRect childRect = ChildRectOf(*ch, rect, scale, childScale);
-        Collect(*ch, childRect, childScale, out);
+        Collect(*ch, childRect, childScale, root, out);
     }
 }
 
@@ -45,8 +45,32 @@ std::vector<UiDrawItem> UiSystem::DrawList(const Scene& scene) {
         if (IsRootCanvas(*c)) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<UiDrawItem> out;
-    for (const Canvas* c : roots) Collect(c->Owner(), CanvasRectOf(c->Owner()), {1, 1}, out);
+    for (const Canvas* c : roots) Collect(c->Owner(), CanvasRectOf(c->Owner()), {1, 1}, c, out);
     return out;
+}
+
+std::optional<UiSelectionCue> UiSystem::SelectionCue(const std::vector<UiDrawItem>& list) const {
+    const Selectable* s = selected.Get();
+    if (!keyNavigation || !s || !s->IsActiveAndEnabled() || !s->interactable) return std::nullopt;
+    const SceneObject& owner = s->Owner();
+    const Canvas* canvas = owner.GetComponentInParent<Canvas>();
+    if (!canvas || !canvas->selectionCue) return std::nullopt;
+    const SceneObject* target = s->targetGraphic.Get();
+    // Shown only when the control itself is: one of its own graphics (or its
+    // target graphic) is drawn and not faded out.
+    const Canvas* root = nullptr;
+    for (const UiDrawItem& item : list) {
+        const SceneObject& o = item.graphic->Owner();
+        if ((&o == &owner || &o == target) && item.graphic->DrawColor().a > 0.01f) {
+            root = item.canvas;
+            break;
+        }
+    }
+    if (!root) return std::nullopt;
+    size_t after = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].canvas == root) after = i;
+    return UiSelectionCue{CanvasRectOf(owner), canvas->selectionCueColor, after};
 }
 
 Selectable* UiSystem::HitTest(const Scene& scene, Vec2 p) {
@@ -117,6 +141,7 @@ void UiSystem::UpdatePointer(Scene& scene, InputSystem& input) {
     if (touch) lastTouch = touches.front();
     Vec2 p = Canvas::WindowToCanvas(window);
     bool usePointer = touch || input.PointerUsed() || down || pointerWasDown;
+    if (usePointer) keyNavigation = false;
     Selectable* over = usePointer ? HitTest(scene, p) : hovered.Get();
     if (over != hovered.Get()) {
         if (Selectable* old = hovered.Get()) old->OnPointerExit();
@@ -164,6 +189,7 @@ void UiSystem::UpdateNavigation(Scene& scene, InputSystem& input, float dt) {
     }
     heldDx = dx;
     heldDy = dy;
+    if (dx != 0 || dy != 0 || input.GetButtonDown("Submit")) keyNavigation = true;
     Selectable* s = selected.Get();
     if (fire && s && !s->OnMove(dx, dy))
         if (Selectable* next = FindNeighbour(scene, *s, dx, dy)) SetSelected(next);

@@ -12,10 +12,15 @@
 //            moves the selection (see Selectable navigation); held, it
 //            repeats after `repeatDelay` every `repeatInterval` (real time).
 //   submit   the "Submit" button (Enter, pad A) clicks the selected control.
+// While the last of these came from keys or a pad, not the pointer, the
+// selected control shows a cue (a frame just outside it) so a keyboard
+// player sees where they are; the pointer shows its place itself.
 // While a text input field is being edited, keys go to it instead, and
 // bound buttons and axes that come from held keys read as idle for the game
 // (InputSystem::SetTextCapture).
 // The selection never points at a destroyed control; a scene load clears it.
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "engine/Math.h"
@@ -36,6 +41,17 @@ class SceneObject;
 struct UiDrawItem {
     const Graphic* graphic;
     UiRect rect;
+    const Canvas* canvas;  // the root canvas it is drawn on
+};
+
+// The frame drawn around the selected control: the control's rectangle
+// (canvas units; the renderer puts the frame a few pixels outside it), its
+// colour, and the draw list item it goes on top of (the last one of the
+// control's root canvas, so a higher canvas still covers it).
+struct UiSelectionCue {
+    UiRect rect;
+    Color color;
+    size_t after = 0;
 };
 
 class UiSystem {
@@ -54,6 +70,13 @@ public:
     Selectable* Hovered() const { return hovered.Get(); }
     // The text input field being edited, if any.
     InputField* Editing() const;
+    // The last navigation came from keys or a pad (a direction, Submit),
+    // not from the pointer (moved, pressed or touched).
+    bool NavigatingByKeys() const { return keyNavigation; }
+    // The selection cue over this frame's draw list: none while the pointer
+    // leads, nothing is selected, the control is not interactable, its
+    // canvas turns the cue off, or none of its graphics shows.
+    std::optional<UiSelectionCue> SelectionCue(const std::vector<UiDrawItem>& drawList) const;
 
     // Every graphic of the active canvases, bottom first: root canvases by
     // sort order (ties in scene order), inside a canvas in hierarchy order.
@@ -73,6 +96,7 @@ private:
     Ref<Selectable> pressedOn;
     bool pointerWasDown = false;
     bool touchWasDown = false;
+    bool keyNavigation = false;
     Vec2 lastTouch;
     int heldDx = 0, heldDy = 0;
     float heldTime = 0;
