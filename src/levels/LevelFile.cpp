@@ -93,6 +93,7 @@ struct Settings {
     bool story = false;
     std::string next;
     std::optional<float> trim;  // absent: the hero template's own value
+    std::optional<float> par;   // seconds; read by the level check only
 };
 
 bool ParseSetting(const std::string& key, const std::string& value, Settings& s, std::string& problem) {
@@ -108,17 +109,24 @@ bool ParseSetting(const std::string& key, const std::string& value, Settings& s,
         s.next = value.size() >= 2 && value.front() == '"' && value.back() == '"' ? value.substr(1, value.size() - 2) : value;
         return true;
     }
-    if (key == "trim") {
+    auto parseNumber = [&](std::optional<float>& out) {
         try {
             size_t used = 0;
-            const float trim = std::stof(value, &used);
-            if (used != value.size() || !std::isfinite(trim)) throw std::invalid_argument(value);
-            s.trim = trim;
+            const float number = std::stof(value, &used);
+            if (used != value.size() || !std::isfinite(number)) throw std::invalid_argument(value);
+            out = number;
             return true;
         } catch (const std::exception&) {
             problem = "expected a number";
             return false;
         }
+    };
+    if (key == "trim") return parseNumber(s.trim);
+    if (key == "par") {
+        if (!parseNumber(s.par)) return false;
+        if (*s.par > 0) return true;
+        problem = "expected a time above 0 seconds";
+        return false;
     }
     problem = "unknown setting \"" + key + "\"";
     return false;
@@ -169,6 +177,28 @@ bool LevelFile::ParseLegend(const std::string& text, const std::string& legendPa
         out[key[0]] = c;
     }
     return true;
+}
+
+std::optional<LevelFile::Header> LevelFile::ReadHeader(const std::string& path, const std::string& text,
+                                                      engine::DataError& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    Settings settings;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string t = Trim(line);
+        if (t == "grid:") break;
+        size_t eq = t.find('=');
+        // Cell values ("at X,Y ...") are the scene builder's business.
+        if (t.empty() || t[0] == '#' || t.rfind("at ", 0) == 0 || eq == std::string::npos) continue;
+        std::string problem;
+        if (!ParseSetting(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), settings, problem)) {
+            Fail(error, path, lineNo, 1, problem);
+            return std::nullopt;
+        }
+    }
+    return Header{settings.story, settings.next, settings.par};
 }
 
 std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {
