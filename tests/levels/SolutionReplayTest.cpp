@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -33,7 +34,9 @@ Played Replay(const std::string& name) {
 }
 
 TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
-    for (int level = 1; level <= 16; ++level) {
+    // Every level with a shipped solution, so a new level is checked without editing this.
+    for (int level = 1; std::filesystem::exists(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
+         ++level) {
         Played p = Replay(std::to_string(level));
         EXPECT_EQ(p.status, 0) << "level " << level;
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.log;
