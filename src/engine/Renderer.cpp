@@ -1,12 +1,17 @@
 #include "engine/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Data.h"
-#include "engine/Localization.h"
+#include "engine/Letterbox.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -21,20 +26,6 @@ void Sprite::Configure(PropReader& r) {
     r.Read("tiled", tiled);
 }
 
-void TextLabel::Configure(PropReader& r) {
-    r.Read("text", text);
-    r.Read("message", message);
-    r.Read("color", color);
-    r.Read("height", height);
-    r.ReadEnum("align", align, {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
-    r.Read("order", order);
-    r.Read("outline", outline);
-}
-
-std::string TextLabel::ShownText() const {
-    return message.empty() ? text : Localization::Instance().Translate(message);
-}
-
 void Camera::Configure(PropReader& r) {
     r.Read("viewSize", viewSize);
     r.Read("aspect", aspect);
@@ -46,8 +37,9 @@ Camera* Camera::Main() { return Scenes().Active().FindObjectOfType<Camera>(); }
 Camera::PixelRect Camera::ViewRect() const {
     float w = static_cast<float>(Rendering().Width()), h = static_cast<float>(Rendering().Height());
     if (aspect <= 0) return {0, 0, w, h};
-    float vw = std::min(w, h * aspect), vh = std::min(h, w / aspect);
-    return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+    // The same fit as the interface's reference screen, so both share their bars.
+    Letterbox box = FitLetterbox({w, h}, {aspect, 1});
+    return {box.offset.x, box.offset.y, box.size.x, box.size.y};
 }
 
 float Camera::PixelsPerUnit() const {
@@ -87,10 +79,76 @@ Vec2 Camera::WorldToScreen(Vec2 w) const {
 
 namespace engine {
 
-std::unique_ptr<Renderer> Renderer::Create(bool headless, const std::string& title) {
+std::unique_ptr<Renderer> Renderer::Create(bool headless, const std::string& title, const WindowOptions& window) {
     if (!headless)
-        if (auto r = SdlRenderer::Open(title)) return r;
-    return std::make_unique<NullRenderer>();
+        if (auto r = SdlRenderer::Open(title, window)) return r;
+    return std::make_unique<NullRenderer>(window.width, window.height);
+}
+
+std::string TextRequest::Key() const {
+    // Only ever compared for equality, once per label and frame: the raw
+    // bytes of the style, then the text (no number formatting).
+    struct Style {
+        int pixels, wrapWidth, align, outline;
+        float r, g, b, a;
+    } style{pixels, wrapWidth, align, outline ? 1 : 0, 0, 0, 0, 0};
+    if (outline) style = {pixels, wrapWidth, align, 1, outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a};
+    std::string k(reinterpret_cast<const char*>(&style), sizeof style);
+    return k + text;
+}
+
+const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest& request) {
+    if (request.text.empty()) return nullptr;
+    std::string key = request.Key();
+    if (label.rendered && label.rendered->maker == this && label.rendered->key == key)
+        return label.rendered->w > 0 ? label.rendered.get() : nullptr;
+    ++rasterisations;
+    label.rendered = Rasterise(request);
+    // A text that cannot be rasterised (no font) is remembered as empty, not tried every frame.
+    if (!label.rendered) label.rendered = std::make_shared<RenderedText>();
+    label.rendered->key = std::move(key);
+    label.rendered->maker = this;
+    return label.rendered->w > 0 ? label.rendered.get() : nullptr;
+}
+
+void Renderer::DrawInterface(const Scene& scene) {
+    Letterbox box = Canvas::Fit(Width(), Height());
+    for (const UiDrawItem& item : UiSystem::DrawList(scene)) {
+        // Canvas rectangles (y up) to window pixels (y down).
+        Vec2 topLeft = box.ToWindow({item.rect.x, item.rect.y + item.rect.h}, Canvas::REFERENCE_HEIGHT);
+        float w = item.rect.w * box.scale, h = item.rect.h * box.scale;
+        if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
+            DrawImage(*img, topLeft.x, topLeft.y, w, h);
+            continue;
+        }
+        auto* label = dynamic_cast<const TextLabel*>(item.graphic);
+        if (!label || label->DrawColor().a <= 0) continue;
+        TextRequest req;
+        req.text = label->DisplayText();
+        float want = std::max(1.0f, label->fontSize * box.scale);
+        req.pixels = std::max(8, static_cast<int>(std::lround(want)));
+        req.wrapWidth = label->wrap ? std::max(1, static_cast<int>(w)) : 0;
+        req.align = static_cast<int>(label->align);
+        req.outline = label->outline;
+        req.outlineColor = label->outlineColor;
+        const RenderedText* t = TextFor(*label, req);
+        if (!t) continue;
+        float tx = label->align == TextLabel::Align::Left    ? topLeft.x
+                   : label->align == TextLabel::Align::Right ? topLeft.x + w - t->w
+                                                             : topLeft.x + (w - t->w) / 2;
+        float ty = label->verticalAlign == TextLabel::VerticalAlign::Top      ? topLeft.y
+                   : label->verticalAlign == TextLabel::VerticalAlign::Bottom ? topLeft.y + h - t->h
+                                                                              : topLeft.y + (h - t->h) / 2;
+        if (label->wrap) {
+            DrawText(*label, *t, std::round(tx), std::round(ty));
+            continue;
+        }
+        // One line that may outgrow its rectangle (a text field): cut to the
+        // rectangle, showing the end, where typing happens.
+        if (t->w > w) tx = topLeft.x + w - t->w;
+        Camera::PixelRect clip{topLeft.x, topLeft.y, w, h};
+        DrawText(*label, *t, std::round(tx), std::round(ty), &clip);
+    }
 }
 
 }  // namespace engine

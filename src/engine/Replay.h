@@ -9,6 +9,9 @@
 //                                 has changed since fails before it starts
 //   0.016666668 h=1 v=0 m=0,0 p=0,0   one line per frame: its delta time in
 //   ...                           seconds (0 to 1), then its input (InputFrame::ToLine)
+//   window 1920 1080              the window size (pixels) of the frames after it,
+//                                 when not 1280x720: recorded clicks then hit
+//                                 the same controls in a headless playback
 //   end scene 2 loads 2           how the run ended: the scene it was in and
 //                                 how many scenes it loaded, the first included
 //
@@ -26,10 +29,13 @@ namespace engine {
 class Replay {
 public:
     static constexpr const char* MAGIC = "blockfall-replay 1";
+    static constexpr int DEFAULT_WINDOW_WIDTH = 1280, DEFAULT_WINDOW_HEIGHT = 720;
+    static constexpr int MAX_WINDOW_SIZE = 16384;
 
     struct Frame {
         float deltaTime = 0;
         InputFrame input;
+        int windowWidth = DEFAULT_WINDOW_WIDTH, windowHeight = DEFAULT_WINDOW_HEIGHT;
     };
     struct Ending {
         int scene = -1;  // build index
@@ -50,6 +56,7 @@ public:
     // The lines a recording writes, each with its newline.
     static std::string HeaderText(const std::string& scene, uint64_t seed, const std::string& sceneHash = "");
     static std::string FrameLine(float deltaTime, const InputFrame& input);
+    static std::string WindowLine(int width, int height);
     static std::string EndingLine(const Ending& ending);
 
     // 16 lowercase hex digits of the 64-bit FNV-1a hash of `text`'s bytes:

@@ -16,11 +16,13 @@
 #include "engine/InputScript.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/Renderer.h"
 #include "engine/Replay.h"
 #include "engine/Tween.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -83,6 +85,7 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     scenes = std::make_unique<SceneManager>(world);
     prefs = std::make_unique<PreferenceStore>();
     http = std::make_unique<HttpClient>();
+    ui = std::make_unique<UiSystem>();
     std::string prefsFile = !options.prefsPath.empty() ? options.prefsPath
                             : (options.memoryPrefs || home.empty()) ? std::string()
                                                                     : home + "/prefs.json";
@@ -97,7 +100,9 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
         if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0) sdlStarted = true;
         else Log::Warning(std::string("SDL: ") + SDL_GetError());
     }
-    renderer = Renderer::Create(options.headless, app.productName);
+    renderer = Renderer::Create(options.headless, app.productName, options.window);
+    // SDL types into every window from the start; only text fields ask for it.
+    input->StopTextInput();
     audio = AudioDevice::Create(options.headless);
 }
 
@@ -227,7 +232,14 @@ bool Runtime::NextScriptFrame() {
     const auto& steps = script->steps;
     while (scriptStep < steps.size() && time.unscaledTime >= steps[scriptStep].until - 1e-9) ++scriptStep;
     if (scriptStep >= steps.size()) return false;
-    input->Inject(steps[scriptStep].input);
+    InputFrame frame = steps[scriptStep].input;
+    // Held input repeats every frame of a step; typed and pasted text is typed once.
+    if (scriptStep == lastScriptStep) {
+        frame.text.clear();
+        frame.paste.clear();
+    }
+    lastScriptStep = scriptStep;
+    input->Inject(frame);
     return true;
 }
 
@@ -235,12 +247,22 @@ bool Runtime::NextReplayFrame(float& dt) {
     if (replayFrame >= replay->frames.size()) return false;
     const Replay::Frame& f = replay->frames[replayFrame++];
     dt = f.deltaTime;
+    // Lay out and hit-test in the window the frame was recorded in.
+    if (auto* null = dynamic_cast<NullRenderer*>(renderer.get()); null && (null->Width() != f.windowWidth || null->Height() != f.windowHeight))
+        null->Resize(f.windowWidth, f.windowHeight);
     input->Inject(f.input);
     return true;
 }
 
 void Runtime::RecordFrame(float dt) {
-    if (recordOut) recordOut << Replay::FrameLine(dt, input->Capture());
+    if (!recordOut) return;
+    int w = renderer->Width(), h = renderer->Height();
+    if (w != recordedWidth || h != recordedHeight) {
+        recordOut << Replay::WindowLine(w, h);
+        recordedWidth = w;
+        recordedHeight = h;
+    }
+    recordOut << Replay::FrameLine(dt, input->Capture());
 }
 
 void Runtime::SetFocus(bool focused) {
@@ -251,6 +273,7 @@ void Runtime::SetFocus(bool focused) {
 
 void Runtime::PumpEvents() {
     if (!sdlStarted) return;
+    input->SetPointerScale(renderer->PixelsPerPoint());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -260,6 +283,14 @@ void Runtime::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
                 break;
             case SDL_KEYDOWN:
+                // F11 and Alt+Enter switch between the window and fullscreen.
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                      ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                                       (e.key.keysym.mod & KMOD_ALT)))) {
+                    renderer->ToggleFullscreen();
+                    // Alt+Enter is not an Enter for the game.
+                    if (e.key.keysym.sym != SDLK_F11) continue;
+                }
                 // F12 saves a screenshot in the per-user folder.
                 if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
                     std::string dir = (home.empty() ? std::string(".") : home) + "/screenshots";
@@ -309,6 +340,7 @@ void Runtime::Frame(float unscaledDelta) {
     world.RunStarts();
     FixedSteps();
     world.RunStarts();
+    ui->Update(world, *input, unscaledDelta);
     world.RunUpdate();
     world.RunRoutines(time.frameCount, time.time, time.unscaledTime);
     tweens->Update(time.frameDeltaTime, unscaledDelta);

@@ -3,11 +3,13 @@
 // any shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
@@ -23,26 +25,12 @@ using engine::Log;
 
 namespace {
 
-// A window of a chosen size that draws nothing.
-class SizedRenderer : public engine::Renderer {
-public:
-    SizedRenderer(int w, int h) : w(w), h(h) {}
-    bool IsHeadless() const override { return true; }
-    int Width() const override { return w; }
-    int Height() const override { return h; }
-    void Draw(const engine::Scene&) override {}
-    bool Screenshot(const std::string&) override { return false; }
-
-private:
-    int w, h;
-};
-
 class LevelPlayTest : public ::testing::Test {
 protected:
     void Load(int level, int windowW = 1280, int windowH = 720) {
         test.reset();  // one engine at a time: the old one unsets the current engine
         test = std::make_unique<TestRuntime>();
-        test->runtime().renderer = std::make_unique<SizedRenderer>(windowW, windowH);
+        test->runtime().renderer = std::make_unique<engine::NullRenderer>(windowW, windowH);
         ASSERT_TRUE(test->LoadBuildList());
         ASSERT_TRUE(test->runtime().scenes->LoadNow(level));
         Log::Clear();
@@ -124,9 +112,15 @@ TEST_F(LevelPlayTest, NothingFallsForEverBelowTheLevel) {
     ASSERT_NE(block, nullptr);
     block->GetComponentInChildren<MoveBlock>()->SetDetectionActive();
     engine::Ref<engine::SceneObject> blockRef(block);
+    engine::Ref<engine::SceneObject> heroRef(hero);
     hero->SetPosition({30, 5, 0});  // outside the borders, over nothing
-    Hold(3, Held(0, 0));
-    EXPECT_LT(hero->Position().y, -2) << hero->Position().x;
+    // Held frame by frame: the hero's object goes with the reload its fall causes.
+    float lowest = hero->Position().y;
+    for (int frame = 0; frame < 180 && heroRef; ++frame) {
+        lowest = std::min(lowest, heroRef->Position().y);
+        Hold(1.0f / 60.0f, Held(0, 0));
+    }
+    EXPECT_LT(lowest, -2) << "the hero fell below the level";
     EXPECT_FALSE(blockRef) << "a block below the level is removed";
     Hold(2, Held(0, 0));
     EXPECT_EQ(Log::Count("Loaded scene 1 \"Level 1\""), 1) << "the fallen hero died and the level reloaded";

@@ -1,0 +1,597 @@
+// The interface layer headless: layout, letterboxing, state colours,
+// navigation, slider and input field rules, pointer and touch, and the
+// text cache.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/Data.h"
+#include "engine/Localization.h"
+#include "engine/LocalizationToken.h"
+#include "engine/Log.h"
+#include "engine/NullRenderer.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTweens.h"
+#include "support/TestRuntime.h"
+
+using namespace engine;
+
+namespace {
+
+nlohmann::json DemoScene() {
+    std::ifstream in(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json");
+    return nlohmann::json::parse(in);
+}
+
+// Window pixels of a canvas point in the headless 1280x720 window.
+Vec2 At(Vec2 canvas) { return Canvas::CanvasToWindow(canvas); }
+
+InputFrame Pointer(Vec2 window, bool down) {
+    InputFrame f;
+    f.mousePosition = window;
+    if (down) f.mouseButtons = {0};
+    return f;
+}
+
+void Click(TestRuntime& t, SceneObject* obj) {
+    Vec2 p = At(CanvasRectOf(*obj).Center());
+    t.Frames(1, Pointer(p, false));
+    t.Frames(1, Pointer(p, true));
+    t.Frames(1, Pointer(p, false));
+}
+
+void ExpectRect(const UiRect& a, const UiRect& b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 0.01f) << what;
+    EXPECT_NEAR(a.y, b.y, 0.01f) << what;
+    EXPECT_NEAR(a.w, b.w, 0.01f) << what;
+    EXPECT_NEAR(a.h, b.h, 0.01f) << what;
+}
+
+}  // namespace
+
+TEST(UiLayout, AnchorsPivotAndScalePlaceRectangles) {
+    struct Case {
+        const char* what;
+        nlohmann::json rect;
+        Vec3 scale;
+        UiRect expected;
+    } cases[] = {
+        {"centred", {{"sizeDelta", {200, 100}}}, {1, 1, 1}, {860, 490, 200, 100}},
+        {"bottom-left corner", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"anchoredPosition", {10, 20}}, {"sizeDelta", {50, 60}}},
+         {1, 1, 1}, {10, 20, 50, 60}},
+        {"top-right pivot", {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {300, 100}}}, {1, 1, 1}, {1620, 980, 300, 100}},
+        {"stretched with margins", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-40, -20}}}, {1, 1, 1}, {20, 10, 1880, 1060}},
+        {"scaled about the pivot", {{"pivot", {0, 0}}, {"sizeDelta", {100, 100}}}, {2, 0.5f, 1}, {960, 540, 200, 50}},
+    };
+    for (const Case& c : cases) {
+        TestRuntime t;
+        nlohmann::json rect = c.rect;
+        rect["type"] = "RectTransform";
+        ASSERT_TRUE(t.BuildScene({{"objects",
+                                   {{{"name", "Canvas"},
+                                     {"components", {{{"type", "Canvas"}}}},
+                                     {"children", {{{"name", "R"}, {"scale", {c.scale.x, c.scale.y, 1}}, {"components", {rect}}}}}}}}}))
+            << c.what;
+        ExpectRect(CanvasRectOf(*t.Find("Canvas/R")), c.expected, c.what);
+    }
+}
+
+TEST(UiLayout, ChildrenFollowTheirParentsRectangleAndScale) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene({{"objects",
+                               {{{"name", "Canvas"},
+                                 {"components", {{{"type", "Canvas"}}}},
+                                 {"children",
+                                  {{{"name", "Panel"},
+                                    {"scale", {0.5, 0.5, 1}},
+                                    {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 400}}}}},
+                                    {"children",
+                                     {{{"name", "Corner"},
+                                       {"components",
+                                        {{{"type", "RectTransform"}, {"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}},
+                                          {"anchoredPosition", {-10, -10}}, {"sizeDelta", {100, 50}}}}}},
+                                      {{"name", "Group"}, {"children", {{{"name", "Fill"}, {"components", {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}}}}}}}}}}}}}}}));
+    // The panel is 400x200 around the centre; the corner sits 5 scaled units in from its top-right.
+    ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel")), {760, 440, 400, 200}, "panel");
+    ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel/Corner")), {1105, 610, 50, 25}, "corner");
+    ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel/Group/Fill")), {760, 440, 400, 200}, "fill through a plain group");
+}
+
+TEST(UiLayout, TheReferenceScreenIsLetterboxedIntoAnyWindow) {
+    struct Case {
+        int w, h;
+        float scale, offsetX, offsetY;
+    } cases[] = {
+        {1920, 1080, 1, 0, 0},
+        {1280, 720, 2.0f / 3, 0, 0},
+        {1800, 600, 600.0f / 1080, (1800 - 1920 * 600.0f / 1080) / 2, 0},
+        {1000, 1000, 1000.0f / 1920, 0, (1000 - 1080 * 1000.0f / 1920) / 2},
+    };
+    for (const Case& c : cases) {
+        Letterbox box = Canvas::Fit(c.w, c.h);
+        EXPECT_NEAR(box.scale, c.scale, 1e-4f) << c.w << "x" << c.h;
+        EXPECT_NEAR(box.offset.x, c.offsetX, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(box.offset.y, c.offsetY, 0.01f) << c.w << "x" << c.h;
+        // Corners of the reference screen land on the edges of the content area.
+        Vec2 topLeft = box.ToWindow({0, Canvas::REFERENCE_HEIGHT}, Canvas::REFERENCE_HEIGHT);
+        Vec2 bottomRight = box.ToWindow({Canvas::REFERENCE_WIDTH, 0}, Canvas::REFERENCE_HEIGHT);
+        EXPECT_NEAR(topLeft.x, c.offsetX, 0.01f);
+        EXPECT_NEAR(bottomRight.y, c.h - c.offsetY, 0.01f);
+        Vec2 back = box.ToContent(box.ToWindow({123, 456}, 1080), 1080);
+        EXPECT_NEAR(back.x, 123, 0.01f);
+        EXPECT_NEAR(back.y, 456, 0.01f);
+    }
+}
+
+TEST(UiLayout, HitTestingFollowsTheWindowShape) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1800, 600}, {700, 1000}}) {
+        RuntimeOptions o;
+        o.window.width = w;
+        o.window.height = h;
+        TestRuntime t(o);
+        ASSERT_TRUE(t.BuildScene(DemoScene()));
+        SceneObject* play = t.Find("Canvas/Panel/Play");
+        Vec2 centre = Canvas::CanvasToWindow(CanvasRectOf(*play).Center());
+        EXPECT_EQ(UiSystem::HitTest(t.scene(), Canvas::WindowToCanvas(centre)), play->GetComponent<Button>()) << w << "x" << h;
+        // Just outside its left edge is the panel: it catches the pointer but is no control.
+        Vec2 outside = Canvas::CanvasToWindow({CanvasRectOf(*play).x - 5, CanvasRectOf(*play).Center().y});
+        EXPECT_EQ(UiSystem::HitTest(t.scene(), Canvas::WindowToCanvas(outside)), nullptr);
+    }
+}
+
+TEST(UiButton, StateColoursFollowPointerSelectionAndInteractable) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    SceneObject* playObj = t.Find("Canvas/Panel/Play");
+    auto* play = playObj->GetComponent<Button>();
+    play->colors.fadeDuration = 0;
+    Vec2 on = At(CanvasRectOf(*playObj).Center()), off = At({5, 5});
+    struct Step {
+        const char* what;
+        InputFrame input;
+        bool select;
+        bool interactable;
+        Selectable::State state;
+    } steps[] = {
+        {"normal", Pointer(off, false), false, true, Selectable::State::Normal},
+        {"highlighted", Pointer(on, false), false, true, Selectable::State::Highlighted},
+        {"pressed", Pointer(on, true), false, true, Selectable::State::Pressed},
+        {"selected after the click", Pointer(on, false), false, true, Selectable::State::Selected},
+        {"disabled", Pointer(on, false), true, false, Selectable::State::Disabled},
+    };
+    for (const Step& s : steps) {
+        play->interactable = s.interactable;
+        t.Frames(1, s.input);
+        EXPECT_EQ(play->CurrentState(), s.state) << s.what;
+        Color want = play->StateColor(s.state);
+        EXPECT_EQ(playObj->GetComponent<Image>()->tint, want) << s.what;
+    }
+    EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Play clicked");
+}
+
+TEST(UiButton, ColoursFadeOnRealTime) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* quit = t.Find("Canvas/Panel/Quit")->GetComponent<Button>();
+    t.Frames(1);
+    t.runtime().time.timeScale = 0;  // a paused game still fades its menus
+    quit->interactable = true;
+    quit->colors.fadeDuration = 0.1f;
+    t.Frames(3);  // 0.05 s of 0.1 s
+    Color mid = quit->CurrentTint();
+    EXPECT_GT(mid.a, quit->StateColor(Selectable::State::Disabled).a);
+    EXPECT_LT(mid.a, 1.0f);
+    t.Frames(4);
+    EXPECT_EQ(quit->CurrentTint(), quit->StateColor(Selectable::State::Normal));
+}
+
+TEST(UiNavigation, AutomaticFindsTheNearestControlInTheDirectionAndNoneStays) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto sel = [&](const char* path) { return t.Find(path)->GetComponent<Selectable>(); };
+    Selectable* play = sel("Canvas/Panel/Play");
+    Selectable* music = sel("Canvas/Panel/Music");
+    Selectable* volume = sel("Canvas/Panel/Volume");
+    Selectable* name = sel("Canvas/Panel/Name");
+    struct Case {
+        Selectable* from;
+        int dx, dy;
+        Selectable* expected;
+    } cases[] = {
+        {play, 0, -1, volume},  // Quit is not interactable: skipped; the slider is straighter ahead than the toggle
+        {music, 0, -1, volume},
+        {volume, 0, -1, name},
+        {name, 0, 1, volume},
+        {play, 0, 1, nullptr},  // nothing above
+        {music, 0, 1, play},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UiSystem::FindNeighbour(t.scene(), *c.from, c.dx, c.dy), c.expected)
+            << c.from->Owner().name << " " << c.dx << "," << c.dy;
+    // None: the control is neither left nor reached.
+    volume->navigation = Selectable::Navigation::None;
+    EXPECT_EQ(UiSystem::FindNeighbour(t.scene(), *play, 0, -1), name);
+    EXPECT_EQ(UiSystem::FindNeighbour(t.scene(), *volume, 0, -1), nullptr);
+
+    // Driven by the Vertical axis, with a repeat while held.
+    volume->navigation = Selectable::Navigation::Automatic;
+    Ui().SetSelected(play);
+    InputFrame down;
+    down.axes["Vertical"] = -1;
+    t.Frames(1, down);
+    EXPECT_EQ(Ui().Selected(), volume);
+    t.Frames(20, down);  // 1/3 s: under the repeat delay
+    EXPECT_EQ(Ui().Selected(), volume);
+    t.Frames(20, down);  // past it: one more step
+    EXPECT_EQ(Ui().Selected(), name);
+}
+
+TEST(UiSlider, ValuesAreClampedAndRoundedAndShownAsFill) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* s = t.Find("Canvas/Panel/Volume")->GetComponent<Slider>();
+    auto* fill = t.Find("Canvas/Panel/Volume/Fill")->GetComponent<RectTransform>();
+    struct Case {
+        bool whole;
+        float min, max, set, expected;
+    } cases[] = {
+        {true, 0, 10, 3.4f, 3}, {true, 0, 10, 3.6f, 4}, {true, 0, 10, -5, 0}, {true, 0, 10, 99, 10},
+        {false, 0, 1, 0.25f, 0.25f}, {false, 0, 1, 2, 1}, {false, 2, 4, 0, 2}, {false, 0, 12.5f, 20, 12.5f},
+    };
+    for (const Case& c : cases) {
+        s->wholeNumbers = c.whole;
+        s->SetMinValue(c.min);
+        s->SetMaxValue(c.max);
+        s->SetValue(c.set);
+        EXPECT_FLOAT_EQ(s->Value(), c.expected) << c.set << " in " << c.min << ".." << c.max;
+        EXPECT_NEAR(fill->anchorMax.x, (c.expected - c.min) / (c.max - c.min), 1e-5f);
+    }
+    // A lowered maximum pulls the value in (the time displays set it at run time).
+    s->SetMinValue(0);
+    s->SetMaxValue(10);
+    s->SetValue(8);
+    s->SetMaxValue(5);
+    EXPECT_FLOAT_EQ(s->Value(), 5);
+}
+
+TEST(UiInputField, EditingRules) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* f = t.Find("Canvas/Panel/Name")->GetComponent<InputField>();
+    f->ActivateInputField();
+    // Limit: 12 characters, counted as characters (Cyrillic is two bytes each).
+    f->Insert("Александр Пушкин");
+    EXPECT_EQ(f->Text(), "Александр Пу");
+    EXPECT_EQ(f->CaretPosition(), 12);
+    f->Backspace();
+    EXPECT_EQ(f->Text(), "Александр П");
+    f->SetCaretPosition(0);
+    f->DeleteForward();
+    EXPECT_EQ(f->Text(), "лександр П");
+    f->Insert("А");
+    EXPECT_EQ(f->CaretPosition(), 1);
+    f->Backspace();
+    f->Backspace();  // at the start: nothing
+    EXPECT_EQ(f->Text(), "лександр П");
+
+    // Content types keep out what they do not take.
+    f->contentType = InputField::ContentType::IntegerNumber;
+    f->SetText("-12a3-4");
+    EXPECT_EQ(f->Text(), "-1234");
+    f->contentType = InputField::ContentType::Standard;
+    f->SetText("tab\there");
+    EXPECT_EQ(f->Text(), "tabhere");
+}
+
+TEST(UiInputField, KeysPasteCompositionAndSubmitThroughInput) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    SceneObject* obj = t.Find("Canvas/Panel/Name");
+    auto* f = obj->GetComponent<InputField>();
+    auto* shown = t.Find("Canvas/Panel/Name/Text")->GetComponent<TextLabel>();
+    Click(t, obj);
+    ASSERT_TRUE(f->IsFocused());
+    EXPECT_FALSE(t.Find("Canvas/Panel/Name/Placeholder")->ActiveSelf());
+    InputFrame typed;
+    typed.text = "Ada";
+    t.Frames(1, typed);
+    InputFrame composing;
+    composing.composition = "ка";
+    t.Frames(1, composing);
+    EXPECT_EQ(f->Text(), "Ada");
+    EXPECT_EQ(shown->text, "Adaка|");
+    InputFrame paste;
+    paste.paste = " Lovelace";
+    t.Frames(1, paste);
+    EXPECT_EQ(f->Text(), "Ada Lovelace");
+    InputFrame keys;
+    keys.keys = {"Home"};
+    t.Frames(1, keys);
+    EXPECT_EQ(f->CaretPosition(), 0);
+    keys.keys = {"End"};
+    t.Frames(1, keys);
+    keys.keys = {"Backspace"};
+    keys.buttons = {"Fire2"};  // Backspace is also "go back": not while typing
+    t.Frames(1, keys);
+    EXPECT_EQ(f->Text(), "Ada Lovelac");
+    EXPECT_FALSE(Input().GetButton("Fire2"));
+    t.Frames(1);
+    keys.keys = {"Return"};
+    keys.buttons = {"Submit"};
+    t.Frames(1, keys);
+    EXPECT_FALSE(f->IsFocused());
+    // The Enter that ends the editing is a Submit for the game (a name panel's OK).
+    EXPECT_TRUE(Input().GetButtonDown("Submit"));
+    EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada Lovelac");
+}
+
+TEST(UiPointer, ATouchDoesWhatAPressDoes) {
+    for (bool touch : {false, true}) {
+        TestRuntime t;
+        ASSERT_TRUE(t.BuildScene(DemoScene()));
+        SceneObject* music = t.Find("Canvas/Panel/Music");
+        auto* toggle = music->GetComponent<Toggle>();
+        Vec2 p = At(CanvasRectOf(*music).Center());
+        InputFrame down;
+        if (touch) down.touches = {p};
+        else down = Pointer(p, true);
+        t.Frames(1, touch ? InputFrame{} : Pointer(p, false));
+        t.Frames(1, down);
+        t.Frames(1, touch ? InputFrame{} : Pointer(p, false));
+        EXPECT_FALSE(toggle->IsOn()) << (touch ? "touch" : "mouse");
+        EXPECT_FALSE(t.Find("Canvas/Panel/Music/Check")->ActiveSelf());
+        EXPECT_EQ(Ui().Selected(), toggle);
+        EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "false");
+    }
+}
+
+TEST(UiText, RasterisedOncePerChange) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    Renderer& r = *t.runtime().renderer;
+    t.Frames(1);
+    uint64_t first = r.TextRasterisations();
+    EXPECT_GT(first, 0u);
+    t.Frames(30);
+    EXPECT_EQ(r.TextRasterisations(), first);
+    auto* status = t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>();
+    status->SetText("Changed");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    // A window of another shape lays text out at another size: each label once more.
+    static_cast<NullRenderer&>(r).Resize(1920, 1080);
+    t.Frames(5);
+    uint64_t resized = r.TextRasterisations();
+    EXPECT_GT(resized, first + 1);
+    t.Frames(5);
+    EXPECT_EQ(r.TextRasterisations(), resized);
+}
+
+TEST(UiEvents, BadBindingsAreReportedWhenTheSceneLoads) {
+    struct Case {
+        nlohmann::json binding;
+        const char* expected;
+    } cases[] = {
+        {{{"target", "Nowhere"}, {"call", "SetText"}}, "no object \"Nowhere\""},
+        {{{"target", "Label"}, {"call", "Fly"}}, "offers \"Fly\""},
+        {{{"target", "Label"}}, "expected {\"target\": PATH, \"call\": NAME}"},
+        {{{"target", "Label"}, {"call", "SetText"}, {"extra", 1}}, "unknown property \"extra\""},
+        {{{"target", "Label"}, {"call", "SetText"}, {"arg", {1, 2}}}, "\"arg\" must be a flag, a number or a text"},
+    };
+    for (const Case& c : cases) {
+        TestRuntime t;
+        bool ok = t.BuildScene({{"objects",
+                                 {{{"name", "Label"}, {"components", {{{"type", "TextLabel"}}}}},
+                                  {{"name", "B"}, {"components", {{{"type", "Button"}, {"onClick", {c.binding}}}}}}}}});
+        EXPECT_FALSE(ok) << c.expected;
+        bool found = false;
+        for (auto& line : Log::Lines()) found = found || line.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.expected;
+    }
+}
+
+TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheSame) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("blockfall-ui-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json", dir / "scenes" / "ui_demo.json",
+                  fs::copy_options::overwrite_existing);
+    for (const char* table : {"input.json", "layers.json"})
+        fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/" + table, dir / table, fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "UI Demo", "file": "scenes/ui_demo.json"}]})";
+    // In a 1920x1080 window: Play's centre is at y 350, the name field's at y 800.
+    std::ofstream(dir / "click.script") << "0.1 p=960,540\n"
+                                           "0.1 p=960,360\n"
+                                           "0.1 p=960,360 mb=0\n"
+                                           "0.1 p=960,360\n"
+                                           "0.1 p=960,800 tp=960,800\n"
+                                           "0.1 p=960,800\n"
+                                           "0.1 p=960,800 t=Ada%20L\n"
+                                           "0.1 p=960,800 k=Return\n";
+    std::string replay = (dir / "click.replay").string();
+    // One click on Play, and the name typed and submitted into the status line.
+    auto expectClickAndName = [&](RuntimeOptions o) {
+        o.dataDir = dir.string();
+        TestRuntime t(o);
+        ASSERT_TRUE(t.runtime().Start());
+        int clicks = 0;
+        t.Find("Canvas/Panel/Play")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+        EXPECT_EQ(t.runtime().Run(), 0);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada L");
+    };
+    RuntimeOptions scripted;
+    scripted.inputScriptPath = (dir / "click.script").string();
+    scripted.recordPath = replay;
+    scripted.window.width = 1920;
+    scripted.window.height = 1080;
+    expectClickAndName(scripted);
+    // Played back in the default headless window, the recorded size still applies.
+    RuntimeOptions o;
+    o.dataDir = dir.string();
+    o.replayPath = replay;
+    expectClickAndName(o);
+
+    // A broken size line stops the replay with its file and line.
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(replay, text));
+    ASSERT_NE(text.find("\nwindow 1920 1080\n"), std::string::npos);
+    text.replace(text.find("\nwindow 1920 1080\n"), 18, "\nwindow 0 720\n");
+    std::ofstream(replay, std::ios::trunc) << text;
+    TestRuntime bad(o);
+    EXPECT_FALSE(bad.runtime().Start());
+    bool named = false;
+    for (auto& line : Log::Lines())
+        named = named || (line.find("click.replay:4:1: expected \"window WIDTH HEIGHT\"") != std::string::npos);
+    EXPECT_TRUE(named);
+    fs::remove_all(dir);
+}
+
+TEST(UiEvents, BindingsCallComponentAndObjectOperationsWithTheirValues) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects",
+          {{{"name", "Label"}, {"components", {{{"type", "TextLabel"}}}}},
+           {{"name", "Panel"}},
+           {{"name", "T"},
+            {"components",
+             {{{"type", "Toggle"},
+               {"onValueChanged",
+                {{{"target", "Label"}, {"call", "SetText"}}, {{"target", "Panel"}, {"call", "SetActive"}}}}}}}},
+           {{"name", "B"},
+            {"components", {{{"type", "Button"}, {"onClick", {{{"target", "Label"}, {"call", "SetText"}, {"arg", "fixed"}}}}}}}}}}}));
+    auto* label = t.Find("Label")->GetComponent<TextLabel>();
+    t.Find("T")->GetComponent<Toggle>()->SetIsOn(true);
+    EXPECT_EQ(label->text, "true");
+    EXPECT_TRUE(t.Find("Panel")->ActiveSelf());
+    t.Find("T")->GetComponent<Toggle>()->SetIsOn(false);
+    EXPECT_EQ(label->text, "false");
+    EXPECT_FALSE(t.Find("Panel")->ActiveSelf());
+    t.Find("B")->GetComponent<Button>()->Press();
+    EXPECT_EQ(label->text, "fixed");
+    // Gone targets are skipped, not followed.
+    t.scene().DestroyImmediate(t.Find("Label"));
+    t.Find("B")->GetComponent<Button>()->Press();
+}
+
+TEST(UiTweens, AnchoredPositionAndAlphaTweenOnScaledOrRealTime) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* rect = t.Find("Canvas/Panel/Play")->GetComponent<RectTransform>();
+    auto* image = t.Find("Canvas/Panel/Play")->GetComponent<Image>();
+    t.runtime().time.timeScale = 0;
+    TweenAnchorPosX(*rect, 500, 0.5f);
+    TweenAlpha(*image, 0, 0.5f).SetUnscaled();
+    t.Seconds(1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 0);  // scaled time stands still in a pause
+    EXPECT_FLOAT_EQ(image->color.a, 0);
+    t.runtime().time.timeScale = 1;
+    t.Seconds(1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 500);
+    EXPECT_FLOAT_EQ(CanvasRectOf(rect->Owner()).Center().x, 1460);
+}
+
+TEST(UiImage, FilledImagesShowTheirShareFromTheirOrigin) {
+    struct Case {
+        Image::FillMethod method;
+        Image::FillOrigin origin;
+        float amount;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Left, 0.25f, 0, 0, 0.25f, 1},
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Right, 0.25f, 0.75f, 0, 1, 1},
+        {Image::FillMethod::Vertical, Image::FillOrigin::Bottom, 0.5f, 0, 0, 1, 0.5f},
+        {Image::FillMethod::Vertical, Image::FillOrigin::Top, 0.5f, 0, 0.5f, 1, 1},
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Left, 3, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        img.imageType = Image::Type::Filled;
+        img.fillMethod = c.method;
+        img.fillOrigin = c.origin;
+        img.fillAmount = c.amount;
+        auto p = img.VisiblePart();
+        EXPECT_FLOAT_EQ(p.x0, c.x0);
+        EXPECT_FLOAT_EQ(p.y0, c.y0);
+        EXPECT_FLOAT_EQ(p.x1, c.x1);
+        EXPECT_FLOAT_EQ(p.y1, c.y1);
+    }
+}
+
+TEST(UiCanvas, SortOrderDecidesWhatIsOnTopAndHiddenCanvasesTakeNothing) {
+    auto canvas = [](const char* name, int order) {
+        return nlohmann::json{{"name", name},
+                              {"components", {{{"type", "Canvas"}, {"sortOrder", order}}}},
+                              {"children",
+                               {{{"name", "B"},
+                                 {"components",
+                                  {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                                   {{"type", "Image"}},
+                                   {{"type", "Button"}}}}}}}};
+    };
+    TestRuntime t;
+    // Listed first but sorted last: "Top" draws over "Low".
+    ASSERT_TRUE(t.BuildScene({{"objects", {canvas("Top", 5), canvas("Low", 0)}}}));
+    auto* top = t.Find("Top/B")->GetComponent<Button>();
+    auto* low = t.Find("Low/B")->GetComponent<Button>();
+    Vec2 centre{960, 540};
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), top);
+    auto list = UiSystem::DrawList(t.scene());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.back().graphic, t.Find("Top/B")->GetComponent<Image>());
+    t.Find("Top")->GetComponent<Canvas>()->sortOrder = -1;
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), low);
+    t.Find("Top")->GetComponent<Canvas>()->sortOrder = 5;
+    t.Find("Top")->SetActive(false);
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), low);
+    // Outside the reference screen nothing is hit.
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), {-10, 540}), nullptr);
+}
+
+TEST(UiText, MessagesRasteriseAgainOnlyWhenTheLanguageOrATokenChanges) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects",
+          {{{"name", "Canvas"},
+            {"components", {{{"type", "Canvas"}}}},
+            {"children",
+             {{{"name", "Label"},
+               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "test.best {LOCALBESTTIME}s"}}}},
+               {"children", {{{"name", "LOCALBESTTIME"}, {"components", {{{"type", "LocalizationToken"}, {"value", "12.5"}}}}}}}},
+              {{"name", "Prompt"},
+               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "menu.start.prompt"}}}}}}}}}}}));
+    Renderer& r = *t.runtime().renderer;
+    auto* label = t.Find("Canvas/Label")->GetComponent<TextLabel>();
+    t.Frames(1);
+    uint64_t first = r.TextRasterisations();
+    EXPECT_NE(label->DisplayText().find("12.5s"), std::string::npos) << label->DisplayText();
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first);
+    t.Find("Canvas/Label/LOCALBESTTIME")->GetComponent<LocalizationToken>()->SetValue("9.75");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    EXPECT_NE(label->DisplayText().find("9.75s"), std::string::npos) << label->DisplayText();
+    // The same value again changes nothing.
+    t.Find("Canvas/Label/LOCALBESTTIME")->GetComponent<LocalizationToken>()->SetValue("9.75");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    std::string before = Localization::Instance().CurrentLanguage();
+    auto* prompt = t.Find("Canvas/Prompt")->GetComponent<TextLabel>();
+    std::string shown = prompt->DisplayText();
+    ASSERT_TRUE(Localization::Instance().SetCurrentLanguage(before == "German" ? "French" : "German"));
+    t.Frames(10);
+    // The prompt reads anew, once; an id without a text reads the same in
+    // every language: translated again, not rasterised again.
+    EXPECT_NE(prompt->DisplayText(), shown);
+    EXPECT_EQ(r.TextRasterisations(), first + 2);
+    Localization::Instance().SetCurrentLanguage(before);
+}
