@@ -13,9 +13,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/TouchButton.h"
 
 namespace engine {
 
@@ -58,6 +60,8 @@ void RegisterEngineComponents() {
     ComponentRegistry::Add<Toggle>();
     ComponentRegistry::Add<Slider>();
     ComponentRegistry::Add<InputField>();
+    ComponentRegistry::Add<OnScreenJoystick>();
+    ComponentRegistry::Add<TouchButton>();
     RegisterEngineOperations();
 }
 

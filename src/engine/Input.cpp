@@ -787,9 +787,15 @@ void InputSystem::Refresh() {
     f.composition = l.composition;
     f.paste = l.paste;
     for (auto& fg : l.fingers) f.touches.push_back(fg.position);
+    if (mouseActsAsTouch && l.mouseHeld[0]) f.touches.push_back(l.mousePosition);
     for (auto& o : l.opened) f.controllers.push_back(o.name);
     f.controllers.resize(l.slots);
     current = std::move(f);
+}
+
+void InputSystem::SetMouseActsAsTouch(bool on) {
+    mouseActsAsTouch = on;
+    if (!injected) Refresh();
 }
 
 bool InputSystem::PointerUsed() const {

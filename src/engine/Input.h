@@ -164,6 +164,9 @@ public:
     void SetTextCapture(bool on) { textCapture = on; }
     bool TextCapture() const { return textCapture; }
     const std::vector<std::string>& JoystickNames() const { return current.controllers; }
+    // With a mouse and no touch screen: the held left button is also a
+    // finger at the pointer (recorded as a touch, so replays carry it).
+    void SetMouseActsAsTouch(bool on);
 
     // This frame's state after its events.
     InputFrame Capture() const { return current; }
@@ -190,6 +193,7 @@ private:
     InputFrame previous;
     InputFrame current;
     bool injected = false;
+    bool mouseActsAsTouch = false;
     bool textCapture = false;
     float pointerScale = 1;
     bool Held(const InputFrame& f, const ButtonBinding& b) const;

@@ -76,6 +76,11 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             r.sceneHash = *hash;
             continue;
         }
+        if (Trim(line) == "touch") {
+            if (!r.frames.empty()) return fail("\"touch\" belongs before the first frame");
+            r.touch = true;
+            continue;
+        }
         if (auto rest = After(line, "window")) {
             std::istringstream words(*rest);
             std::string w, h, extra;
@@ -109,9 +114,9 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
     return true;
 }
 
-std::string Replay::HeaderText(const std::string& scene, uint64_t seed, const std::string& sceneHash) {
+std::string Replay::HeaderText(const std::string& scene, uint64_t seed, bool touch, const std::string& sceneHash) {
     return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n" +
-           (sceneHash.empty() ? std::string() : "scene-hash " + sceneHash + "\n");
+           (sceneHash.empty() ? std::string() : "scene-hash " + sceneHash + "\n") + (touch ? "touch\n" : "");
 }
 
 std::string Replay::ContentHash(const std::string& text) {

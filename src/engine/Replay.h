@@ -7,6 +7,7 @@
 //   scene-hash 3f2a…              optional: content hash of the first scene's
 //                                 file (ContentHash); a replay whose scene file
 //                                 has changed since fails before it starts
+//   touch                         (optional) the run had the touch controls on
 //   0.016666668 h=1 v=0 m=0,0 p=0,0   one line per frame: its delta time in
 //   ...                           seconds (0 to 1), then its input (InputFrame::ToLine)
 //   window 1920 1080              the window size (pixels) of the frames after it,
@@ -46,6 +47,7 @@ public:
     std::string scene;
     uint64_t seed = 0;
     std::string sceneHash;  // "" in recordings made before the stamp existed
+    bool touch = false;  // the touch layer changes the scenes, so a replay names it
     std::vector<Frame> frames;
     std::optional<Ending> ending;
 
@@ -54,7 +56,8 @@ public:
     static bool Parse(const std::string& text, const std::string& origin, Replay& out, std::string& error);
 
     // The lines a recording writes, each with its newline.
-    static std::string HeaderText(const std::string& scene, uint64_t seed, const std::string& sceneHash = "");
+    static std::string HeaderText(const std::string& scene, uint64_t seed, bool touch = false,
+                                  const std::string& sceneHash = "");
     static std::string FrameLine(float deltaTime, const InputFrame& input);
     static std::string WindowLine(int width, int height);
     static std::string EndingLine(const Ending& ending);

@@ -104,6 +104,9 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     // SDL types into every window from the start; only text fields ask for it.
     input->StopTextInput();
     audio = AudioDevice::Create(options.headless);
+    // SDL knows the touch screens once the video subsystem is up.
+    app.touchControls = options.touch || (sdlStarted && SDL_GetNumTouchDevices() > 0);
+    input->SetMouseActsAsTouch(options.touch);
 }
 
 Runtime::~Runtime() {
@@ -157,7 +160,7 @@ bool Runtime::Start() {
             Log::Error("Cannot write the replay file " + options.recordPath);
             return false;
         }
-        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue(), sceneHash);
+        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue(), app.touchControls, sceneHash);
     }
     return scenes->LoadNow(first);
 }
@@ -189,6 +192,7 @@ bool Runtime::OpenReplay() {
     if (!r->ending) Log::Warning(options.replayPath + ": no end line (an older recording); its ending is not checked");
     options.scene = r->scene;
     random.Seed(r->seed);
+    if (r->touch) app.touchControls = true;
     replay = std::move(r);
     return true;
 }
@@ -409,6 +413,10 @@ int Runtime::Run() {
 // ---------------------------------------------------------------- application
 
 void Application::OpenURL(const std::string& url) {
+    Log::Info("Opening " + url);
+    // A headless run (tests, replays) never starts a browser or mail program.
+    const Runtime* runtime = Runtime::Current();
+    if (runtime && runtime->Options().headless) return;
     if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Cannot open " + url + ": " + SDL_GetError());
 }
 

@@ -58,6 +58,7 @@ struct RuntimeOptions {
     uint64_t seed = 0;          // 0 = from the clock (windowed) / 1 (headless)
     float frameStep = 1.0f / 60.0f;  // headless frame delta
     WindowOptions window;       // size and fullscreen; headless runs lay out at this size too
+    bool touch = false;         // touch controls on any device; the left mouse button acts as a finger
 };
 
 class Runtime {
