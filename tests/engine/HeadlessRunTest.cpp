@@ -11,27 +11,11 @@
 
 namespace fs = std::filesystem;
 
+#include "support/RunBlockfall.h"
+
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-// With a time limit, a run that hangs is stopped (status 124) instead of
-// holding the test.
-RunResult Blockfall(const std::string& args, int timeLimitSeconds = 0) {
-    RunResult r;
-    std::string cmd = (timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : std::string()) +
-                      std::string(BLOCKFALL_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+RunResult Blockfall(const std::string& args, int timeLimitSeconds = 0) { return RunBlockfall(args, timeLimitSeconds); }
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

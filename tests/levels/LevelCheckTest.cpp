@@ -2,23 +2,21 @@
 // each kind of broken level or solution fails with its own line, never a crash.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/RunBlockfall.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Checked {
-    int status = -1;
-    std::string out;
+struct Checked : RunResult {
     // The report line of one level.
     std::string Line(int level) const {
         const std::string head = "level " + std::to_string(level) + " ";
@@ -29,17 +27,7 @@ struct Checked {
     }
 };
 
-Checked Check(const std::string& args) {
-    Checked c;
-    std::string cmd = std::string(BLOCKFALL_BINARY) + " --assets " + BLOCKFALL_ASSETS_DIR + " " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return c;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) c.out.append(buf.data(), n);
-    int raw = pclose(pipe);
-    c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return c;
-}
+Checked Check(const std::string& args) { return {RunBlockfall("--assets " + std::string(BLOCKFALL_ASSETS_DIR) + " " + args)}; }
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
