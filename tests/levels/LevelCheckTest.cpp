@@ -79,6 +79,13 @@ TEST_F(BrokenData, EachFaultFailsItsLevelWithAReason) {
     Write(Level(6), Read(Level(6)) + "\n");  // any edit makes the recording stale
     fs::copy_file(dir / "replays" / "9-laser.replay", Replay(9), fs::copy_options::overwrite_existing);
     {
+        // The solution without its second half: the level is not reached in time.
+        std::string text = Read(Replay(10));
+        const std::string ending = text.substr(text.rfind("end scene"));
+        std::string cut = text.substr(0, text.size() / 2);
+        Write(Replay(10), cut.substr(0, cut.rfind('\n') + 1) + ending);
+    }
+    {
         // A par far above what the solution needs: the solution found a shortcut.
         std::string text = Read(Level(7));
         text.replace(text.find("par = "), std::string("par = ").size(), "par = 100\n# was ");
@@ -90,7 +97,7 @@ TEST_F(BrokenData, EachFaultFailsItsLevelWithAReason) {
     Write(dir / "walk.script", "6 h=1\n");
     ASSERT_EQ(Record(8, dir / "walk.script"), 0);
 
-    Checked c = Check("--data " + dir.string() + " --check 1 2 3 4 5 6 7 8 9 99");
+    Checked c = Check("--data " + dir.string() + " --check 1 2 3 4 5 6 7 8 9 10 99");
     EXPECT_EQ(c.status, 1) << c.out;
     struct Case {
         int level;
@@ -105,10 +112,11 @@ TEST_F(BrokenData, EachFaultFailsItsLevelWithAReason) {
         {7, "FAILED: shortcut"},
         {8, "FAILED: trivial"},
         {9, "FAILED: wrong next scene"},
+        {10, "FAILED: did not finish"},
         {99, "FAILED: not a level of the build list"},
     };
     for (const Case& k : cases) EXPECT_NE(c.Line(k.level).find(k.says), std::string::npos) << k.level << ":\n" << c.out;
-    EXPECT_NE(c.out.find("\n2 passed, 8 failed\n"), std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("\n2 passed, 9 failed\n"), std::string::npos) << c.out;
 }
 
 }  // namespace
