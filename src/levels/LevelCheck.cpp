@@ -200,7 +200,8 @@ std::string Judge(const Level& level, std::string& detail) {
     const Game& g = level.solution;
     const std::optional<float> time = LastLevelTime(g);
     if (time) detail = Seconds(*time) + " (par " + Seconds(*level.par) + ")";
-    const bool won = g.Says("Moved forward ONE level!");
+    // The goal was reached (story levels never log a new highest level).
+    const bool won = time.has_value();
     if (g.status != 0) {
         if (won) return "won, but wrong next scene: " + FirstError(g);
         return g.Says("did not end as recorded") ? "did not finish: " + FirstError(g) : FirstError(g);
@@ -210,10 +211,9 @@ std::string Judge(const Level& level, std::string& detail) {
         size_t first = g.log.find(reload);
         return first != std::string::npos && g.log.find(reload, first + 1) != std::string::npos ? "lost" : "did not finish";
     }
-    if (!time) return "won, but the finish time was not logged";
     if (*time < LevelCheck::SHORTCUT_SHARE * *level.par)
-        return "shortcut: won in " + Seconds(*time) + ", far under par " + Seconds(*level.par);
-    if (level.holdRight.Says("Moved forward ONE level!")) return "trivial: walking right wins it";
+        return "shortcut: won in under " + std::to_string(static_cast<int>(LevelCheck::SHORTCUT_SHARE * 100)) + "% of par";
+    if (LastLevelTime(level.holdRight)) return "trivial: holding right wins it";
     return "";
 }
 

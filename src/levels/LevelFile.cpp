@@ -259,7 +259,7 @@ std::optional<LevelFile::Header> LevelFile::ReadHeader(const std::string& path, 
             return std::nullopt;
         }
     }
-    return Header{settings.story, settings.next, settings.par};
+    return Header{settings.next, settings.par};
 }
 
 std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {

@@ -44,7 +44,6 @@ public:
 
     // The settings the level check needs, without building the scene.
     struct Header {
-        bool story = false;
         std::string next;          // "" = the next build index
         std::optional<float> par;  // seconds
     };
