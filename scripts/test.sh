@@ -31,6 +31,10 @@ for b in $builds; do
     ;;
   clang)
     bash scripts/build.sh clang
+    # gtest_discover_tests keeps only the first entry of a list-valued
+    # ENVIRONMENT property, so the sanitizer options come from here.
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ctest --test-dir build-clang --output-on-failure -j "$(nproc)" "$@"
     ;;
   *)
