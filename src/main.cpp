@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "Game.h"
 #include "engine/Runtime.h"
+#include "levels/LevelCheck.h"
 
 namespace {
 
@@ -27,7 +31,8 @@ const char* const USAGE =
     "  --data DIR            designer data folder\n"
     "  --assets DIR          rendered pictures and sounds\n"
     "  --home DIR            folder for preferences, log and screenshots\n"
-    "  --prefs FILE          preference file\n";
+    "  --prefs FILE          preference file\n"
+    "  --check [LEVEL...]    play every level's solution (or the named ones) and report\n";
 
 }  // namespace
 
@@ -35,6 +40,8 @@ int main(int argc, char** argv) {
     engine::RuntimeOptions o;
     o.dataDir = BLOCKFALL_DATA_DIR;
     o.assetDir = BLOCKFALL_ASSETS_DIR;
+    bool check = false;
+    std::vector<std::string> checkLevels;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -71,13 +78,23 @@ int main(int argc, char** argv) {
         else if (a == "--assets") o.assetDir = value();
         else if (a == "--home") o.homeDir = value();
         else if (a == "--prefs") o.prefsPath = value();
-        else if (a == "--help" || a == "-h") {
+        else if (a == "--check") {
+            check = true;
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) checkLevels.push_back(argv[++i]);
+        } else if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
         } else {
             std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), USAGE);
             return 2;
         }
+    }
+    if (check) {
+        // Each game of the check is a child process of this same binary.
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string binary = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
+        return LevelCheck::Run({binary, o.dataDir, o.assetDir, checkLevels, 0});
     }
     // A replay is a headless run by definition.
     if (!o.replayPath.empty()) o.headless = true;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -68,6 +69,13 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (Trim(line).empty()) continue;
         if (r.ending) return fail("nothing may follow the end line");
+        if (auto hash = After(line, "scene-hash")) {
+            if (!r.frames.empty() || !r.sceneHash.empty()) return fail("the scene-hash line belongs right after the seed");
+            if (hash->empty() || hash->find_first_not_of("0123456789abcdef") != std::string::npos)
+                return fail("expected \"scene-hash HEX\"");
+            r.sceneHash = *hash;
+            continue;
+        }
         if (Trim(line) == "touch") {
             if (!r.frames.empty()) return fail("\"touch\" belongs before the first frame");
             r.touch = true;
@@ -106,8 +114,20 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
     return true;
 }
 
-std::string Replay::HeaderText(const std::string& scene, uint64_t seed, bool touch) {
-    return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n" + (touch ? "touch\n" : "");
+std::string Replay::HeaderText(const std::string& scene, uint64_t seed, bool touch, const std::string& sceneHash) {
+    return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n" +
+           (sceneHash.empty() ? std::string() : "scene-hash " + sceneHash + "\n") + (touch ? "touch\n" : "");
+}
+
+std::string Replay::ContentHash(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 std::string Replay::FrameLine(float deltaTime, const InputFrame& input) {

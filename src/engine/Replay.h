@@ -4,6 +4,9 @@
 //   blockfall-replay 1
 //   scene Level 1                 the first scene: build index or name (the rest of the line)
 //   seed 7                        the random seed
+//   scene-hash 3f2a…              optional: content hash of the first scene's
+//                                 file (ContentHash); a replay whose scene file
+//                                 has changed since fails before it starts
 //   touch                         (optional) the run had the touch controls on
 //   0.016666668 h=1 v=0 m=0,0 p=0,0   one line per frame: its delta time in
 //   ...                           seconds (0 to 1), then its input (InputFrame::ToLine)
@@ -43,6 +46,7 @@ public:
 
     std::string scene;
     uint64_t seed = 0;
+    std::string sceneHash;  // "" in recordings made before the stamp existed
     bool touch = false;  // the touch layer changes the scenes, so a replay names it
     std::vector<Frame> frames;
     std::optional<Ending> ending;
@@ -52,10 +56,15 @@ public:
     static bool Parse(const std::string& text, const std::string& origin, Replay& out, std::string& error);
 
     // The lines a recording writes, each with its newline.
-    static std::string HeaderText(const std::string& scene, uint64_t seed, bool touch = false);
+    static std::string HeaderText(const std::string& scene, uint64_t seed, bool touch = false,
+                                  const std::string& sceneHash = "");
     static std::string FrameLine(float deltaTime, const InputFrame& input);
     static std::string WindowLine(int width, int height);
     static std::string EndingLine(const Ending& ending);
+
+    // 16 lowercase hex digits of the 64-bit FNV-1a hash of `text`'s bytes:
+    // stable across builds and machines, enough to tell two versions apart.
+    static std::string ContentHash(const std::string& text);
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/Assets.h"
+#include "engine/Data.h"
 #include "engine/Audio.h"
 #include "engine/Http.h"
 #include "engine/Input.h"
@@ -144,13 +145,22 @@ bool Runtime::Start() {
         Log::Error("Scene '" + options.scene + "' is not in the build list");
         return false;
     }
+    // Replays are stamped with the first scene's file: a level edited after
+    // recording would replay different physics, so it fails with a reason.
+    std::string sceneText, sceneHash;
+    if (ReadTextFile(Assets::DataPath(scenes->FileOf(first)), sceneText)) sceneHash = Replay::ContentHash(sceneText);
+    if (replay && !replay->sceneHash.empty() && replay->sceneHash != sceneHash) {
+        Log::Error(options.replayPath + ": recorded for another version of " + scenes->FileOf(first) + " (scene-hash " +
+                   replay->sceneHash + ", the file now hashes to " + (sceneHash.empty() ? "nothing" : sceneHash) + ")");
+        return false;
+    }
     if (!options.recordPath.empty()) {
         recordOut.open(options.recordPath);
         if (!recordOut) {
             Log::Error("Cannot write the replay file " + options.recordPath);
             return false;
         }
-        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue(), app.touchControls);
+        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue(), app.touchControls, sceneHash);
     }
     return scenes->LoadNow(first);
 }

@@ -314,6 +314,10 @@ std::string SceneManager::NameOf(int index) const {
     return index >= 0 && index < SceneCount() ? entries[index].name : std::string();
 }
 
+std::string SceneManager::FileOf(int index) const {
+    return index >= 0 && index < SceneCount() ? entries[index].file : std::string();
+}
+
 void SceneManager::RegisterFormat(const std::string& extension, Format f) { formats[extension] = std::move(f); }
 
 void SceneManager::LoadScene(int index) {

@@ -79,6 +79,8 @@ public:
     // -1 / "" when not in the build list.
     int IndexOf(const std::string& sceneName) const;
     std::string NameOf(int index) const;
+    // The scene's file, relative to the data folder ("" when out of range).
+    std::string FileOf(int index) const;
     void RegisterFormat(const std::string& extension, Format f);
 
     // Requests a switch at the end of the frame. Unknown names and indices

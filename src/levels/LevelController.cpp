@@ -53,6 +53,8 @@ void LevelController::LevelComplete() {
     for (auto* fade : engine::Scenes().Active().FindObjectsOfType<FadeEffect>()) fade->FadeOut();
     if (auto* win = engine::Scenes().Active().FindObjectOfType<WinEffect>()) win->PlayWinEffect();
     isSceneActive = false;
+    // The level check reads the finish time from this line.
+    Log::Info("Level time: " + engine::FormatFloat(levelTime));
     StartRoutine(LevelEndDelay(levelEndDelayInSec));
 }
 

@@ -96,6 +96,7 @@ struct Settings {
     bool story = false;
     std::string next;
     std::optional<float> trim;  // absent: the hero template's own value
+    std::optional<float> par;   // seconds; read by the level check only
 };
 
 bool ParseSetting(const std::string& key, const std::string& value, Settings& s, std::string& problem) {
@@ -111,17 +112,24 @@ bool ParseSetting(const std::string& key, const std::string& value, Settings& s,
         s.next = value.size() >= 2 && value.front() == '"' && value.back() == '"' ? value.substr(1, value.size() - 2) : value;
         return true;
     }
-    if (key == "trim") {
+    auto parseNumber = [&](std::optional<float>& out) {
         try {
             size_t used = 0;
-            const float trim = std::stof(value, &used);
-            if (used != value.size() || !std::isfinite(trim)) throw std::invalid_argument(value);
-            s.trim = trim;
+            const float number = std::stof(value, &used);
+            if (used != value.size() || !std::isfinite(number)) throw std::invalid_argument(value);
+            out = number;
             return true;
         } catch (const std::exception&) {
             problem = "expected a number";
             return false;
         }
+    };
+    if (key == "trim") return parseNumber(s.trim);
+    if (key == "par") {
+        if (!parseNumber(s.par)) return false;
+        if (*s.par > 0) return true;
+        problem = "expected a time above 0 seconds";
+        return false;
     }
     problem = "unknown setting \"" + key + "\"";
     return false;
@@ -227,6 +235,31 @@ bool LevelFile::ParseLegend(const std::string& text, const std::string& legendPa
         out[key[0]] = c;
     }
     return true;
+}
+
+std::optional<LevelFile::Header> LevelFile::ReadHeader(const std::string& path, const std::string& text,
+                                                      engine::DataError& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    Settings settings;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string t = Trim(line);
+        if (t == "grid:") break;
+        size_t eq = t.find('=');
+        if (t.empty() || t[0] == '#' || eq == std::string::npos) continue;
+        // Placed values ("at X,Y ...", "text X,Y", "hint ...") are the scene
+        // builder's business; a setting's key is one word.
+        const std::string key = Trim(t.substr(0, eq));
+        if (key.find_first_of(" \t") != std::string::npos) continue;
+        std::string problem;
+        if (!ParseSetting(key, Trim(t.substr(eq + 1)), settings, problem)) {
+            Fail(error, path, lineNo, 1, problem);
+            return std::nullopt;
+        }
+    }
+    return Header{settings.next, settings.par};
 }
 
 std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {

@@ -7,6 +7,7 @@
 //   story = false           a story level (no records, no level advance)
 //   next = 10_Ending        scene to load after the level ("" = next index)
 //   trim = 0.1              the hero's joystick trim
+//   par = 12.5              a good player's time in seconds (the level check)
 //   at 4,2 Laser.direction = "left"    a value for the object at cell (4, 2);
 //   at 4,2 Beam:Sprite.order = 3       also on a child ("Path:Type.field")
 //   text 9.5,7.5 = tut.l1.punch        a tutorial text (a localization message)
@@ -40,6 +41,13 @@
 class LevelFile {
 public:
     static std::optional<nlohmann::json> ToScene(const std::string& path, const std::string& text, engine::DataError& error);
+
+    // The settings the level check needs, without building the scene.
+    struct Header {
+        std::string next;          // "" = the next build index
+        std::optional<float> par;  // seconds
+    };
+    static std::optional<Header> ReadHeader(const std::string& path, const std::string& text, engine::DataError& error);
 
     // One character of the legend: {"X": {"prefab": "block_breakable", "name":
     // "Breakable Block", "single": false, "override": {...}}}. A "single" cell

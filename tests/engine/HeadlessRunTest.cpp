@@ -11,27 +11,11 @@
 
 namespace fs = std::filesystem;
 
+#include "support/RunBlockfall.h"
+
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-// With a time limit, a run that hangs is stopped (status 124) instead of
-// holding the test.
-RunResult Blockfall(const std::string& args, int timeLimitSeconds = 0) {
-    RunResult r;
-    std::string cmd = (timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : std::string()) +
-                      std::string(BLOCKFALL_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+RunResult Blockfall(const std::string& args, int timeLimitSeconds = 0) { return RunBlockfall(args, timeLimitSeconds); }
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -148,8 +132,13 @@ TEST(HeadlessRun, AReplayThatDoesNotEndAsRecordedFails) {
     const std::string solution = ReadAll(fs::path(BLOCKFALL_DATA_DIR) / "replays" / "1.replay");
     ASSERT_NE(solution.find("\nscene 1\n"), std::string::npos);
     ASSERT_NE(solution.find("\nend scene 2 loads 2\n"), std::string::npos);
-    auto replace = [&](const std::string& from, const std::string& to) {
-        std::string text = solution;
+    // The same without its level stamp, as recorded before stamps existed.
+    std::string unstamped = solution;
+    const size_t stamp = unstamped.find("\nscene-hash ");
+    ASSERT_NE(stamp, std::string::npos);
+    unstamped.erase(stamp, unstamped.find('\n', stamp + 1) - stamp);
+    auto replace = [&](const std::string& from, const std::string& to, std::string text = "") {
+        if (text.empty()) text = solution;
         text.replace(text.find(from), from.size(), to);
         return text;
     };
@@ -165,6 +154,8 @@ TEST(HeadlessRun, AReplayThatDoesNotEndAsRecordedFails) {
         {"as recorded", solution, 0, "Moved forward ONE level!"},
         {"the level by its scene name", replace("\nscene 1\n", "\nscene Level 1\n"), 0, "Loaded scene 2 \"Level 2\""},
         {"another level's header", replace("\nscene 1\n", "\nscene Level 2\n"), 1,
+         ": recorded for another version of levels/02.level (scene-hash "},
+        {"another level's header, unstamped", replace("\nscene 1\n", "\nscene Level 2\n", unstamped), 1,
          "did not end as recorded: the run ended in scene 2 \"Level 2\" after 1 scene load; the recording ended in scene 2 "
          "\"Level 2\" after 2 scene loads"},
         {"half the moves", cut, 1,
@@ -173,8 +164,9 @@ TEST(HeadlessRun, AReplayThatDoesNotEndAsRecordedFails) {
         {"a frame after the end", solution + "0.016666668 h=0\n", 1, ": nothing may follow the end line"},
         {"a bad end line", replace("end scene 2 loads 2", "end scene two"), 1, ": expected \"end scene N loads N\""},
         {"no scene", replace("\nscene 1\n", "\nscene \n"), 1, ":2:1: expected \"scene INDEX\" or \"scene NAME\""},
+        {"a bad stamp", replace("\nscene-hash ", "\nscene-hash XYZ"), 1, ":4:1: expected \"scene-hash HEX\""},
         {"a bad seed", replace("\nseed 1\n", "\nseed one\n"), 1, ":3:1: expected \"seed N\""},
-        {"an endless frame", replace("\n0.016666668 h=0", "\ninf h=0"), 1, ":4:1: bad frame: expected a delta time from 0 to 1 seconds"},
+        {"an endless frame", replace("\n0.016666668 h=0", "\ninf h=0"), 1, ":5:1: bad frame: expected a delta time from 0 to 1 seconds"},
     };
     fs::path file = fs::temp_directory_path() / ("blockfall-ending-" + std::to_string(::getpid()) + ".replay");
     for (const Case& c : cases) {

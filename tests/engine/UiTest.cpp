@@ -1,6 +1,7 @@
 // The interface layer headless: layout, letterboxing, state colours,
 // navigation, slider and input field rules, pointer and touch, and the
 // text cache.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -518,13 +519,15 @@ TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheS
     std::string text;
     ASSERT_TRUE(ReadTextFile(replay, text));
     ASSERT_NE(text.find("\nwindow 1920 1080\n"), std::string::npos);
-    text.replace(text.find("\nwindow 1920 1080\n"), 18, "\nwindow 0 720\n");
+    const size_t windowAt = text.find("\nwindow 1920 1080\n");
+    const std::string windowLine = std::to_string(std::count(text.begin(), text.begin() + windowAt + 1, '\n') + 1);
+    text.replace(windowAt, 18, "\nwindow 0 720\n");
     std::ofstream(replay, std::ios::trunc) << text;
     TestRuntime bad(o);
     EXPECT_FALSE(bad.runtime().Start());
     bool named = false;
     for (auto& line : Log::Lines())
-        named = named || (line.find("click.replay:4:1: expected \"window WIDTH HEIGHT\"") != std::string::npos);
+        named = named || (line.find("click.replay:" + windowLine + ":1: expected \"window WIDTH HEIGHT\"") != std::string::npos);
     EXPECT_TRUE(named);
     fs::remove_all(dir);
 }

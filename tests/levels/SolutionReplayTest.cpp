@@ -3,40 +3,33 @@
 // failing attempts show the reloads.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <sys/wait.h>
+
+#include "support/RunBlockfall.h"
 
 namespace {
 
-struct Played {
-    int status = -1;
-    std::string log;
+struct Played : RunResult {
     int Count(const std::string& line) const {
         int n = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
         return n;
     }
 };
 
 Played Replay(const std::string& name) {
-    Played p;
-    std::string cmd = std::string(BLOCKFALL_BINARY) + " --replay " + BLOCKFALL_DATA_DIR + "/replays/" + name + ".replay 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return p;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) p.log.append(buf.data(), n);
-    int raw = pclose(pipe);
-    p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return p;
+    return {RunBlockfall("--replay " + std::string(BLOCKFALL_DATA_DIR) + "/replays/" + name + ".replay")};
 }
 
 TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
-    for (int level = 1; level <= 16; ++level) {
+    // Every level with a shipped solution, so a new level is checked without editing this.
+    for (int level = 1; std::filesystem::exists(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
+         ++level) {
         Played p = Replay(std::to_string(level));
         EXPECT_EQ(p.status, 0) << "level " << level;
-        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.log;
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.out;
         EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1) << "level " << level;
         EXPECT_EQ(p.Count("Loaded scene " + std::to_string(level + 1) + " "), 1) << "level " << level << " did not hand over";
     }
@@ -57,9 +50,9 @@ TEST(SolutionReplay, LevelsWonByTouch) {
     for (const Case& c : cases) {
         Played p = Replay(c.replay);
         EXPECT_EQ(p.status, 0) << c.replay;
-        EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << c.replay << ": this level and the next have the layer:\n" << p.log;
+        EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << c.replay << ": this level and the next have the layer:\n" << p.out;
         if (c.used) EXPECT_GE(p.Count(c.used), 1) << c.replay;
-        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << c.replay << ":\n" << p.log;
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << c.replay << ":\n" << p.out;
         EXPECT_EQ(p.Count("Loaded scene " + std::to_string(c.level + 1) + " "), 1) << c.replay;
     }
 }
@@ -81,7 +74,7 @@ TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
     for (const Case& c : cases) {
         Played p = Replay(c.replay);
         EXPECT_EQ(p.status, 0) << c.replay;
-        EXPECT_GE(p.Count(c.reload), 2) << c.replay << ":\n" << p.log;
+        EXPECT_GE(p.Count(c.reload), 2) << c.replay << ":\n" << p.out;
         EXPECT_GE(p.Count(c.because), 1) << c.replay;
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 0) << c.replay;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Input.h"
+#include "menus/BuiltLevels.h"
 #include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
@@ -114,7 +115,7 @@ TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
         {3, 2, false, true, "Grace Hopper", "10s"},
         {3, 3, false, true, "", ""},            // a level without a record
         {50, 16, false, true, "-", ""},         // unlock-all: every built level
-        {50, 17, true, false, "", ""},          // not built yet
+        {50, menus::LastBuiltLevel() + 1, true, false, "", ""},  // not built yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("MaxLevel " + std::to_string(c.maxLevel) + ", level " + std::to_string(c.level));
@@ -318,9 +319,12 @@ TEST(MenuRules, TheMailSubjectCarriesSpacesAsPercent20) {
 TEST(MenuRules, ContinueLoadsTheLevelAfterTheHighestCompletedOrTheLastBuilt) {
     TestRuntime test;
     ASSERT_TRUE(test.LoadBuildList());
+    // The shipped build list decides where the levels end.
+    const int last = menus::LastBuiltLevel();
+    ASSERT_GE(last, 16);
     struct Case {
         int maxLevel, level;
-    } cases[] = {{0, 1}, {4, 5}, {15, 16}, {16, 16}, {50, 16}};
+    } cases[] = {{0, 1}, {4, 5}, {15, 16}, {last - 1, last}, {last, last}, {50, last}};
     for (const Case& c : cases) EXPECT_EQ(StartScreenController::ContinueLevel(c.maxLevel), c.level) << c.maxLevel;
 }
 
