@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
+  libfontconfig-dev fonts-unifont
   libbox2d-dev libopenal-dev libsndfile1-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libtweeny-dev
   libboost-dev libboost-locale-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev

@@ -19,6 +19,9 @@ const char* const USAGE =
     "  --replay FILE         play FILE back headless, then stop\n"
     "  --input-script FILE   drive input from a script of \"SECONDS INPUT\" steps, then stop\n"
     "  --screenshot FILE     save the last frame as PNG (stops after --seconds, default 3)\n"
+    "  --fullscreen          start fullscreen (F11 or Alt+Enter switch while playing)\n"
+    "  --window              start in a window (the default)\n"
+    "  --geometry WxH        window size in pixels (also the layout size of headless runs)\n"
     "  --seed N              random seed\n"
     "  --data DIR            designer data folder\n"
     "  --assets DIR          rendered pictures and sounds\n"
@@ -47,6 +50,20 @@ int main(int argc, char** argv) {
         else if (a == "--replay") o.replayPath = value();
         else if (a == "--input-script") o.inputScriptPath = value();
         else if (a == "--screenshot") o.screenshotPath = value();
+        else if (a == "--fullscreen") o.window.fullscreen = true;
+        else if (a == "--window") o.window.fullscreen = false;
+        else if (a == "--geometry") {
+            std::string g = value();
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(g.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
+                w > 16384 || h > 16384) {
+                std::fprintf(stderr, "--geometry needs WIDTHxHEIGHT (64 to 16384 pixels each), got %s\n%s", g.c_str(), USAGE);
+                return 2;
+            }
+            o.window.width = w;
+            o.window.height = h;
+        }
         else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
         else if (a == "--data") o.dataDir = value();
         else if (a == "--assets") o.assetDir = value();

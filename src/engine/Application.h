@@ -4,10 +4,14 @@
 
 namespace engine {
 
+// The build's version: the project version, "+" and the short git commit
+// when built from a checkout ("0.1.0+1a2b3c4"). Generated at build time.
+const char* BuildVersion();
+
 struct Application {
     std::string platform = "Linux";  // "Android" on Android builds
     bool isMobile = false;
-    std::string version = "0.1.0";
+    std::string version = BuildVersion();
     std::string productName = "Blockfall";
     int targetFrameRate = 60;
     int vSyncCount = 1;

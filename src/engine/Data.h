@@ -134,6 +134,12 @@ public:
         }
     }
 
+    // The raw value of `key` (marked as read), for structured values such as
+    // event bindings; null when absent.
+    const nlohmann::json* ReadJson(const char* key) { return Get(key); }
+    // An object of the scene by path, as the object-reference readers find it.
+    SceneObject* ResolvePath(const std::string& path) const { return resolver ? resolver->Resolve(path) : nullptr; }
+
     // Reports a fault at `key`.
     void Fail(const char* key, const std::string& message);
     // Faults found so far, plus every key that nobody read.

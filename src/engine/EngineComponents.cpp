@@ -9,9 +9,34 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
+#include "engine/LocalizationToken.h"
 #include "engine/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
+
+namespace {
+// Operations scene data can bind interface events to on the engine's own kinds.
+void RegisterEngineOperations() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Operations::Add<Selectable>("SetInteractable", &Selectable::SetInteractable);
+    Operations::Add<Selectable>("Select", &Selectable::Select);
+    Operations::Add<Button>("Press", &Button::Press);
+    Operations::Add<Toggle>("SetIsOn", std::function<void(Toggle&, const UiValue&)>([](Toggle& t, const UiValue& v) { t.SetIsOn(v.AsBool()); }));
+    Operations::Add<Slider>("SetValue", std::function<void(Slider&, const UiValue&)>([](Slider& s, const UiValue& v) { s.SetValue(v.AsFloat()); }));
+    Operations::Add<InputField>("SetText", &InputField::SetText);
+    Operations::Add<InputField>("ActivateInputField", &InputField::ActivateInputField);
+    Operations::Add<TextLabel>("SetText", &TextLabel::SetText);
+    Operations::Add<LocalizationToken>("SetValue", &LocalizationToken::SetValue);
+}
+}  // namespace
 
 void RegisterEngineComponents() {
     ComponentRegistry::Add<Sprite>();
@@ -26,6 +51,14 @@ void RegisterEngineComponents() {
     ComponentRegistry::Add<Light2D>();
     ComponentRegistry::Add<FeedbackPlayer>();
     ComponentRegistry::Add<LocalizationToken>();
+    ComponentRegistry::Add<Canvas>();
+    ComponentRegistry::Add<RectTransform>();
+    ComponentRegistry::Add<Image>();
+    ComponentRegistry::Add<Button>();
+    ComponentRegistry::Add<Toggle>();
+    ComponentRegistry::Add<Slider>();
+    ComponentRegistry::Add<InputField>();
+    RegisterEngineOperations();
 }
 
 }  // namespace engine

@@ -372,6 +372,13 @@ std::string InputFrame::ToLine() const {
         for (size_t i = 0; i < mouseButtons.size(); ++i) line += (i ? "," : "") + std::to_string(mouseButtons[i]);
     }
     if (!text.empty()) line += " t=" + Escape(text);
+    if (!touches.empty()) {
+        line += " tp=";
+        for (size_t i = 0; i < touches.size(); ++i)
+            line += (i ? "," : "") + FormatFloat(touches[i].x) + "," + FormatFloat(touches[i].y);
+    }
+    if (!composition.empty()) line += " ime=" + Escape(composition);
+    if (!paste.empty()) line += " paste=" + Escape(paste);
     if (!controllers.empty()) line += " c=" + JoinEscaped(controllers);
     return line;
 }
@@ -467,6 +474,19 @@ bool InputFrame::FromLine(const std::string& line, InputFrame& out, std::string&
             }
         } else if (field == "t") {
             if (!Unescape(value, f.text)) return bad("bad escape");
+        } else if (field == "tp") {
+            auto parts = Split(value, ',');
+            if (value.empty()) continue;
+            if (parts.size() % 2 != 0) return bad("expected X,Y pairs");
+            for (size_t i = 0; i < parts.size(); i += 2) {
+                Vec2 t;
+                if (!ParseFloat(parts[i], t.x) || !ParseFloat(parts[i + 1], t.y)) return bad("expected X,Y pairs");
+                f.touches.push_back(t);
+            }
+        } else if (field == "ime") {
+            if (!Unescape(value, f.composition)) return bad("bad escape");
+        } else if (field == "paste") {
+            if (!Unescape(value, f.paste)) return bad("bad escape");
         } else if (field == "c") {
             if (!items(f.controllers, true)) return bad("bad controller name");
         } else {
@@ -500,6 +520,15 @@ struct InputSystem::Live {
     Vec2 mouseDelta;
     Vec2 mousePosition;
     std::string text;
+    std::string composition;
+    std::string paste;
+    struct Finger {
+        int64_t id;
+        Vec2 position;
+        bool releaseLater;  // lifted in the frame it touched: kept for that frame
+        bool touchedThisFrame;
+    };
+    std::vector<Finger> fingers;
     // Joystick instance id -> state; controllers seen only through events
     // (never opened here) still count.
     std::map<int32_t, Pad> pads;
@@ -564,6 +593,7 @@ void InputSystem::BeginFrame() {
     if (injected) {
         current.mouseDelta = {};
         current.text.clear();
+        current.paste.clear();
         return;
     }
     Live& l = *live;
@@ -581,6 +611,9 @@ void InputSystem::BeginFrame() {
     }
     l.mouseDelta = {};
     l.text.clear();
+    l.paste.clear();
+    std::erase_if(l.fingers, [](const Live::Finger& f) { return f.releaseLater; });
+    for (auto& f : l.fingers) f.touchedThisFrame = false;
     Refresh();
 }
 
@@ -588,21 +621,31 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
     if (injected) return;
     Live& l = *live;
     switch (e.type) {
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+            bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0, shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            if ((e.key.keysym.sym == SDLK_v && ctrl) || (e.key.keysym.sym == SDLK_INSERT && shift)) {
+                // Read once here, so a replay carries the pasted text, not the clipboard.
+                if (char* clip = SDL_GetClipboardText()) {
+                    l.paste += clip;
+                    SDL_free(clip);
+                }
+            }
             if (e.key.repeat) return;
             Live::Press(e.key.keysym.sym, l.heldKeys, l.keysPressedThisFrame, l.keysReleaseLater);
             break;
+        }
         case SDL_KEYUP:
             Live::Release(e.key.keysym.sym, l.heldKeys, l.keysPressedThisFrame, l.keysReleaseLater);
             break;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // the touch itself is the pointer
             l.mousePosition = {float(e.motion.x), float(e.motion.y)};
             l.mouseDelta = l.mouseDelta + Vec2(float(e.motion.xrel), float(e.motion.yrel));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int b = GameMouseButton(e.button.button);
-            if (b < 0) return;
+            if (b < 0 || e.button.which == SDL_TOUCH_MOUSEID) return;
             l.mousePosition = {float(e.button.x), float(e.button.y)};
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 if (!l.mouseHeld[b]) l.mousePressedThisFrame[b] = true;
@@ -617,7 +660,31 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
         }
         case SDL_TEXTINPUT:
             l.text += e.text.text;
+            l.composition.clear();
             break;
+        case SDL_TEXTEDITING:
+            l.composition = e.edit.text;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Fingers come in 0..1 of the window; the game works in window pixels.
+            int w = 1280, h = 720;
+            if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(win, &w, &h);
+            Vec2 at{e.tfinger.x * w, e.tfinger.y * h};
+            auto it = std::find_if(l.fingers.begin(), l.fingers.end(), [&](auto& f) { return f.id == e.tfinger.fingerId; });
+            if (e.type == SDL_FINGERDOWN) {
+                if (it == l.fingers.end()) l.fingers.push_back({e.tfinger.fingerId, at, false, true});
+                else it->position = at, it->releaseLater = false;
+            } else if (it != l.fingers.end()) {
+                it->position = at;
+                if (e.type == SDL_FINGERUP) {
+                    if (it->touchedThisFrame) it->releaseLater = true;
+                    else l.fingers.erase(it);
+                }
+            }
+            break;
+        }
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
             if (!gc) {
@@ -715,9 +782,32 @@ void InputSystem::Refresh() {
     for (int b = 0; b < MOUSE_BUTTONS; ++b)
         if (l.mouseHeld[b]) f.mouseButtons.push_back(b);
     f.text = l.text;
+    f.composition = l.composition;
+    f.paste = l.paste;
+    for (auto& fg : l.fingers) f.touches.push_back(fg.position);
     for (auto& o : l.opened) f.controllers.push_back(o.name);
     f.controllers.resize(l.slots);
     current = std::move(f);
+}
+
+bool InputSystem::PointerUsed() const {
+    return current.mouseDelta.x != 0 || current.mouseDelta.y != 0 || !current.mouseButtons.empty() ||
+           !current.touches.empty() || !(current.mousePosition == previous.mousePosition);
+}
+
+void InputSystem::StartTextInput(float x, float y, float w, float h) {
+    if (injected || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Rect r{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+}
+
+void InputSystem::StopTextInput() {
+    if (injected || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    live->composition.clear();
+    // Typing stays on for the game's own text reads; only the IME window goes.
+    SDL_StopTextInput();
+    SDL_StartTextInput();
 }
 
 void InputSystem::Inject(const InputFrame& frame) {

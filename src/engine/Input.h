@@ -78,6 +78,9 @@ struct InputFrame {
     Vec2 mousePosition;                // window pixels from the top-left corner
     std::vector<int> mouseButtons;     // held: 0 left, 1 right, 2 middle, 3, 4 extra
     std::string text;                  // text typed this frame, UTF-8
+    std::vector<Vec2> touches;         // fingers on the screen, window pixels, in touch order
+    std::string composition;           // the IME's text being composed (held until it changes)
+    std::string paste;                 // text pasted this frame (Ctrl+V, Shift+Insert), UTF-8
     // Connected game controllers in connection order, then an empty name
     // for each slot a controller was unplugged from.
     std::vector<std::string> controllers;
@@ -87,7 +90,8 @@ struct InputFrame {
     // One readable line, e.g. "h=-1 v=0 b=Fire1,Fire3 k=R m=0,0 p=120,80".
     // Fields: h, v (Horizontal, Vertical), a (other axes, NAME:VALUE), b
     // (buttons), k (keys), m (mouse delta), p (mouse position), mb (mouse
-    // buttons), t (text), c (controllers). Empty fields are left out; within a
+    // buttons), t (text), tp (touches, X,Y pairs), ime (composition), paste
+    // (pasted text), c (controllers). Empty fields are left out; within a
     // value, spaces, commas, '%', '=' and ':' are written as %XX.
     std::string ToLine() const;
     // Reads a line written by ToLine; false with `error` describing the
@@ -137,6 +141,17 @@ public:
     bool GetMouseButtonUp(int button) const;
 
     const std::string& TextTyped() const { return current.text; }
+    const std::string& Composition() const { return current.composition; }
+    const std::string& PastedText() const { return current.paste; }
+    // Fingers on the screen (window pixels); a finger that touched and left
+    // within one frame is still here for that frame.
+    const std::vector<Vec2>& Touches() const { return current.touches; }
+    // The mouse moved or a button was held this frame, or a finger touches.
+    bool PointerUsed() const;
+    // Text entry with the IME's window placed at this rectangle (window
+    // pixels from the top-left), and its end.
+    void StartTextInput(float x, float y, float w, float h);
+    void StopTextInput();
     const std::vector<std::string>& JoystickNames() const { return current.controllers; }
 
     // This frame's state after its events.

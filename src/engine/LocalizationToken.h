@@ -21,6 +21,7 @@ public:
 
     // The token's name: `token`, or the object's name when that is empty.
     const std::string& Name() const;
+    const std::string& Value() const { return value; }
     // Sets the value and bumps Revision() when it changed.
     void SetValue(std::string newValue);
     // Changes whenever the value changes.

@@ -1,22 +1,36 @@
 #pragma once
-// The renderer of headless runs: draws nothing, keeps a fixed window size so
-// camera conversions give the same answers as in a 1280x720 window.
+// The renderer of headless runs: draws nothing, but lays out and "rasterises"
+// the interface like the window renderer (so layout, hit-testing and the
+// text cache behave the same), in a fixed window of 1280x720 pixels unless
+// another size is asked for.
 #include "engine/Renderer.h"
 
 namespace engine {
 
 class NullRenderer : public Renderer {
 public:
+    NullRenderer(int width = 0, int height = 0) : width(width > 0 ? width : 1280), height(height > 0 ? height : 720) {}
     bool IsHeadless() const override { return true; }
-    int Width() const override { return 1280; }
-    int Height() const override { return 720; }
-    void Draw(const Scene&) override {}
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    void Draw(const Scene& scene) override { DrawInterface(scene); }
     bool Screenshot(const std::string& path) override;
     // Kept like a window's, so headless runs see what the game asked for.
     void ShowCursor(bool on) override { cursorVisible = on; }
     bool CursorVisible() const override { return cursorVisible; }
+    // Tests change the window shape.
+    void Resize(int w, int h) {
+        width = w;
+        height = h;
+    }
+
+protected:
+    std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) override;
+    void DrawImage(const Image&, float, float, float, float) override {}
+    void DrawText(const TextLabel&, const RenderedText&, float, float, float) override {}
 
 private:
+    int width, height;
     bool cursorVisible = true;
 };
 

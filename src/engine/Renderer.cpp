@@ -1,9 +1,13 @@
 #include "engine/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Data.h"
-#include "engine/Localization.h"
+#include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
@@ -19,20 +23,6 @@ void Sprite::Configure(PropReader& r) {
     r.Read("flipX", flipX);
     r.Read("additive", additive);
     r.Read("tiled", tiled);
-}
-
-void TextLabel::Configure(PropReader& r) {
-    r.Read("text", text);
-    r.Read("message", message);
-    r.Read("color", color);
-    r.Read("height", height);
-    r.ReadEnum("align", align, {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
-    r.Read("order", order);
-    r.Read("outline", outline);
-}
-
-std::string TextLabel::ShownText() const {
-    return message.empty() ? text : Localization::Instance().Translate(message);
 }
 
 void Camera::Configure(PropReader& r) {
@@ -87,10 +77,61 @@ Vec2 Camera::WorldToScreen(Vec2 w) const {
 
 namespace engine {
 
-std::unique_ptr<Renderer> Renderer::Create(bool headless, const std::string& title) {
+std::unique_ptr<Renderer> Renderer::Create(bool headless, const std::string& title, const WindowOptions& window) {
     if (!headless)
-        if (auto r = SdlRenderer::Open(title)) return r;
-    return std::make_unique<NullRenderer>();
+        if (auto r = SdlRenderer::Open(title, window)) return r;
+    return std::make_unique<NullRenderer>(window.width, window.height);
+}
+
+std::string TextRequest::Key() const {
+    std::string k = std::to_string(pixels) + "|" + std::to_string(wrapWidth) + "|" + std::to_string(align) + "|";
+    if (outline)
+        k += FormatFloat(outlineColor.r) + "," + FormatFloat(outlineColor.g) + "," + FormatFloat(outlineColor.b) + "," +
+             FormatFloat(outlineColor.a);
+    return k + "|" + text;
+}
+
+const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest& request) {
+    if (request.text.empty()) return nullptr;
+    std::string key = request.Key();
+    if (label.rendered && label.rendered->key == key) return label.rendered.get();
+    ++rasterisations;
+    label.rendered = Rasterise(request);
+    if (!label.rendered) return nullptr;
+    label.rendered->key = std::move(key);
+    return label.rendered.get();
+}
+
+void Renderer::DrawInterface(const Scene& scene) {
+    Letterbox box = Canvas::Fit(Width(), Height());
+    for (const UiDrawItem& item : UiSystem::DrawList(scene)) {
+        // Canvas rectangles (y up) to window pixels (y down).
+        Vec2 topLeft = box.ToWindow({item.rect.x, item.rect.y + item.rect.h}, Canvas::REFERENCE_HEIGHT);
+        float w = item.rect.w * box.scale, h = item.rect.h * box.scale;
+        if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
+            DrawImage(*img, topLeft.x, topLeft.y, w, h);
+            continue;
+        }
+        auto* label = dynamic_cast<const TextLabel*>(item.graphic);
+        if (!label || label->DrawColor().a <= 0) continue;
+        TextRequest req;
+        req.text = label->DisplayText();
+        float want = std::max(1.0f, label->fontSize * box.scale);
+        req.pixels = std::max(8, static_cast<int>(std::lround(want)));
+        req.wrapWidth = label->wrap ? std::max(1, static_cast<int>(w)) : 0;
+        req.align = static_cast<int>(label->align);
+        req.outline = label->outline;
+        req.outlineColor = label->outlineColor;
+        const RenderedText* t = TextFor(*label, req);
+        if (!t) continue;
+        float tx = label->align == TextLabel::Align::Left    ? topLeft.x
+                   : label->align == TextLabel::Align::Right ? topLeft.x + w - t->w
+                                                             : topLeft.x + (w - t->w) / 2;
+        float ty = label->verticalAlign == TextLabel::VerticalAlign::Top      ? topLeft.y
+                   : label->verticalAlign == TextLabel::VerticalAlign::Bottom ? topLeft.y + h - t->h
+                                                                              : topLeft.y + (h - t->h) / 2;
+        DrawText(*label, *t, std::round(tx), std::round(ty), 1);
+    }
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/ui/TextLabel.h"
 
 namespace engine {
 
@@ -33,26 +34,6 @@ public:
 
     float Alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = a; }
-};
-
-// Text drawn in the world (or on screen with `screenSpace`): anchors are
-// the object position; `height` is the line height in world units.
-class TextLabel : public Component {
-public:
-    ENGINE_COMPONENT(TextLabel)
-    void Configure(PropReader& r) override;
-
-    enum class Align { Left, Center, Right };
-    std::string text;
-    std::string message;        // localization message id; when set, its translation is shown
-    Color color;
-    float height = 0.6f;
-    Align align = Align::Center;
-    int order = 100;
-    bool outline = true;        // dark outline keeps text readable on any backdrop
-
-    // `text`, or the translation of `message` in the current language.
-    std::string ShownText() const;
 };
 
 class Camera : public Component {
@@ -84,11 +65,32 @@ public:
     static Camera* Main();
 };
 
+class Image;
+struct UiRect;
+
+// How the window opens: size in pixels (0 = the default 1280x720) and
+// fullscreen (a desktop-sized borderless window).
+struct WindowOptions {
+    int width = 0, height = 0;
+    bool fullscreen = false;
+};
+
+// What a text label asks the renderer to rasterise.
+struct TextRequest {
+    std::string text;
+    int pixels = 16;       // line height in window pixels
+    int wrapWidth = 0;     // window pixels; 0 = no wrapping
+    int align = 0;         // 0 left, 1 centre, 2 right (lines of a wrapped block)
+    bool outline = false;
+    Color outlineColor;
+    std::string Key() const;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
     // A window renderer, or the null twin when headless or without video.
-    static std::unique_ptr<Renderer> Create(bool headless, const std::string& title);
+    static std::unique_ptr<Renderer> Create(bool headless, const std::string& title, const WindowOptions& window = {});
 
     virtual bool IsHeadless() const = 0;
     virtual int Width() const = 0;
@@ -100,6 +102,27 @@ public:
     virtual int RefreshRate() const { return 60; }
     virtual void ShowCursor(bool on) { (void)on; }
     virtual bool CursorVisible() const { return false; }
+    virtual void SetFullscreen(bool on) { (void)on; }
+    virtual bool IsFullscreen() const { return false; }
+    void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+
+    // Texts rasterised so far (a label is rasterised again only when what it
+    // shows, its size or its style changes): a test hook.
+    uint64_t TextRasterisations() const { return rasterisations; }
+
+protected:
+    // The label's rasterised text for this request, made when it differs from
+    // the one the label holds.
+    const RenderedText* TextFor(const TextLabel& label, const TextRequest& request);
+    virtual std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) = 0;
+    // The interface layers over the world: each graphic with its window
+    // rectangle (pixels, top-left origin), bottom first.
+    void DrawInterface(const Scene& scene);
+    virtual void DrawImage(const Image& image, float x, float y, float w, float h) = 0;
+    virtual void DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) = 0;
+
+private:
+    uint64_t rasterisations = 0;
 };
 
 // The renderer of the running engine.

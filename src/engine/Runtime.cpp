@@ -20,6 +20,7 @@
 #include "engine/Renderer.h"
 #include "engine/Replay.h"
 #include "engine/Tween.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -82,6 +83,7 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     scenes = std::make_unique<SceneManager>(world);
     prefs = std::make_unique<PreferenceStore>();
     http = std::make_unique<HttpClient>();
+    ui = std::make_unique<UiSystem>();
     std::string prefsFile = !options.prefsPath.empty() ? options.prefsPath
                             : (options.memoryPrefs || home.empty()) ? std::string()
                                                                     : home + "/prefs.json";
@@ -96,7 +98,7 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
         if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0) sdlStarted = true;
         else Log::Warning(std::string("SDL: ") + SDL_GetError());
     }
-    renderer = Renderer::Create(options.headless, app.productName);
+    renderer = Renderer::Create(options.headless, app.productName, options.window);
     audio = AudioDevice::Create(options.headless);
 }
 
@@ -250,6 +252,14 @@ void Runtime::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
                 break;
             case SDL_KEYDOWN:
+                // F11 and Alt+Enter switch between the window and fullscreen.
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                      ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                                       (e.key.keysym.mod & KMOD_ALT)))) {
+                    renderer->ToggleFullscreen();
+                    // Alt+Enter is not an Enter for the game.
+                    if (e.key.keysym.sym != SDLK_F11) continue;
+                }
                 // F12 saves a screenshot in the per-user folder.
                 if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
                     std::string dir = (home.empty() ? std::string(".") : home) + "/screenshots";
@@ -299,6 +309,7 @@ void Runtime::Frame(float unscaledDelta) {
     world.RunStarts();
     FixedSteps();
     world.RunStarts();
+    ui->Update(world, *input, unscaledDelta);
     world.RunUpdate();
     world.RunRoutines(time.frameCount, time.time, time.unscaledTime);
     tweens->Update(time.frameDeltaTime, unscaledDelta);

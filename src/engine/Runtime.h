@@ -7,6 +7,7 @@
 //   Start of behaviours that woke since the last frame
 //   fixed steps that fit the scaled time so far: FixedUpdate, physics step,
 //     collision and trigger reports
+//   interface: pointer, selection, navigation, text entry (their events)
 //   Update, timed routines, tweens, LateUpdate
 //   delayed and end-of-frame destroys, HTTP replies, audio, a pending scene switch
 //   preferences saved when changed, drawing
@@ -22,6 +23,7 @@
 #include "engine/Application.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -36,6 +38,7 @@ class TweenSystem;
 class PreferenceStore;
 class AudioDevice;
 class Renderer;
+class UiSystem;
 struct InputFrame;
 
 struct RuntimeOptions {
@@ -53,6 +56,7 @@ struct RuntimeOptions {
     bool memoryPrefs = false;   // keep preferences in memory only
     uint64_t seed = 0;          // 0 = from the clock (windowed) / 1 (headless)
     float frameStep = 1.0f / 60.0f;  // headless frame delta
+    WindowOptions window;       // size and fullscreen; headless runs lay out at this size too
 };
 
 class Runtime {
@@ -92,6 +96,7 @@ public:
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<PreferenceStore> prefs;
     std::unique_ptr<HttpClient> http;
+    std::unique_ptr<UiSystem> ui;
 
 private:
     void PumpEvents();

@@ -61,8 +61,15 @@ public:
             if (!localRoot) return nullptr;
             return path.size() <= 2 ? localRoot : localRoot->Find(path.substr(2));
         }
+        // The scene being built first: while a load builds the next scene the
+        // old one is still there, often with roots of the same names.
+        const size_t slash = path.find('/');
+        const std::string first = path.substr(0, slash);
+        for (SceneObject* r : built)
+            if (r->name == first) return slash == std::string::npos ? r : r->Find(path.substr(slash + 1));
         return scene.FindObject(path);
     }
+    std::vector<SceneObject*> built;  // roots of the document being built
 
     // Expands a "prefab" reference into the full object description. Each
     // template expanded is pushed on `expanding` (the caller pops them once
@@ -425,6 +432,7 @@ std::optional<std::vector<SceneObject*>> SceneManager::Build(const json& doc, co
             SceneObject* r = b.Create(o, origin + ": objects[" + std::to_string(i++) + "]", nullptr);
             if (r) roots.push_back(r);
         }
+        b.built = roots;
         if (b.errors.empty()) b.ConfigureAll();
     } catch (const json::exception& e) {
         // Every shape the builder reads is checked first; this is the last

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,24 @@
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
 
 namespace {
-const char* const FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The pixel font matches the 16-pixel art and covers Latin and Cyrillic;
+// the sans-serif is the fallback where it is not installed.
+const char* const FONT_PATTERNS[] = {"Unifont:lang=ru", "DejaVu Sans:style=Bold:lang=ru", "sans-serif:lang=ru"};
+
+// A rasterised text as a texture of this renderer.
+struct SdlText : RenderedText {
+    SDL_Texture* texture = nullptr;
+    ~SdlText() override {
+        if (texture) SDL_DestroyTexture(texture);
+    }
+};
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -46,14 +59,49 @@ struct Drawable {
 };
 }  // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::Open(const std::string& title) {
+const std::string& SdlRenderer::FontFile() {
+    static const std::string file = [] {
+        std::string found;
+        if (FcInit()) {
+            for (const char* pattern : FONT_PATTERNS) {
+                FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+                if (!pat) continue;
+                FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+                FcDefaultSubstitute(pat);
+                FcResult result;
+                FcPattern* match = FcFontMatch(nullptr, pat, &result);
+                FcChar8* path = nullptr;
+                FcChar8* family = nullptr;
+                std::string wanted(pattern);
+                wanted = wanted.substr(0, wanted.find(':'));
+                if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+                    FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
+                    // fontconfig always answers something; take it only when it is the family asked for
+                    // (or the generic fallback, which stands for any family).
+                    std::string fam = reinterpret_cast<const char*>(family);
+                    if (wanted == "sans-serif" || fam == wanted) found = reinterpret_cast<const char*>(path);
+                }
+                if (match) FcPatternDestroy(match);
+                FcPatternDestroy(pat);
+                if (!found.empty()) break;
+            }
+        }
+        if (found.empty()) Log::Warning("No font found through fontconfig (install fonts-unifont); text is not drawn");
+        else Log::Info("Font: " + found);
+        return found;
+    }();
+    return file;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::Open(const std::string& title, const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Warning(std::string("No video: ") + SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
-    r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int w = options.width > 0 ? options.width : 1280, h = options.height > 0 ? options.height : 720;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!r->window) {
         Log::Warning(std::string("Cannot open a window: ") + SDL_GetError());
         return nullptr;
@@ -74,8 +122,6 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Open(const std::string& title) {
 SdlRenderer::~SdlRenderer() {
     for (auto& [n, t] : pictures)
         if (t) SDL_DestroyTexture(t);
-    for (auto& [k, t] : texts)
-        if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [s, f] : fonts)
         if (f) TTF_CloseFont(f);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -103,6 +149,15 @@ int SdlRenderer::RefreshRate() const {
     return 60;
 }
 
+void SdlRenderer::SetFullscreen(bool on) {
+    if (window && SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+}
+
+bool SdlRenderer::IsFullscreen() const {
+    return window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
 void SdlRenderer::ShowCursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 bool SdlRenderer::CursorVisible() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
@@ -119,29 +174,29 @@ SDL_Texture* SdlRenderer::Picture(const std::string& name) {
 TTF_Font* SdlRenderer::Font(int pixels) {
     auto it = fonts.find(pixels);
     if (it != fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(FONT_PATH, pixels);
-    if (!f) Log::Warning(std::string("Missing font ") + FONT_PATH + ": " + TTF_GetError());
+    TTF_Font* f = nullptr;
+    if (!FontFile().empty()) {
+        f = TTF_OpenFont(FontFile().c_str(), pixels);
+        if (!f) Log::Warning("Cannot open the font " + FontFile() + ": " + TTF_GetError());
+    }
     fonts[pixels] = f;
     return f;
 }
 
-const SdlRenderer::TextImage* SdlRenderer::Text(const std::string& text, int pixels, bool outline) {
-    std::string key = std::to_string(pixels) + (outline ? "o|" : "|") + text;
-    auto it = texts.find(key);
-    if (it != texts.end()) {
-        it->second.lastUsed = frame;
-        return &it->second;
-    }
-    TTF_Font* font = Font(pixels);
-    if (!font || text.empty()) return nullptr;
-    const SDL_Color white{255, 255, 255, 255}, black{20, 16, 28, 255};
-    SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
+std::shared_ptr<RenderedText> SdlRenderer::Rasterise(const TextRequest& req) {
+    TTF_Font* font = Font(req.pixels);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, req.align == 1 ? TTF_WRAPPED_ALIGN_CENTER : req.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
+    const SDL_Color white{255, 255, 255, 255};
+    int o = req.outline ? std::max(1, req.pixels / 14) : 0;
+    // The outline grows the picture by o on each side; wrap the fill so both fit.
+    Uint32 wrap = req.wrapWidth > 0 ? static_cast<Uint32>(std::max(1, req.wrapWidth - 2 * o)) : 0;
+    SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(font, req.text.c_str(), white, wrap);
     if (!fill) return nullptr;
     SDL_Surface* final = fill;
-    if (outline) {
-        int o = std::max(1, pixels / 14);
+    if (o > 0) {
         TTF_SetFontOutline(font, o);
-        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), black, 0);
+        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(font, req.text.c_str(), ToSdl(req.outlineColor), wrap);
         TTF_SetFontOutline(font, 0);
         if (back) {
             SDL_Rect at{o, o, fill->w, fill->h};
@@ -151,24 +206,45 @@ const SdlRenderer::TextImage* SdlRenderer::Text(const std::string& text, int pix
             final = back;
         }
     }
-    TextImage img;
-    img.texture = SDL_CreateTextureFromSurface(renderer, final);
-    img.w = final->w;
-    img.h = final->h;
-    img.lastUsed = frame;
+    auto img = std::make_shared<SdlText>();
+    img->texture = SDL_CreateTextureFromSurface(renderer, final);
+    img->w = final->w;
+    img->h = final->h;
     SDL_FreeSurface(final);
-    // Texts that change every frame (timers) would pile up: drop old ones.
-    if (texts.size() > 512) {
-        for (auto i = texts.begin(); i != texts.end();) {
-            if (frame - i->second.lastUsed > 60) {
-                SDL_DestroyTexture(i->second.texture);
-                i = texts.erase(i);
-            } else {
-                ++i;
-            }
-        }
+    return img;
+}
+
+void SdlRenderer::DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) {
+    auto& t = static_cast<const SdlText&>(text);
+    if (!t.texture) return;
+    Color c = label.DrawColor();
+    SDL_SetTextureColorMod(t.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(t.texture, Byte(c.a));
+    SDL_FRect dst{x, y, t.w * scale, t.h * scale};
+    SDL_RenderCopyF(renderer, t.texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawImage(const Image& image, float x, float y, float w, float h) {
+    Color c = image.DrawColor();
+    if (c.a <= 0 || w <= 0 || h <= 0) return;
+    Image::UiRectPart part = image.VisiblePart();
+    // Parts run bottom-up like the canvas; the window's y runs down.
+    SDL_FRect dst{x + part.x0 * w, y + (1 - part.y1) * h, (part.x1 - part.x0) * w, (part.y1 - part.y0) * h};
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_Texture* tex = image.image.empty() ? nullptr : Picture(image.image);
+    if (!tex) {
+        SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_RenderFillRectF(renderer, &dst);
+        return;
     }
-    return &(texts[key] = img);
+    int tw = 1, th = 1;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{static_cast<int>(part.x0 * tw), static_cast<int>((1 - part.y1) * th),
+                 std::max(1, static_cast<int>((part.x1 - part.x0) * tw)), std::max(1, static_cast<int>((part.y1 - part.y0) * th))};
+    SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(tex, Byte(c.a));
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(renderer, tex, &src, &dst);
 }
 
 void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
@@ -207,18 +283,20 @@ void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
 }
 
 void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
-    const std::string shown = t.ShownText();
-    if (t.color.a <= 0 || shown.empty()) return;
+    Color c = t.DrawColor();
+    if (c.a <= 0) return;
     float ppu = cam.PixelsPerUnit();
-    int px = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));
-    const TextImage* img = Text(shown, px, t.outline);
-    if (!img || !img->texture) return;
+    TextRequest req;
+    req.text = t.DisplayText();
+    req.pixels = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));
+    req.align = static_cast<int>(t.align);
+    req.outline = t.outline;
+    req.outlineColor = t.outlineColor;
+    const RenderedText* img = TextFor(t, req);
+    if (!img) return;
     Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
     float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
-    SDL_FRect dst{x, sc.y - img->h / 2.0f, static_cast<float>(img->w), static_cast<float>(img->h)};
-    SDL_SetTextureColorMod(img->texture, Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
-    SDL_SetTextureAlphaMod(img->texture, Byte(t.color.a));
-    SDL_RenderCopyF(renderer, img->texture, nullptr, &dst);
+    DrawText(t, *img, std::round(x), std::round(sc.y - img->h / 2.0f), 1);
 }
 
 void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v,
@@ -330,24 +408,26 @@ void SdlRenderer::Draw(const Scene& scene) {
     // The bars around the camera's view are black; the view has its background.
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    if (!cam) {
-        SDL_RenderPresent(renderer);
-        return;
+    // The world draws inside the camera's letterboxed view; the interface
+    // keeps its own letterbox over it.
+    SDL_Rect view{0, 0, Width(), Height()};
+    if (cam) {
+        Camera::PixelRect r = cam->ViewRect();
+        view = {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
+        SDL_RenderSetClipRect(renderer, &view);
+        Color bg = cam->background;
+        SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+        SDL_RenderFillRect(renderer, &view);
     }
-    Camera::PixelRect r = cam->ViewRect();
-    SDL_Rect view{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                  static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
-    SDL_RenderSetClipRect(renderer, &view);
-    Color bg = cam->background;
-    SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-    SDL_RenderFillRect(renderer, &view);
-
     std::vector<Drawable> list;
     std::vector<const FeedbackPlayer*> flashes;
     for (Component* c : scene.AllComponents()) {
         if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
         if (auto* s = dynamic_cast<const Sprite*>(c)) list.push_back({s->order, Drawable::SPRITE, s});
-        else if (auto* t = dynamic_cast<const TextLabel*>(c)) list.push_back({t->order, Drawable::LABEL, t});
+        else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
+            if (!t->Owner().GetComponentInParent<Canvas>()) list.push_back({t->order, Drawable::LABEL, t});
+        }
         else if (auto* p = dynamic_cast<const ParticleSystem*>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
         else if (auto* l = dynamic_cast<const LineRenderer*>(c)) list.push_back({l->order, Drawable::LINE, l});
         else if (auto* g = dynamic_cast<const Light2D*>(c)) list.push_back({g->order, Drawable::LIGHT, g});
@@ -356,6 +436,7 @@ void SdlRenderer::Draw(const Scene& scene) {
     std::stable_sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) { return a.order < b.order; });
 
     for (const Drawable& d : list) {
+        if (!cam) break;  // no world view; the interface still draws
         switch (d.kind) {
             case Drawable::SPRITE: DrawSprite(static_cast<const Sprite&>(*d.item), *cam); break;
             case Drawable::LABEL: DrawLabel(static_cast<const TextLabel&>(*d.item), *cam); break;
@@ -364,6 +445,8 @@ void SdlRenderer::Draw(const Scene& scene) {
             case Drawable::LIGHT: DrawLight(static_cast<const Light2D&>(*d.item), *cam); break;
         }
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    DrawInterface(scene);
     // Screen flashes lie over everything, text included.
     for (const FeedbackPlayer* f : flashes) {
         Color c = f->FlashColor();
@@ -371,7 +454,6 @@ void SdlRenderer::Draw(const Scene& scene) {
         SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
         SDL_RenderFillRect(renderer, &view);
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
     // Read back before presenting: after it the back buffer is undefined.
     if (!shotPath.empty()) {
         SaveShot(shotPath);

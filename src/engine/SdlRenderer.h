@@ -24,7 +24,7 @@ class Light2D;
 class SdlRenderer : public Renderer {
 public:
     // Null when no window can be opened (the caller falls back to the null twin).
-    static std::unique_ptr<SdlRenderer> Open(const std::string& title);
+    static std::unique_ptr<SdlRenderer> Open(const std::string& title, const WindowOptions& options = {});
     ~SdlRenderer() override;
 
     bool IsHeadless() const override { return false; }
@@ -36,18 +36,22 @@ public:
     int RefreshRate() const override;
     void ShowCursor(bool on) override;
     bool CursorVisible() const override;
+    void SetFullscreen(bool on) override;
+    bool IsFullscreen() const override;
+
+    // The game's font file, found through fontconfig (empty when none).
+    static const std::string& FontFile();
+
+protected:
+    std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) override;
+    void DrawImage(const Image& image, float x, float y, float w, float h) override;
+    void DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) override;
 
 private:
     SdlRenderer() = default;
     SDL_Texture* Picture(const std::string& name);
     TTF_Font* Font(int pixels);
     bool SaveShot(const std::string& path);
-    struct TextImage {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-        uint64_t lastUsed = 0;
-    };
-    const TextImage* Text(const std::string& text, int pixels, bool outline);
     void DrawSprite(const Sprite& s, const Camera& cam);
     void DrawLabel(const TextLabel& t, const Camera& cam);
     void DrawParticles(const ParticleSystem& ps, const Camera& cam);
@@ -61,7 +65,6 @@ private:
     SDL_Renderer* renderer = nullptr;
     std::map<std::string, SDL_Texture*> pictures;
     std::map<int, TTF_Font*> fonts;
-    std::map<std::string, TextImage> texts;
     uint64_t frame = 0;
     bool geometryWarned = false;
     std::string shotPath;  // taken with the next drawn frame

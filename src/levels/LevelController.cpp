@@ -9,6 +9,7 @@
 #include "levels/LevelEnd.h"
 #include "levels/RecordOffer.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "records/GlobalTimeSlider.h"
 #include "records/PlayerPrefsController.h"
 
 using engine::Log;
@@ -23,6 +24,7 @@ void LevelController::Awake() {
     engine::CurrentTime().timeScale = 1;
     levelID = engine::Scenes().Active().BuildIndex();
     Log::Info("Scene ID: " + std::to_string(levelID));
+    globalTimeSlider = engine::Scenes().Active().FindObjectOfType<GlobalTimeSlider>();
     levelEnd = Owner().GetComponent<LevelEnd>();
     GlobalBestTimeConnector::FindTime(levelID, *this);
     Log::Info("Personal Best Time: " + engine::FormatFloat(PlayerPrefsController::GetPersonalBest(levelID)));
@@ -40,7 +42,9 @@ void LevelController::OnApplicationFocus(bool focus) { engine::CurrentTime().tim
 
 engine::Routine LevelController::OfflineTimer(int seconds) {
     co_await engine::WaitForSeconds{static_cast<float>(seconds)};
-    if (!GlobalBestTimeConnector::isOnline) Log::Warning("Not connected to global time server!");
+    if (GlobalBestTimeConnector::isOnline) co_return;
+    if (globalTimeSlider) globalTimeSlider->Deactivate();
+    Log::Warning("Not connected to global time server!");
 }
 
 void LevelController::LevelComplete() {
@@ -114,7 +118,13 @@ void LevelController::ReplaceGlobalTimeOnServer() {
     GlobalBestTimeConnector::ReplaceTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this);
 }
 
-void LevelController::SetGlobalTimeAvailable() { isGlobalTimeAvailable = true; }
-void LevelController::SetGlobalTimeOff() { isGlobalTimeAvailable = false; }
+void LevelController::SetGlobalTimeAvailable() {
+    isGlobalTimeAvailable = true;
+    if (globalTimeSlider) globalTimeSlider->UpdateGlobalSliderValues();
+}
+void LevelController::SetGlobalTimeOff() {
+    isGlobalTimeAvailable = false;
+    if (globalTimeSlider) globalTimeSlider->Deactivate();
+}
 void LevelController::FreezeTime() { engine::CurrentTime().timeScale = 0; }
 void LevelController::ContinueTime() { engine::CurrentTime().timeScale = 1; }

@@ -8,6 +8,7 @@
 #include "engine/Ref.h"
 
 class LevelEnd;
+class GlobalTimeSlider;
 
 class LevelController : public engine::Behaviour {
 public:
@@ -24,6 +25,7 @@ public:
     bool levelCompleted = false;
     bool storyLevel = false;
     int levelEndDelayInSec = 2;
+    engine::Ref<GlobalTimeSlider> globalTimeSlider;
     engine::Ref<LevelEnd> levelEnd;
     // Latched by the first EndLevel: a panel answered twice (or both ways)
     // ends the level and uploads once.

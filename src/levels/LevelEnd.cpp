@@ -6,6 +6,7 @@
 #include "engine/Tween.h"
 #include "hazards/Enemy.h"
 #include "hazards/LaserCharge.h"
+#include "hud/TutText.h"
 #include "levels/Block.h"
 #include "levels/LevelController.h"
 #include "levels/LevelStart.h"
@@ -13,6 +14,7 @@
 #include "levels/Target.h"
 #include "player/MoveBlock.h"
 #include "player/Player.h"
+#include "story/TriggerFadeText.h"
 
 void LevelEnd::Configure(engine::PropReader& r) {
     r.Read("isConstructLevel", isConstructLevel);
@@ -50,8 +52,12 @@ void LevelEnd::EndSene() {
     StartRoutine(MoveBlocksUp());
 }
 
-void LevelEnd::HideTutText() {}
-void LevelEnd::HideStoryTexts() {}
+void LevelEnd::HideTutText() {
+    if (auto* text = engine::Scenes().Active().FindObjectOfType<TutText>()) text->HideTutText();
+}
+void LevelEnd::HideStoryTexts() {
+    for (auto* text : engine::Scenes().Active().FindObjectsOfType<TriggerFadeText>()) text->HideStoryText();
+}
 void LevelEnd::FadeOutStoryMusic() {
     if (auto* music = engine::Scenes().Active().FindObjectOfType<StoryMusic>()) music->FadeMusicOut();
 }

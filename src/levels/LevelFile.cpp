@@ -124,6 +124,61 @@ bool ParseSetting(const std::string& key, const std::string& value, Settings& s,
     return false;
 }
 
+// The root object that holds a level's tutorial texts and instructions.
+constexpr const char* TEXTS_ROOT = "Texts";
+
+// "text X,Y = MESSAGE" or "hint X,Y WxH = MESSAGE": a tutorial text, or an
+// instruction with its trigger area, as a template object.
+bool ParseText(const std::string& line, int lineNo, json& out, std::string& problem) {
+    const bool hint = line.rfind("hint ", 0) == 0;
+    const size_t eq = line.find('=');
+    std::istringstream words(line.substr(5, eq - 5));
+    std::string where, size, extra;
+    words >> where;
+    if (hint) words >> size;
+    words >> extra;
+    const std::string message = Trim(line.substr(eq + 1));
+    auto pair = [](const std::string& text, char separator, float& a, float& b) {
+        size_t at = text.find(separator);
+        if (at == std::string::npos) return false;
+        try {
+            size_t usedA = 0, usedB = 0;
+            a = std::stof(text.substr(0, at), &usedA);
+            b = std::stof(text.substr(at + 1), &usedB);
+            return usedA == at && usedB == text.size() - at - 1;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    float x = 0, y = 0, w = 0, h = 0;
+    const bool placed = pair(where, ',', x, y) && (!hint || (pair(size, 'x', w, h) && w > 0 && h > 0));
+    const bool named = !message.empty() && message.find_first_of(" \t\"") == std::string::npos;
+    if (!placed || !named || !extra.empty()) {
+        problem = hint ? "expected \"hint X,Y WxH = message.id\"" : "expected \"text X,Y = message.id\"";
+        return false;
+    }
+    const std::string name = (hint ? "Hint " : "Text ") + std::to_string(lineNo);
+    if (!hint) {
+        out = {{"prefab", "tut_text"}, {"name", name}, {"position", {x, y}},
+               {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}};
+        return true;
+    }
+    // The text floats above the area; the marker (the hero's own picture,
+    // so the player knows the text is about them) sits beside it.
+    const std::string self = std::string(TEXTS_ROOT) + "/" + name;
+    out = {{"name", name},
+           {"position", {x, y}},
+           {"layer", "Instruction"},
+           {"components",
+            {{{"type", "BoxCollider"}, {"size", {w, h}}, {"isTrigger", true}},
+             {{"type", "DisplayInstruction"}, {"instructionText", self + "/Text"}, {"instructionSprite", self + "/Marker"}}}},
+           {"children",
+            {{{"prefab", "instruction_text"}, {"name", "Text"}, {"position", {0, h / 2 + 0.55f}},
+              {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}},
+             {{"prefab", "instruction_marker"}, {"name", "Marker"}, {"position", {0, h / 2 + 1.15f}}}}}};
+    return true;
+}
+
 }  // namespace
 
 bool LevelFile::ParseLegend(const std::string& text, const std::string& legendPath, std::map<char, Cell>& out,
@@ -184,6 +239,7 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
         json value;
     };
     std::vector<CellSetting> cellSettings;
+    json texts = json::array();
     bool inGrid = false;
     std::vector<std::string> rows;
     int firstRowLine = 0;
@@ -232,6 +288,16 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
                     return std::nullopt;
                 }
                 cellSettings.push_back(cs);
+                continue;
+            }
+            if ((t.rfind("text ", 0) == 0 || t.rfind("hint ", 0) == 0) && eq != std::string::npos) {
+                json text;
+                std::string problem;
+                if (!ParseText(t, lineNo, text, problem)) {
+                    Fail(error, path, lineNo, 1, problem);
+                    return std::nullopt;
+                }
+                texts.push_back(text);
                 continue;
             }
             if (eq == std::string::npos) {
@@ -337,6 +403,8 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     objects.push_back(win);
     objects.push_back(Earth(at, static_cast<int>(width), height));
     objects.push_back({{"name", "Grid"}, {"children", cells}});
+    objects.push_back({{"name", TEXTS_ROOT}, {"children", texts}});
+    objects.push_back({{"prefab", "level_frame"}});
     json doc = {{"objects", objects}};
     return doc;
 }

@@ -9,6 +9,11 @@
 //   trim = 0.1              the hero's joystick trim
 //   at 4,2 Laser.direction = "left"    a value for the object at cell (4, 2);
 //   at 4,2 Beam:Sprite.order = 3       also on a child ("Path:Type.field")
+//   text 9.5,7.5 = tut.l1.punch        a tutorial text (a localization message)
+//                                      centred at world point (9.5, 7.5); it
+//                                      fades in when the level becomes playable
+//   hint 10,4 2x4 = hint.l3.climb      an instruction shown when the hero
+//                                      enters the 2 x 4 area centred at (10, 4)
 //   grid:
 //   ..........              one character per cell, top row first; the
 //   ..H....T..              bottom row is y = 0, the left column x = 0
@@ -19,6 +24,9 @@
 // ' ' are empty): '#' ground, 'B' block, 'X' breakable block, 'F' floating
 // block, 'G' floating breakable block, 'S' special (row-shift) block,
 // 'L' ladder, 'H' hero, 'T' goal creature, and the devices.
+//
+// Every level also gets the level frame (data/prefabs/level_frame.json): the
+// banner, the time displays, and the pause and record panels.
 #include <map>
 #include <optional>
 #include <string>

@@ -6,6 +6,7 @@
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
 #include "hazards/Enemy.h"
+#include "hud/TutText.h"
 #include "levels/Block.h"
 #include "levels/LevelController.h"
 #include "levels/Target.h"
@@ -84,4 +85,6 @@ void LevelStart::ToggleSceneON_OFF(bool val) {
     }
 }
 
-void LevelStart::ShowTutText() {}
+void LevelStart::ShowTutText() {
+    for (TutText* text : engine::Scenes().Active().FindObjectsOfType<TutText>()) text->ShowTutText();
+}

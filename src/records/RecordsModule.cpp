@@ -1,7 +1,22 @@
 #include "GameModules.h"
 #include "engine/SceneManager.h"
-
+#include "engine/ui/UiEvent.h"
+#include "records/GlobalTimeSlider.h"
+#include "records/PanelController.h"
+#include "records/PersonalTimeSlider.h"
+#include "records/RecordPanel.h"
 
 void RegisterRecordsModule() {
-
+    using engine::Operations;
+    engine::ComponentRegistry::Add<GlobalTimeSlider>();
+    engine::ComponentRegistry::Add<PersonalTimeSlider>();
+    engine::ComponentRegistry::Add<PanelController>();
+    engine::ComponentRegistry::Add<RecordPanel>();
+    // What the panels' buttons may call from scene data.
+    Operations::Add<GlobalTimeSlider>("EnterScene", &GlobalTimeSlider::EnterScene);
+    Operations::Add<PanelController>("ShowPausePanel", &PanelController::ShowPausePanel);
+    Operations::Add<PanelController>("HidePausePanel", &PanelController::HidePausePanel);
+    Operations::Add<PanelController>("HideRecordPanel", &PanelController::HideRecordPanel);
+    Operations::Add<RecordPanel>("Yes", &RecordPanel::Yes);
+    Operations::Add<RecordPanel>("No", &RecordPanel::No);
 }

@@ -114,4 +114,20 @@ TEST(SceneData, TemplatesAreCopiedWithTheirOverrides) {
     EXPECT_TRUE(copy->GetComponent<engine::Collider>()->Live());
 }
 
+// A scene switch builds the next scene while the old one still stands;
+// references in the new scene find its own objects even where both scenes
+// have roots of the same name.
+TEST(SceneData, ReferencesResolveInTheSceneBeingBuilt) {
+    TestRuntime test;
+    auto scene = [](const char* child) {
+        nlohmann::json label = {{"name", child}, {"components", {{{"type", "TextLabel"}}}}};
+        nlohmann::json holder = {{"name", "Holder"},
+                                 {"components", {{{"type", "TutText"}, {"tutText", std::string("Texts/") + child}}}}};
+        return nlohmann::json{{"objects", {{{"name", "Texts"}, {"children", {label}}}, holder}}};
+    };
+    ASSERT_TRUE(test.BuildScene(scene("Old")));
+    ASSERT_TRUE(test.BuildScene(scene("New"))) << "the old scene's Texts has no New";
+    EXPECT_EQ(test.Find("Texts/New")->name, "New");
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // any shape.
 #include <gtest/gtest.h>
 
+#include "engine/NullRenderer.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,26 +25,12 @@ using engine::Log;
 
 namespace {
 
-// A window of a chosen size that draws nothing.
-class SizedRenderer : public engine::Renderer {
-public:
-    SizedRenderer(int w, int h) : w(w), h(h) {}
-    bool IsHeadless() const override { return true; }
-    int Width() const override { return w; }
-    int Height() const override { return h; }
-    void Draw(const engine::Scene&) override {}
-    bool Screenshot(const std::string&) override { return false; }
-
-private:
-    int w, h;
-};
-
 class LevelPlayTest : public ::testing::Test {
 protected:
     void Load(int level, int windowW = 1280, int windowH = 720) {
         test.reset();  // one engine at a time: the old one unsets the current engine
         test = std::make_unique<TestRuntime>();
-        test->runtime().renderer = std::make_unique<SizedRenderer>(windowW, windowH);
+        test->runtime().renderer = std::make_unique<engine::NullRenderer>(windowW, windowH);
         ASSERT_TRUE(test->LoadBuildList());
         ASSERT_TRUE(test->runtime().scenes->LoadNow(level));
         Log::Clear();

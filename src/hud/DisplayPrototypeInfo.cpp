@@ -1,0 +1,15 @@
+#include "hud/DisplayPrototypeInfo.h"
+
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "engine/ui/TextLabel.h"
+
+void DisplayPrototypeInfo::Configure(engine::PropReader& r) {
+    r.ReadComponent("levelText", levelText);
+    r.ReadComponent("versionText", versionText);
+}
+
+void DisplayPrototypeInfo::Awake() {
+    if (versionText) versionText->SetText("v" + engine::App().version);
+    if (levelText) levelText->SetText(engine::Scenes().Active().Name());
+}

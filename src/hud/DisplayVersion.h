@@ -1,0 +1,12 @@
+#pragma once
+// A label whose scene text (the word for "version") is completed with ": "
+// and the build's version string each time the label becomes active.
+#include "engine/Behaviour.h"
+
+class DisplayVersion : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(DisplayVersion)
+
+    void OnEnable() override;
+    engine::Routine ShowVersion();
+};

@@ -1,0 +1,62 @@
+#include "hud/LevelTimeDisplay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Data.h"
+#include "hud/LabelToken.h"
+#include "engine/Runtime.h"
+#include "engine/ui/TextLabel.h"
+#include "levels/LevelController.h"
+#include "records/PlayerPrefsController.h"
+#include "records/ScreenTime.h"
+
+void LevelTimeDisplay::Configure(engine::PropReader& r) {
+    r.ReadComponent("timeText", timeText);
+    r.Read("personalBestText", personalBestText);
+    r.Read("runningMessage", runningMessage);
+    r.Read("finishedMessage", finishedMessage);
+}
+
+void LevelTimeDisplay::Start() {
+    levelController = engine::Scenes().Active().FindObjectOfType<LevelController>();
+    if (!timeText) timeText = Owner().GetComponent<engine::TextLabel>();
+    if (timeText) timeToken = LabelToken(timeText->Owner(), "TIME");
+    if (timeText) timeText->SetMessage(runningMessage);
+    if (personalBestText) personalBestText->SetActive(false);
+    Show(RunningText(0));
+}
+
+std::string LevelTimeDisplay::RunningText(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::floor(seconds * 10.0) / 10.0);
+    return text;
+}
+
+bool LevelTimeDisplay::IsNewPersonalBest(bool hasBest, float best, float time) { return !hasBest || best > time; }
+
+void LevelTimeDisplay::Show(const std::string& value) {
+    if (timeToken)
+        timeToken->SetValue(value);  // bumps the token's revision only when the value changed
+    else if (timeText && timeText->text != value)
+        timeText->SetText(value);
+}
+
+void LevelTimeDisplay::Update() {
+    if (!levelController || finished) return;
+    if (!levelController->levelCompleted) {
+        Show(RunningText(levelController->GetLevelTime()));
+        return;
+    }
+    // The personal best is stored two seconds later; judged now with the
+    // same rule, from the best stored before this run.
+    finished = true;
+    const int level = levelController->GetSceneID();
+    const float time = levelController->GetLevelTime();
+    newPersonalBest = IsNewPersonalBest(PlayerPrefsController::CheckPersonalBestTime(level),
+                                        PlayerPrefsController::GetPersonalBest(level), time);
+    if (timeText) timeText->SetMessage(finishedMessage);
+    Show(ScreenTime(time));
+    if (personalBestText) personalBestText->SetActive(newPersonalBest);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The running level time in a corner of the screen ("Time: 12.3s"), and
+// after the win the finish time ("Finished in 12.34s") with a line that
+// says whether the run is a new personal best, shown through the pause
+// before the teardown.
+//
+// `timeText` carries a translated message with a "{TIME}" token (a
+// LocalizationToken named TIME on it); `personalBestText` is an object shown
+// only for a new personal best. While running, the time is shown to tenths,
+// so the label changes (and is rasterised again) six times a second, not
+// every frame.
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class TextLabel;
+class LocalizationToken;
+class SceneObject;
+}  // namespace engine
+class LevelController;
+
+class LevelTimeDisplay : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(LevelTimeDisplay)
+    void Configure(engine::PropReader& r) override;
+
+    engine::Ref<engine::TextLabel> timeText;               // scene data
+    engine::Ref<engine::SceneObject> personalBestText;     // scene data, optional
+    std::string runningMessage = "hud.time";               // "Time: {TIME}s"
+    std::string finishedMessage = "hud.finish.time";       // "Finished in {TIME}s"
+    engine::Ref<LevelController> levelController;
+    bool finished = false;
+    bool newPersonalBest = false;
+
+    void Start() override;
+    void Update() override;
+
+    // The running time as shown: tenths, cut (never rounded up past the clock).
+    static std::string RunningText(float seconds);
+    // Whether a finished run beats the stored best (none stored counts).
+    static bool IsNewPersonalBest(bool hasBest, float best, float time);
+
+private:
+    void Show(const std::string& value);
+    engine::Ref<engine::LocalizationToken> timeToken;
+};

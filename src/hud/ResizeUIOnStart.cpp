@@ -1,0 +1,23 @@
+#include "hud/ResizeUIOnStart.h"
+
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
+#include "hud/EaseField.h"
+
+void ResizeUIOnStart::Configure(engine::PropReader& r) {
+    ReadEase(r, "easeFunction", easeFunction);
+    r.Read("tweenDuration", tweenDuration);
+}
+
+void ResizeUIOnStart::Awake() {
+    rectTransform = Owner().GetComponent<engine::RectTransform>();
+    image = Owner().GetComponent<engine::Image>();
+    if (image) image->SetAlpha(0);
+    const engine::Vec3 scale = Owner().localScale;
+    Owner().localScale = {0, 0, 0};
+    engine::Tweens().Scale(Owner(), scale, tweenDuration).SetEase(easeFunction);
+    if (image) engine::TweenAlpha(*image, 1, tweenDuration * 0.5f).SetEase(easeFunction);
+}

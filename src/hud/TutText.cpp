@@ -1,0 +1,34 @@
+#include "hud/TutText.h"
+
+#include "engine/Data.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/ui/TextLabel.h"
+#include "hud/AlphaFade.h"
+
+void TutText::Configure(engine::PropReader& r) {
+    r.ReadComponent("tutText", tutText);
+    r.ReadComponent("tutArrow", tutArrow);
+    r.Read("tweenDuration", tweenDuration);
+}
+
+void TutText::Awake() {
+    if (!tutText) tutText = Owner().GetComponent<engine::TextLabel>();
+    if (!tutText) {
+        engine::Log::Error("TutText on '" + Owner().name + "' has no text label");
+        return;
+    }
+    baseAlpha = tutText->color.a;
+    tutText->color.a = 0;
+    if (tutArrow) tutArrow->color.a = 0;
+}
+
+void TutText::ShowTutText() {
+    if (tutText) hud::FadeAlpha(*tutText, tutText->color, baseAlpha, tweenDuration, engine::Ease::InSine);
+    if (tutArrow) hud::FadeAlpha(*tutArrow, tutArrow->color, baseAlpha, tweenDuration, engine::Ease::InSine);
+}
+
+void TutText::HideTutText() {
+    if (tutText) hud::FadeAlpha(*tutText, tutText->color, 0, tweenDuration, engine::Ease::OutSine);
+    if (tutArrow) hud::FadeAlpha(*tutArrow, tutArrow->color, 0, tweenDuration, engine::Ease::OutSine);
+}

@@ -1,0 +1,34 @@
+#include "hud/TweenUIPosOnStart.h"
+
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
+#include "hud/EaseField.h"
+
+void TweenUIPosOnStart::Configure(engine::PropReader& r) {
+    ReadEase(r, "easeFunction", easeFunction);
+    r.Read("tweenDuration", tweenDuration);
+    r.ReadComponent("tweenStartTransform", tweenStartTransform);
+}
+
+namespace {
+// A rectangle's pivot on its canvas.
+engine::Vec2 PivotOnCanvas(const engine::RectTransform& rect) {
+    const engine::UiRect r = rect.CanvasRect();
+    return {r.x + r.w * rect.pivot.x, r.y + r.h * rect.pivot.y};
+}
+}  // namespace
+
+void TweenUIPosOnStart::OnEnable() {
+    auto* rect = Owner().GetComponent<engine::RectTransform>();
+    if (!rect || !tweenStartTransform) return;
+    const engine::Vec2 rest = rect->anchoredPosition;
+    // The rest position read as a point of the reference rectangle's frame
+    // (its pivot the origin, its scale applied), on the canvas.
+    const engine::Vec3 refScale = tweenStartTransform->Owner().LossyScale();
+    const engine::Vec2 start = PivotOnCanvas(*tweenStartTransform) + engine::Vec2{rest.x * refScale.x, rest.y * refScale.y};
+    // Anchored positions move the pivot one to one (at this object's parent scale of 1).
+    rect->anchoredPosition = rest + (start - PivotOnCanvas(*rect));
+    engine::TweenAnchorPos(*rect, rest, tweenDuration).SetEase(easeFunction);
+}

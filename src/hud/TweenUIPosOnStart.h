@@ -1,0 +1,23 @@
+#pragma once
+// An interface element that slides into its place each time it is
+// activated, from the point its own anchored position names in the frame of
+// a reference rectangle.
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+#include "engine/Tween.h"
+
+namespace engine {
+class RectTransform;
+}
+
+class TweenUIPosOnStart : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(TweenUIPosOnStart)
+    void Configure(engine::PropReader& r) override;
+
+    engine::Ease easeFunction = engine::DEFAULT_EASE;          // scene data
+    float tweenDuration = 0.5f;                                // scene data, seconds of scaled time
+    engine::Ref<engine::RectTransform> tweenStartTransform;    // scene data
+
+    void OnEnable() override;
+};

@@ -1,0 +1,43 @@
+#include "menus/PausePanel.h"
+
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "menus/ButtonController.h"
+#include "platform/GamepadDetection.h"
+
+void PausePanel::Configure(engine::PropReader& r) {
+    r.ReadComponent("standardButton", standardButton);
+    r.Read("tweenDuration", tweenDuration);
+    r.Read("tweenScaleShift", tweenScaleShift);
+}
+
+void PausePanel::OnEnable() {
+    const float shrunk = 1 - tweenScaleShift;
+    Owner().localScale = {shrunk, shrunk, 1};
+    engine::Tweens().Scale(Owner(), {1, 1, 1}, tweenDuration).SetEase(engine::Ease::OutElastic).SetUnscaled();
+    ChangeButtonSelectColor();
+    StartRoutine(SelectButton());
+}
+
+void PausePanel::OnDisable() { engine::Tweens().Kill(Owner()); }
+
+void PausePanel::TweenOutPausePanel(float hideDelay) {
+    const float shrunk = 1 - tweenScaleShift;
+    engine::Tweens().Kill(Owner());
+    engine::Tweens().Scale(Owner(), {shrunk, shrunk, 1}, hideDelay).SetEase(engine::Ease::InElastic).SetUnscaled();
+}
+
+void PausePanel::ChangeButtonSelectColor() {
+    auto* pad = engine::Scenes().Active().FindObjectOfType<GamepadDetection>();
+    if (!pad || !pad->gamepadEnabled) return;
+    for (ButtonController* button : Owner().GetComponentsInChildren<ButtonController>()) button->ActivateSelectColor();
+}
+
+engine::Routine PausePanel::SelectButton() {
+    co_await engine::NextFrame{};
+    engine::Ui().ClearSelection();
+    if (standardButton) engine::Ui().SetSelected(standardButton.Get());
+}

@@ -1,0 +1,89 @@
+#include "records/GlobalTimeSlider.h"
+
+#include "engine/Data.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiTweens.h"
+#include "hud/LabelToken.h"
+#include "levels/LevelController.h"
+#include "records/ScreenTime.h"
+
+void GlobalTimeSlider::Configure(engine::PropReader& r) {
+    r.ReadComponent("movePos", movePos);
+    r.Read("tweenDuration", tweenDuration);
+    r.ReadComponent("timeText", timeText);
+}
+
+void GlobalTimeSlider::Awake() {
+    levelController = engine::Scenes().Active().FindObjectOfType<LevelController>();
+    slider = Owner().GetComponent<engine::Slider>();
+    if (auto* rect = Owner().GetComponent<engine::RectTransform>())
+        startPos = {rect->anchoredPosition.x, rect->anchoredPosition.y, 0};
+    if (movePos) movePosX = movePos->anchoredPosition.x;
+    if (timeText) {
+        holderMessage = timeText->message;
+        timeText->SetMessage("");
+        timeText->SetText("");
+    }
+}
+
+void GlobalTimeSlider::Update() {
+    if (isActive) UpdateSlider();
+}
+
+void GlobalTimeSlider::UpdateSlider() {
+    if (!slider || !levelController) return;
+    slider->SetValue(levelController->GetLevelTime());
+    if (slider->Value() >= globalTime && hasValues) {
+        SlideOut();
+        isActive = false;
+    }
+}
+
+std::string GlobalTimeSlider::HolderText(const std::string& name, float time) {
+    return name + ": " + ScreenTime(time) + "s";
+}
+
+void GlobalTimeSlider::UpdateGlobalSliderValues() {
+    if (!levelController) return;
+    hasValues = true;
+    globalName = levelController->GetGlobalName();
+    globalTime = levelController->GetGlobalTime();
+    if (slider) slider->SetMaxValue(globalTime);
+    engine::Log::Info("Global Best Time: " + globalName + ";" + engine::FormatFloat(globalTime));
+    if (timeText) {
+        // A translated holder line takes the name and time as tokens.
+        auto* holder = LabelToken(timeText->Owner(), "HOLDER");
+        auto* time = LabelToken(timeText->Owner(), "TIME");
+        if (!holderMessage.empty() && holder && time) {
+            holder->SetValue(globalName);
+            time->SetValue(ScreenTime(globalTime));
+            timeText->SetMessage(holderMessage);
+        } else {
+            timeText->SetText(HolderText(globalName, globalTime));
+        }
+    }
+    isActive = true;
+}
+
+void GlobalTimeSlider::Deactivate() {
+    isActive = false;
+    Owner().SetActive(false);
+}
+
+void GlobalTimeSlider::EnterScene() {
+    auto* rect = Owner().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    rect->anchoredPosition = {movePosX, startPos.y};
+    engine::TweenAnchorPosX(*rect, startPos.x, tweenDuration).SetEase(engine::Ease::OutCubic);
+}
+
+void GlobalTimeSlider::SlideOut() {
+    auto* rect = Owner().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    engine::TweenAnchorPosX(*rect, movePosX, tweenDuration).SetEase(engine::Ease::OutCubic);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The global-best display: a slider whose maximum is the level's global best
+// time (from the best-time server, through the level controller) and whose
+// value follows the running level time. When the running time reaches the
+// best, the display slides off to `movePos` and stops. Hidden when the
+// server has no record for the level or cannot be reached.
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class RectTransform;
+class TextLabel;
+class Slider;
+}  // namespace engine
+class LevelController;
+
+class GlobalTimeSlider : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(GlobalTimeSlider)
+    void Configure(engine::PropReader& r) override;
+
+    engine::Ref<engine::RectTransform> movePos;  // scene data: where the display slides to
+    float tweenDuration = 1;                     // seconds of scaled time per slide
+    engine::Ref<engine::TextLabel> timeText;     // scene data: holder and time
+    engine::Vec3 startPos;                       // anchored position at start, depth 0
+    float movePosX = 0;                          // movePos's anchored x at start
+    float globalTime = 0;
+    std::string globalName;
+    engine::Ref<LevelController> levelController;
+    engine::Ref<engine::Slider> slider;
+    bool isActive = false;   // follows the running time
+    bool hasValues = false;  // global values received
+    // The holder line's translated message, held back until there is a
+    // holder to show (a waiting display shows only its title).
+    std::string holderMessage;
+
+    void Awake() override;
+    void Update() override;
+
+    void UpdateGlobalSliderValues();
+    void Deactivate();
+    void EnterScene();
+    void UpdateSlider();
+
+    // The holder line: "NAME: 12.35s".
+    static std::string HolderText(const std::string& name, float time);
+
+private:
+    void SlideOut();
+};

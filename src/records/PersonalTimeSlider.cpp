@@ -1,0 +1,73 @@
+#include "records/PersonalTimeSlider.h"
+
+#include "engine/Data.h"
+#include "engine/Log.h"
+#include "engine/LocalizationToken.h"
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiTweens.h"
+#include "levels/LevelController.h"
+#include "records/PlayerPrefsController.h"
+#include "records/ScreenTime.h"
+
+void PersonalTimeSlider::Configure(engine::PropReader& r) {
+    r.ReadComponent("movePos", movePos);
+    r.Read("tweenDuration", tweenDuration);
+    r.ReadComponent("timeText", timeText);
+    r.Read("token", token);
+}
+
+namespace {
+// The first active object of that name, anywhere in the scene, depth first.
+engine::SceneObject* FindActiveNamed(const engine::SceneObject& obj, const std::string& name) {
+    if (!obj.ActiveInHierarchy()) return nullptr;
+    if (obj.name == name) return const_cast<engine::SceneObject*>(&obj);
+    for (auto& child : obj.Children())
+        if (auto* found = FindActiveNamed(*child, name)) return found;
+    return nullptr;
+}
+engine::SceneObject* FindActiveNamed(const engine::Scene& scene, const std::string& name) {
+    for (auto& root : scene.Roots())
+        if (auto* found = FindActiveNamed(*root, name)) return found;
+    return nullptr;
+}
+}  // namespace
+
+// In Start, not Awake: the level ID is the controller's, read in its Awake.
+void PersonalTimeSlider::Start() {
+    engine::Log::Info("PersonalTimeSlider Script starting");
+    engine::Scene& scene = engine::Scenes().Active();
+    levelController = scene.FindObjectOfType<LevelController>();
+    if (engine::SceneObject* holder = FindActiveNamed(scene, token))
+        bestTimeToken = holder->GetComponent<engine::LocalizationToken>();
+    slider = Owner().GetComponent<engine::Slider>();
+    if (movePos) movePosX = movePos->anchoredPosition.x;
+    const int levelID = levelController ? levelController->GetSceneID() : 0;
+    if (levelController && PlayerPrefsController::CheckPersonalBestTime(levelID)) {
+        personalBestTime = PlayerPrefsController::GetPersonalBest(levelID);
+        if (slider) slider->SetMaxValue(personalBestTime);
+        if (bestTimeToken) bestTimeToken->SetValue(ScreenTime(personalBestTime));
+        return;
+    }
+    engine::Log::Warning("Personal Time OFF");
+    isActive = false;
+    Owner().SetActive(false);
+}
+
+void PersonalTimeSlider::Update() {
+    if (isActive) UpdateSlider();
+}
+
+void PersonalTimeSlider::UpdateSlider() {
+    if (!slider || !levelController) return;
+    const float stored = PlayerPrefsController::GetPersonalBest(levelController->GetSceneID());
+    slider->SetValue(levelController->GetLevelTime());
+    if (stored <= slider->Value()) {
+        auto* rect = Owner().GetComponent<engine::RectTransform>();
+        if (rect) engine::TweenAnchorPosX(*rect, movePosX, tweenDuration).SetEase(engine::Ease::OutCubic);
+        isActive = false;
+    }
+}

@@ -1,0 +1,42 @@
+#include "story/TriggerFadeText.h"
+
+#include "audio/SFXManager.h"
+#include "engine/Data.h"
+#include "engine/Physics.h"
+#include "engine/Renderer.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/Runtime.h"
+#include "hud/AlphaFade.h"
+
+void TriggerFadeText::Configure(engine::PropReader& r) {
+    r.ReadComponent("storyText", storyText);
+    r.Read("fadeOut", fadeOut);
+    r.Read("tweenDuration", tweenDuration);
+}
+
+void TriggerFadeText::Awake() {
+    sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();
+    if (!storyText) storyText = Owner().GetComponent<engine::TextLabel>();
+    if (!storyText) return;
+    baseAlpha = storyText->color.a;
+    storyText->color.a = 0;
+}
+
+void TriggerFadeText::OnTriggerEnter2D(engine::Collider& other) {
+    if (textDisplayed || !other.Owner().CompareTag("Player")) return;
+    textDisplayed = true;
+    if (sFXManager) sFXManager->PlaySound_Notification();
+    ShowStoryText();
+}
+
+void TriggerFadeText::OnTriggerExit2D(engine::Collider& other) {
+    if (fadeOut && other.Owner().CompareTag("Player")) HideStoryText();
+}
+
+void TriggerFadeText::ShowStoryText() {
+    if (storyText) hud::FadeAlpha(*storyText, storyText->color, baseAlpha, tweenDuration, engine::Ease::InSine);
+}
+
+void TriggerFadeText::HideStoryText() {
+    if (storyText) hud::FadeAlpha(*storyText, storyText->color, 0, tweenDuration, engine::Ease::OutSine);
+}

@@ -1,0 +1,389 @@
+// The interface layer headless: layout, letterboxing, state colours,
+// navigation, slider and input field rules, pointer and touch, and the
+// text cache.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/Data.h"
+#include "engine/Log.h"
+#include "engine/NullRenderer.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
+#include "support/TestRuntime.h"
+
+using namespace engine;
+
+namespace {
+
+nlohmann::json DemoScene() {
+    std::ifstream in(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json");
+    return nlohmann::json::parse(in);
+}
+
+// Window pixels of a canvas point in the headless 1280x720 window.
+Vec2 At(Vec2 canvas) { return Canvas::CanvasToWindow(canvas); }
+
+InputFrame Pointer(Vec2 window, bool down) {
+    InputFrame f;
+    f.mousePosition = window;
+    if (down) f.mouseButtons = {0};
+    return f;
+}
+
+void Click(TestRuntime& t, SceneObject* obj) {
+    Vec2 p = At(CanvasRectOf(*obj).Center());
+    t.Frames(1, Pointer(p, false));
+    t.Frames(1, Pointer(p, true));
+    t.Frames(1, Pointer(p, false));
+}
+
+void ExpectRect(const UiRect& a, const UiRect& b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 0.01f) << what;
+    EXPECT_NEAR(a.y, b.y, 0.01f) << what;
+    EXPECT_NEAR(a.w, b.w, 0.01f) << what;
+    EXPECT_NEAR(a.h, b.h, 0.01f) << what;
+}
+
+}  // namespace
+
+TEST(UiLayout, AnchorsPivotAndScalePlaceRectangles) {
+    struct Case {
+        const char* what;
+        nlohmann::json rect;
+        Vec3 scale;
+        UiRect expected;
+    } cases[] = {
+        {"centred", {{"sizeDelta", {200, 100}}}, {1, 1, 1}, {860, 490, 200, 100}},
+        {"bottom-left corner", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"anchoredPosition", {10, 20}}, {"sizeDelta", {50, 60}}},
+         {1, 1, 1}, {10, 20, 50, 60}},
+        {"top-right pivot", {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {300, 100}}}, {1, 1, 1}, {1620, 980, 300, 100}},
+        {"stretched with margins", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-40, -20}}}, {1, 1, 1}, {20, 10, 1880, 1060}},
+        {"scaled about the pivot", {{"pivot", {0, 0}}, {"sizeDelta", {100, 100}}}, {2, 0.5f, 1}, {960, 540, 200, 50}},
+    };
+    for (const Case& c : cases) {
+        TestRuntime t;
+        nlohmann::json rect = c.rect;
+        rect["type"] = "RectTransform";
+        ASSERT_TRUE(t.BuildScene({{"objects",
+                                   {{{"name", "Canvas"},
+                                     {"components", {{{"type", "Canvas"}}}},
+                                     {"children", {{{"name", "R"}, {"scale", {c.scale.x, c.scale.y, 1}}, {"components", {rect}}}}}}}}}))
+            << c.what;
+        ExpectRect(CanvasRectOf(*t.Find("Canvas/R")), c.expected, c.what);
+    }
+}
+
+TEST(UiLayout, ChildrenFollowTheirParentsRectangleAndScale) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene({{"objects",
+                               {{{"name", "Canvas"},
+                                 {"components", {{{"type", "Canvas"}}}},
+                                 {"children",
+                                  {{{"name", "Panel"},
+                                    {"scale", {0.5, 0.5, 1}},
+                                    {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 400}}}}},
+                                    {"children",
+                                     {{{"name", "Corner"},
+                                       {"components",
+                                        {{{"type", "RectTransform"}, {"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}},
+                                          {"anchoredPosition", {-10, -10}}, {"sizeDelta", {100, 50}}}}}},
+                                      {{"name", "Group"}, {"children", {{{"name", "Fill"}, {"components", {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}}}}}}}}}}}}}}}));
+    // The panel is 400x200 around the centre; the corner sits 5 scaled units in from its top-right.
+    ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel")), {760, 440, 400, 200}, "panel");
+    ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel/Corner")), {1105, 610, 50, 25}, "corner");
+    ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel/Group/Fill")), {760, 440, 400, 200}, "fill through a plain group");
+}
+
+TEST(UiLayout, TheReferenceScreenIsLetterboxedIntoAnyWindow) {
+    struct Case {
+        int w, h;
+        float scale, offsetX, offsetY;
+    } cases[] = {
+        {1920, 1080, 1, 0, 0},
+        {1280, 720, 2.0f / 3, 0, 0},
+        {1800, 600, 600.0f / 1080, (1800 - 1920 * 600.0f / 1080) / 2, 0},
+        {1000, 1000, 1000.0f / 1920, 0, (1000 - 1080 * 1000.0f / 1920) / 2},
+    };
+    for (const Case& c : cases) {
+        Letterbox box = Canvas::Fit(c.w, c.h);
+        EXPECT_NEAR(box.scale, c.scale, 1e-4f) << c.w << "x" << c.h;
+        EXPECT_NEAR(box.offset.x, c.offsetX, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(box.offset.y, c.offsetY, 0.01f) << c.w << "x" << c.h;
+        // Corners of the reference screen land on the edges of the content area.
+        Vec2 topLeft = box.ToWindow({0, Canvas::REFERENCE_HEIGHT}, Canvas::REFERENCE_HEIGHT);
+        Vec2 bottomRight = box.ToWindow({Canvas::REFERENCE_WIDTH, 0}, Canvas::REFERENCE_HEIGHT);
+        EXPECT_NEAR(topLeft.x, c.offsetX, 0.01f);
+        EXPECT_NEAR(bottomRight.y, c.h - c.offsetY, 0.01f);
+        Vec2 back = box.ToContent(box.ToWindow({123, 456}, 1080), 1080);
+        EXPECT_NEAR(back.x, 123, 0.01f);
+        EXPECT_NEAR(back.y, 456, 0.01f);
+    }
+}
+
+TEST(UiLayout, HitTestingFollowsTheWindowShape) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1800, 600}, {700, 1000}}) {
+        RuntimeOptions o;
+        o.window.width = w;
+        o.window.height = h;
+        TestRuntime t(o);
+        ASSERT_TRUE(t.BuildScene(DemoScene()));
+        SceneObject* play = t.Find("Canvas/Panel/Play");
+        Vec2 centre = Canvas::CanvasToWindow(CanvasRectOf(*play).Center());
+        EXPECT_EQ(UiSystem::HitTest(t.scene(), Canvas::WindowToCanvas(centre)), play->GetComponent<Button>()) << w << "x" << h;
+        // Just outside its left edge is the panel: it catches the pointer but is no control.
+        Vec2 outside = Canvas::CanvasToWindow({CanvasRectOf(*play).x - 5, CanvasRectOf(*play).Center().y});
+        EXPECT_EQ(UiSystem::HitTest(t.scene(), Canvas::WindowToCanvas(outside)), nullptr);
+    }
+}
+
+TEST(UiButton, StateColoursFollowPointerSelectionAndInteractable) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    SceneObject* playObj = t.Find("Canvas/Panel/Play");
+    auto* play = playObj->GetComponent<Button>();
+    play->colors.fadeDuration = 0;
+    Vec2 on = At(CanvasRectOf(*playObj).Center()), off = At({5, 5});
+    struct Step {
+        const char* what;
+        InputFrame input;
+        bool select;
+        bool interactable;
+        Selectable::State state;
+    } steps[] = {
+        {"normal", Pointer(off, false), false, true, Selectable::State::Normal},
+        {"highlighted", Pointer(on, false), false, true, Selectable::State::Highlighted},
+        {"pressed", Pointer(on, true), false, true, Selectable::State::Pressed},
+        {"selected after the click", Pointer(on, false), false, true, Selectable::State::Selected},
+        {"disabled", Pointer(on, false), true, false, Selectable::State::Disabled},
+    };
+    for (const Step& s : steps) {
+        play->interactable = s.interactable;
+        t.Frames(1, s.input);
+        EXPECT_EQ(play->CurrentState(), s.state) << s.what;
+        Color want = play->StateColor(s.state);
+        EXPECT_EQ(playObj->GetComponent<Image>()->tint, want) << s.what;
+    }
+    EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Play clicked");
+}
+
+TEST(UiButton, ColoursFadeOnRealTime) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* quit = t.Find("Canvas/Panel/Quit")->GetComponent<Button>();
+    t.Frames(1);
+    t.runtime().time.timeScale = 0;  // a paused game still fades its menus
+    quit->interactable = true;
+    quit->colors.fadeDuration = 0.1f;
+    t.Frames(3);  // 0.05 s of 0.1 s
+    Color mid = quit->CurrentTint();
+    EXPECT_GT(mid.a, quit->StateColor(Selectable::State::Disabled).a);
+    EXPECT_LT(mid.a, 1.0f);
+    t.Frames(4);
+    EXPECT_EQ(quit->CurrentTint(), quit->StateColor(Selectable::State::Normal));
+}
+
+TEST(UiNavigation, AutomaticFindsTheNearestControlInTheDirectionAndNoneStays) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto sel = [&](const char* path) { return t.Find(path)->GetComponent<Selectable>(); };
+    Selectable* play = sel("Canvas/Panel/Play");
+    Selectable* music = sel("Canvas/Panel/Music");
+    Selectable* volume = sel("Canvas/Panel/Volume");
+    Selectable* name = sel("Canvas/Panel/Name");
+    struct Case {
+        Selectable* from;
+        int dx, dy;
+        Selectable* expected;
+    } cases[] = {
+        {play, 0, -1, volume},  // Quit is not interactable: skipped; the slider is straighter ahead than the toggle
+        {music, 0, -1, volume},
+        {volume, 0, -1, name},
+        {name, 0, 1, volume},
+        {play, 0, 1, nullptr},  // nothing above
+        {music, 0, 1, play},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UiSystem::FindNeighbour(t.scene(), *c.from, c.dx, c.dy), c.expected)
+            << c.from->Owner().name << " " << c.dx << "," << c.dy;
+    // None: the control is neither left nor reached.
+    volume->navigation = Selectable::Navigation::None;
+    EXPECT_EQ(UiSystem::FindNeighbour(t.scene(), *play, 0, -1), name);
+    EXPECT_EQ(UiSystem::FindNeighbour(t.scene(), *volume, 0, -1), nullptr);
+
+    // Driven by the Vertical axis, with a repeat while held.
+    volume->navigation = Selectable::Navigation::Automatic;
+    Ui().SetSelected(play);
+    InputFrame down;
+    down.axes["Vertical"] = -1;
+    t.Frames(1, down);
+    EXPECT_EQ(Ui().Selected(), volume);
+    t.Frames(20, down);  // 1/3 s: under the repeat delay
+    EXPECT_EQ(Ui().Selected(), volume);
+    t.Frames(20, down);  // past it: one more step
+    EXPECT_EQ(Ui().Selected(), name);
+}
+
+TEST(UiSlider, ValuesAreClampedAndRoundedAndShownAsFill) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* s = t.Find("Canvas/Panel/Volume")->GetComponent<Slider>();
+    auto* fill = t.Find("Canvas/Panel/Volume/Fill")->GetComponent<RectTransform>();
+    struct Case {
+        bool whole;
+        float min, max, set, expected;
+    } cases[] = {
+        {true, 0, 10, 3.4f, 3}, {true, 0, 10, 3.6f, 4}, {true, 0, 10, -5, 0}, {true, 0, 10, 99, 10},
+        {false, 0, 1, 0.25f, 0.25f}, {false, 0, 1, 2, 1}, {false, 2, 4, 0, 2}, {false, 0, 12.5f, 20, 12.5f},
+    };
+    for (const Case& c : cases) {
+        s->wholeNumbers = c.whole;
+        s->SetMinValue(c.min);
+        s->SetMaxValue(c.max);
+        s->SetValue(c.set);
+        EXPECT_FLOAT_EQ(s->Value(), c.expected) << c.set << " in " << c.min << ".." << c.max;
+        EXPECT_NEAR(fill->anchorMax.x, (c.expected - c.min) / (c.max - c.min), 1e-5f);
+    }
+    // A lowered maximum pulls the value in (the time displays set it at run time).
+    s->SetMinValue(0);
+    s->SetMaxValue(10);
+    s->SetValue(8);
+    s->SetMaxValue(5);
+    EXPECT_FLOAT_EQ(s->Value(), 5);
+}
+
+TEST(UiInputField, EditingRules) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* f = t.Find("Canvas/Panel/Name")->GetComponent<InputField>();
+    f->ActivateInputField();
+    // Limit: 12 characters, counted as characters (Cyrillic is two bytes each).
+    f->Insert("Александр Пушкин");
+    EXPECT_EQ(f->Text(), "Александр Пу");
+    EXPECT_EQ(f->CaretPosition(), 12);
+    f->Backspace();
+    EXPECT_EQ(f->Text(), "Александр П");
+    f->SetCaretPosition(0);
+    f->DeleteForward();
+    EXPECT_EQ(f->Text(), "лександр П");
+    f->Insert("А");
+    EXPECT_EQ(f->CaretPosition(), 1);
+    f->Backspace();
+    f->Backspace();  // at the start: nothing
+    EXPECT_EQ(f->Text(), "лександр П");
+
+    // Content types keep out what they do not take.
+    f->contentType = InputField::ContentType::IntegerNumber;
+    f->SetText("-12a3-4");
+    EXPECT_EQ(f->Text(), "-1234");
+    f->contentType = InputField::ContentType::Standard;
+    f->SetText("tab\there");
+    EXPECT_EQ(f->Text(), "tabhere");
+}
+
+TEST(UiInputField, KeysPasteCompositionAndSubmitThroughInput) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    SceneObject* obj = t.Find("Canvas/Panel/Name");
+    auto* f = obj->GetComponent<InputField>();
+    auto* shown = t.Find("Canvas/Panel/Name/Text")->GetComponent<TextLabel>();
+    Click(t, obj);
+    ASSERT_TRUE(f->IsFocused());
+    EXPECT_FALSE(t.Find("Canvas/Panel/Name/Placeholder")->ActiveSelf());
+    InputFrame typed;
+    typed.text = "Ada";
+    t.Frames(1, typed);
+    InputFrame composing;
+    composing.composition = "ка";
+    t.Frames(1, composing);
+    EXPECT_EQ(f->Text(), "Ada");
+    EXPECT_EQ(shown->text, "Adaка|");
+    InputFrame paste;
+    paste.paste = " Lovelace";
+    t.Frames(1, paste);
+    EXPECT_EQ(f->Text(), "Ada Lovelace");
+    InputFrame keys;
+    keys.keys = {"Home"};
+    t.Frames(1, keys);
+    EXPECT_EQ(f->CaretPosition(), 0);
+    keys.keys = {"End"};
+    t.Frames(1, keys);
+    keys.keys = {"Backspace"};
+    t.Frames(1, keys);
+    EXPECT_EQ(f->Text(), "Ada Lovelac");
+    t.Frames(1);
+    keys.keys = {"Return"};
+    t.Frames(1, keys);
+    EXPECT_FALSE(f->IsFocused());
+    EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada Lovelac");
+}
+
+TEST(UiPointer, ATouchDoesWhatAPressDoes) {
+    for (bool touch : {false, true}) {
+        TestRuntime t;
+        ASSERT_TRUE(t.BuildScene(DemoScene()));
+        SceneObject* music = t.Find("Canvas/Panel/Music");
+        auto* toggle = music->GetComponent<Toggle>();
+        Vec2 p = At(CanvasRectOf(*music).Center());
+        InputFrame down;
+        if (touch) down.touches = {p};
+        else down = Pointer(p, true);
+        t.Frames(1, touch ? InputFrame{} : Pointer(p, false));
+        t.Frames(1, down);
+        t.Frames(1, touch ? InputFrame{} : Pointer(p, false));
+        EXPECT_FALSE(toggle->IsOn()) << (touch ? "touch" : "mouse");
+        EXPECT_FALSE(t.Find("Canvas/Panel/Music/Check")->ActiveSelf());
+        EXPECT_EQ(Ui().Selected(), toggle);
+        EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "false");
+    }
+}
+
+TEST(UiText, RasterisedOncePerChange) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    Renderer& r = *t.runtime().renderer;
+    t.Frames(1);
+    uint64_t first = r.TextRasterisations();
+    EXPECT_GT(first, 0u);
+    t.Frames(30);
+    EXPECT_EQ(r.TextRasterisations(), first);
+    auto* status = t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>();
+    status->SetText("Changed");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    // A window of another shape lays text out at another size: each label once more.
+    static_cast<NullRenderer&>(r).Resize(1920, 1080);
+    t.Frames(5);
+    uint64_t resized = r.TextRasterisations();
+    EXPECT_GT(resized, first + 1);
+    t.Frames(5);
+    EXPECT_EQ(r.TextRasterisations(), resized);
+}
+
+TEST(UiEvents, BadBindingsAreReportedWhenTheSceneLoads) {
+    struct Case {
+        nlohmann::json binding;
+        const char* expected;
+    } cases[] = {
+        {{{"target", "Nowhere"}, {"call", "SetText"}}, "no object \"Nowhere\""},
+        {{{"target", "Label"}, {"call", "Fly"}}, "offers \"Fly\""},
+        {{{"target", "Label"}}, "expected {\"target\": PATH, \"call\": NAME}"},
+        {{{"target", "Label"}, {"call", "SetText"}, {"extra", 1}}, "unknown property \"extra\""},
+    };
+    for (const Case& c : cases) {
+        TestRuntime t;
+        bool ok = t.BuildScene({{"objects",
+                                 {{{"name", "Label"}, {"components", {{{"type", "TextLabel"}}}}},
+                                  {{"name", "B"}, {"components", {{{"type", "Button"}, {"onClick", {c.binding}}}}}}}}});
+        EXPECT_FALSE(ok) << c.expected;
+        bool found = false;
+        for (auto& line : Log::Lines()) found = found || line.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.expected;
+    }
+}

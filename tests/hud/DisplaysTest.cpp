@@ -1,0 +1,157 @@
+// The level banner, the version labels, the growing and sliding interface
+// elements, and the running / finish time display.
+#include <gtest/gtest.h>
+
+#include "engine/LocalizationToken.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
+#include "hud/LevelTimeDisplay.h"
+#include "levels/LevelController.h"
+#include "records/PlayerPrefsController.h"
+#include "support/TestRuntime.h"
+
+using nlohmann::json;
+
+namespace {
+
+json Rect(float x, float y) {
+    return {{"type", "RectTransform"}, {"anchoredPosition", {x, y}}, {"sizeDelta", {300, 80}}};
+}
+json Canvas(json children) {
+    return {{"name", "Canvas"}, {"components", json::array({{{"type", "Canvas"}}})}, {"children", std::move(children)}};
+}
+engine::TextLabel& Label(TestRuntime& t, const std::string& path) { return *t.Find(path)->GetComponent<engine::TextLabel>(); }
+float Y(TestRuntime& t, const std::string& path) { return t.Find(path)->GetComponent<engine::RectTransform>()->anchoredPosition.y; }
+
+TEST(DiplayCurrentLevel, DropsInShowsTheLevelAndRisesOutAfterItsSeconds) {
+    TestRuntime t;
+    json banner = {{"name", "Banner"},
+                   {"components", json::array({Rect(0, 400)})},
+                   {"children", json::array({{{"name", "Label"},
+                                              {"components", json::array({{{"type", "TextLabel"}, {"text", "Ebene"}},
+                                                                          {{"type", "DiplayCurrentLevel"}, {"parentPosition", "Canvas/Banner"}}})}}})}};
+    json doc = {{"objects", json::array({Canvas(json::array({banner}))})}};
+    ASSERT_TRUE(t.BuildScene(doc, "Level 12", 12));
+    EXPECT_FLOAT_EQ(Y(t, "Canvas/Banner"), 600) << "200 canvas units above its place at once";
+    struct Step {
+        double at;  // seconds since the scene started
+        float y;
+    } steps[] = {{0.6, 400}, {4.9, 400}, {5.6, 600}, {8, 600}};
+    double now = 0;
+    for (const Step& s : steps) {
+        t.Seconds(s.at - now);
+        now = s.at;
+        EXPECT_NEAR(Y(t, "Canvas/Banner"), s.y, 0.01f) << s.at;
+    }
+    EXPECT_EQ(Label(t, "Canvas/Banner/Label").DisplayText(), "Ebene 12");
+    EXPECT_TRUE(t.Find("Canvas/Banner")->ActiveSelf()) << "it stays active, out of view";
+}
+
+TEST(DiplayCurrentLevel, ATranslatedBannerTakesTheNumberAsItsToken) {
+    TestRuntime t;
+    json label = {{"name", "Label"},
+                  {"components", json::array({Rect(0, 0), {{"type", "TextLabel"}, {"message", "hud.level.banner"}},
+                                              {{"type", "DiplayCurrentLevel"}, {"parentPosition", "Canvas/Label"}}})},
+                  {"children", json::array({{{"name", "LEVEL"}, {"components", json::array({{{"type", "LocalizationToken"}}})}}})}};
+    ASSERT_TRUE(t.BuildScene({{"objects", json::array({Canvas(json::array({label}))})}}, "Level 3", 3));
+    t.Seconds(0.1);
+    EXPECT_EQ(t.Find("Canvas/Label/LEVEL")->GetComponent<engine::LocalizationToken>()->Value(), "3");
+    EXPECT_EQ(Label(t, "Canvas/Label").message, "hud.level.banner") << "the label stays translated";
+}
+
+TEST(VersionLabels, CarryTheBuildsVersion) {
+    TestRuntime t;
+    const std::string version = engine::App().version;
+    EXPECT_EQ(version.rfind("0.", 0), 0u) << "the project version comes first: " << version;
+    json labels = json::array({
+        {{"name", "Version"}, {"components", json::array({{{"type", "TextLabel"}, {"text", "Version"}}, {{"type", "DisplayVersion"}}})}},
+        {{"name", "Proto"}, {"components", json::array({{{"type", "DisplayPrototypeInfo"}, {"levelText", "Canvas/Scene"}, {"versionText", "Canvas/V"}}})}},
+        {{"name", "Scene"}, {"components", json::array({{{"type", "TextLabel"}}})}},
+        {{"name", "V"}, {"components", json::array({{{"type", "TextLabel"}}})}},
+    });
+    ASSERT_TRUE(t.BuildScene({{"objects", json::array({Canvas(labels)})}}, "Level 7", 7));
+    EXPECT_EQ(Label(t, "Canvas/V").text, "v" + version);
+    EXPECT_EQ(Label(t, "Canvas/Scene").text, "Level 7");
+    EXPECT_EQ(Label(t, "Canvas/Version").text, "Version") << "completed only after 0.01 s";
+    t.Frames(2);
+    EXPECT_EQ(Label(t, "Canvas/Version").text, "Version: " + version);
+}
+
+TEST(ResizeUIOnStart, IsOpaqueAtHalfTimeWhileStillGrowing) {
+    TestRuntime t;
+    json image = {{"name", "Image"},
+                  {"scale", {2, 2, 1}},
+                  {"components", json::array({Rect(0, 0), {{"type", "Image"}, {"color", {1, 0.5, 0.5, 0.3}}},
+                                              {{"type", "ResizeUIOnStart"}, {"easeFunction", "Linear"}, {"tweenDuration", 2}}})}};
+    ASSERT_TRUE(t.BuildScene({{"objects", json::array({Canvas(json::array({image}))})}}));
+    auto& obj = *t.Find("Canvas/Image");
+    auto& img = *obj.GetComponent<engine::Image>();
+    EXPECT_EQ(img.color.a, 0);
+    EXPECT_EQ(obj.localScale, engine::Vec3(0, 0, 0));
+    t.Seconds(1.02);
+    EXPECT_FLOAT_EQ(img.color.a, 1);
+    EXPECT_NEAR(obj.localScale.x, 1, 0.05f) << "half grown";
+    t.Seconds(1.05);
+    EXPECT_EQ(obj.localScale, engine::Vec3(2, 2, 1));
+    EXPECT_EQ(img.color.r, 1);
+    EXPECT_EQ(img.color.g, 0.5f);
+}
+
+TEST(TweenUIPosOnStart, SlidesInFromTheReferenceFrameEachActivation) {
+    TestRuntime t;
+    json elements = json::array({
+        {{"name", "Ref"}, {"components", json::array({Rect(-500, 0)})}},
+        {{"name", "Panel"}, {"components", json::array({Rect(100, 50), {{"type", "TweenUIPosOnStart"}, {"easeFunction", "Linear"},
+                                                                           {"tweenDuration", 1}, {"tweenStartTransform", "Canvas/Ref"}}})}},
+    });
+    ASSERT_TRUE(t.BuildScene({{"objects", json::array({Canvas(elements)})}}));
+    auto& rect = *t.Find("Canvas/Panel")->GetComponent<engine::RectTransform>();
+    // The rest point (100, 50) taken in Ref's frame lies 500 units left of it.
+    EXPECT_EQ(rect.anchoredPosition, engine::Vec2(-400, 50));
+    t.Seconds(1.05);
+    EXPECT_EQ(rect.anchoredPosition, engine::Vec2(100, 50));
+    t.Find("Canvas/Panel")->SetActive(false);
+    t.Find("Canvas/Panel")->SetActive(true);
+    EXPECT_EQ(rect.anchoredPosition, engine::Vec2(-400, 50));
+}
+
+TEST(LevelTimeDisplay, RunningTimeInTenthsAndTheFinishWithItsPersonalBest) {
+    struct Shown {
+        float seconds;
+        const char* text;
+    } running[] = {{0, "0.0"}, {0.09f, "0.0"}, {12.349f, "12.3"}, {59.99f, "59.9"}};
+    for (const Shown& s : running) EXPECT_EQ(LevelTimeDisplay::RunningText(s.seconds), s.text) << s.seconds;
+
+    struct Best {
+        bool hasBest;
+        float best, time;
+        bool newBest;
+    } bests[] = {{false, 0, 9, true}, {true, 10, 9.99f, true}, {true, 10, 10, false}, {true, 10, 11, false}};
+    for (const Best& b : bests)
+        EXPECT_EQ(LevelTimeDisplay::IsNewPersonalBest(b.hasBest, b.best, b.time), b.newBest) << b.best << " " << b.time;
+
+    TestRuntime t;
+    PlayerPrefsController::SetPersonalBestTime(4, 3.0f);
+    json level = {{"name", "Level"}, {"components", json::array({{{"type", "LevelController"}}})}};
+    ASSERT_TRUE(t.BuildScene({{"objects", json::array({level, {{"prefab", "level_frame"}}})}}, "Level 4", 4));
+    t.Frames(1);
+    auto& lc = *t.Find("Level")->GetComponent<LevelController>();
+    auto& label = Label(t, "Level Frame/Time/Label");
+    auto& token = *t.Find("Level Frame/Time/Label/TIME")->GetComponent<engine::LocalizationToken>();
+    lc.SetSceneActive();
+    t.Seconds(1.26);
+    EXPECT_EQ(label.message, "hud.time");
+    EXPECT_EQ(token.Value(), "1.2");
+    const uint64_t revision = token.Revision();
+    t.Frames(1);
+    EXPECT_EQ(token.Revision(), revision) << "the text changes six times a second, not every frame";
+    lc.LevelComplete();
+    t.Frames(1);
+    EXPECT_EQ(label.message, "hud.finish.time");
+    EXPECT_EQ(token.Value(), "1.28");
+    EXPECT_TRUE(t.Find("Level Frame/Time/Best")->ActiveSelf());
+}
+
+}  // namespace
