@@ -378,6 +378,10 @@ int Runtime::Run() {
 // ---------------------------------------------------------------- application
 
 void Application::OpenURL(const std::string& url) {
+    Log::Info("Opening " + url);
+    // A headless run (tests, replays) never starts a browser or mail program.
+    const Runtime* runtime = Runtime::Current();
+    if (runtime && runtime->Options().headless) return;
     if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Cannot open " + url + ": " + SDL_GetError());
 }
 

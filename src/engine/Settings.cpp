@@ -61,7 +61,12 @@ bool Settings::Parse(const std::string& text, const std::string& path, Settings&
     }
     Settings settings;
     for (const auto& [key, value] : doc.items()) {
-        std::string* target = key == "server" ? &settings.server : key == "secret" ? &settings.secret : nullptr;
+        std::string* target = key == "server"    ? &settings.server
+                              : key == "secret"  ? &settings.secret
+                              : key == "website" ? &settings.website
+                              : key == "profile" ? &settings.profile
+                              : key == "email"   ? &settings.email
+                                                 : nullptr;
         if (!target) {
             error = path + ": unknown key \"" + key + "\"";
             return false;

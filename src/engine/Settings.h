@@ -1,9 +1,12 @@
 #pragma once
 // Where the best-time server is and the secret the game shares with it.
 //
-// Read from "settings.json" in the per-user folder, a JSON object with two
+// Read from "settings.json" in the per-user folder, a JSON object with
 // optional text keys:
-//   {"server": "http://127.0.0.1:8080", "secret": "..."}
+//   {"server": "http://127.0.0.1:8080", "secret": "...",
+//    "website": "https://...", "profile": "https://...", "email": "a@b.c"}
+// The last three are the maker's links on the info screen; they have
+// defaults here.
 // The environment variables BLOCKFALL_SERVER and BLOCKFALL_SECRET, when set
 // and not empty, take precedence over the file. Nothing is compiled in: with
 // no server (or no secret) the game stays offline and sends no request.
@@ -23,6 +26,9 @@ public:
     // Scheme, host and any leading folder, without a trailing "/".
     std::string server;
     std::string secret;
+    std::string website = "https://blockfall.example.org/";
+    std::string profile = "https://mastodon.example.org/@blockfall";
+    std::string email = "hello@blockfall.example.org";
 
     // Both a server and a secret: requests can be made.
     bool HasServer() const { return !server.empty() && !secret.empty(); }

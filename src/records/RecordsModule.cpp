@@ -2,6 +2,7 @@
 #include "engine/SceneManager.h"
 #include "engine/ui/UiEvent.h"
 #include "records/GlobalTimeSlider.h"
+#include "records/PanelEnterName.h"
 #include "records/PanelController.h"
 #include "records/PersonalTimeSlider.h"
 #include "records/RecordPanel.h"
@@ -12,6 +13,7 @@ void RegisterRecordsModule() {
     engine::ComponentRegistry::Add<PersonalTimeSlider>();
     engine::ComponentRegistry::Add<PanelController>();
     engine::ComponentRegistry::Add<RecordPanel>();
+    engine::ComponentRegistry::Add<PanelEnterName>();
     // What the panels' buttons may call from scene data.
     Operations::Add<GlobalTimeSlider>("EnterScene", &GlobalTimeSlider::EnterScene);
     Operations::Add<PanelController>("ShowPausePanel", &PanelController::ShowPausePanel);
@@ -19,4 +21,6 @@ void RegisterRecordsModule() {
     Operations::Add<PanelController>("HideRecordPanel", &PanelController::HideRecordPanel);
     Operations::Add<RecordPanel>("Yes", &RecordPanel::Yes);
     Operations::Add<RecordPanel>("No", &RecordPanel::No);
+    Operations::Add<PanelEnterName>("ClickedOK", [](PanelEnterName& p, const engine::UiValue&) { p.ClickedOK(); });
+    Operations::Add<PanelEnterName>("HideInputNamePanel", &PanelEnterName::HideInputNamePanel);
 }

@@ -287,6 +287,26 @@ TEST(UiInputField, EditingRules) {
     EXPECT_EQ(f->Text(), "tabhere");
 }
 
+// Code that fills a field (an options screen showing the stored name)
+// reports one change exactly when the text differs from what it replaced.
+TEST(UiInputField, SetTextReportsAChangeAgainstTheTextItReplaced) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* f = t.Find("Canvas/Panel/Name")->GetComponent<InputField>();
+    std::vector<std::string> seen;
+    f->onValueChanged.AddListener([&](const UiValue& v) { seen.push_back(v.AsString()); });
+    struct Case {
+        const char* text;
+        bool reported;
+    } cases[] = {{"Ann", true}, {"Ann", false}, {"", true}, {"", false}, {"Bo", true}};
+    for (const Case& c : cases) {
+        seen.clear();
+        f->SetText(c.text);
+        EXPECT_EQ(seen.size(), c.reported ? 1u : 0u) << '"' << c.text << '"';
+        if (c.reported && !seen.empty()) EXPECT_EQ(seen.front(), c.text);
+    }
+}
+
 TEST(UiInputField, KeysPasteCompositionAndSubmitThroughInput) {
     TestRuntime t;
     ASSERT_TRUE(t.BuildScene(DemoScene()));

@@ -135,6 +135,21 @@ TEST_F(BestTimeSettingsTest, APipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
     }
 }
 
+// The maker's links of the info screen sit beside the server address; each
+// one left out keeps its default.
+TEST_F(BestTimeSettingsTest, MakerLinksComeFromTheFileOrKeepTheirDefaults) {
+    const Settings defaults;
+    WriteFile(R"({"server": "http://a.test:1", "secret": "s", "website": "https://w.test/", "email": "me@w.test"})");
+    const Settings settings = Settings::Load(home);
+    EXPECT_TRUE(settings.HasServer());
+    EXPECT_EQ(settings.website, "https://w.test/");
+    EXPECT_EQ(settings.email, "me@w.test");
+    EXPECT_EQ(settings.profile, defaults.profile);
+    EXPECT_FALSE(defaults.website.empty());
+    EXPECT_FALSE(defaults.profile.empty());
+    EXPECT_FALSE(defaults.email.empty());
+}
+
 TEST_F(BestTimeSettingsTest, NoFolderMeansEnvironmentOnly) {
     setenv(Settings::SERVER_VARIABLE, "http://b.test:2", 1);
     setenv(Settings::SECRET_VARIABLE, "env-secret", 1);

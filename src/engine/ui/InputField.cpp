@@ -124,11 +124,17 @@ void InputField::Insert(const std::string& typed) {
 }
 
 void InputField::SetText(const std::string& value) {
-    std::string before = text;
+    // One change event, measured against the text before the call: Insert
+    // alone would compare with the cleared text (no event for "" after
+    // "Ann", a spurious one for the same text again).
+    const std::string before = text;
+    UiEvent listeners = std::move(onValueChanged);
+    onValueChanged = UiEvent{};
     text.clear();
     caret = 0;
     Insert(value);
-    if (text == before) RefreshDisplay();
+    onValueChanged = std::move(listeners);
+    Changed(before);
 }
 
 void InputField::Backspace() {

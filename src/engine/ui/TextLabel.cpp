@@ -31,7 +31,7 @@ const std::string& TextLabel::DisplayText() const {
     for (const LocalizationToken* t : tokens) revision += t->Revision();
     if (shownValid && revision == shownRevision && shownFor == message) return shown;
     std::map<std::string, std::string, std::less<>> values;
-    for (const LocalizationToken* t : tokens) values.emplace(t->token.empty() ? t->Owner().name : t->token, t->Value());
+    for (const LocalizationToken* t : tokens) values.emplace(t->Name(), t->value);
     shown = Localization::Instance().Translate(message, values);
     shownFor = message;
     shownRevision = revision;

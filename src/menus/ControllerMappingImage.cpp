@@ -1,0 +1,18 @@
+#include "menus/ControllerMappingImage.h"
+
+#include "engine/Data.h"
+#include "engine/Localization.h"
+#include "engine/ui/Graphic.h"
+
+void ControllerMappingImage::Configure(engine::PropReader& r) {
+    r.Read("controllerMappingSpriteDE", controllerMappingSpriteDE);
+    r.Read("controllerMappingSpriteEN", controllerMappingSpriteEN);
+}
+
+void ControllerMappingImage::OnEnable() {
+    auto* image = Owner().GetComponent<engine::Image>();
+    if (!image) return;
+    const std::string& language = engine::Localization::Instance().CurrentLanguage();
+    if (language == "English") image->image = controllerMappingSpriteEN;
+    else if (language == "German") image->image = controllerMappingSpriteDE;
+}

@@ -1,0 +1,21 @@
+#include "menus/ControlsCanvas.h"
+
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+#include "menus/ButtonController.h"
+#include "menus/MenuSelection.h"
+
+void ControlsCanvas::Configure(engine::PropReader& r) { r.ReadComponent("buttonBack", buttonBack); }
+
+void ControlsCanvas::OnEnable() {
+    if (buttonBack)
+        if (auto* controller = buttonBack->Owner().GetComponent<ButtonController>()) controller->ActivateSelectColor();
+    StartRoutine(SelectButton(buttonBack));
+}
+
+void ControlsCanvas::Update() {
+    menus::BackToStartOnFire2();
+}
+
+engine::Routine ControlsCanvas::SelectButton(engine::Ref<engine::Button> button) { return menus::SelectNextFrame(button); }

@@ -1,0 +1,42 @@
+#include "menus/InfoCanvas.h"
+
+#include "engine/Application.h"
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "engine/Settings.h"
+#include "engine/UrlText.h"
+#include "engine/ui/Button.h"
+#include "menus/MenuSelection.h"
+
+void InfoCanvas::Configure(engine::PropReader& r) { r.ReadComponent("standardButton", standardButton); }
+
+void InfoCanvas::OnEnable() {
+    menus::ActivateSelectColors(Owner());
+    StartRoutine(SelectButton());
+}
+
+void InfoCanvas::Update() {
+    menus::BackToStartOnFire2();
+}
+
+void InfoCanvas::ShowWebsite() { engine::App().OpenURL(engine::Settings::Current().website); }
+void InfoCanvas::OpenTwitter() { engine::App().OpenURL(engine::Settings::Current().profile); }
+
+void InfoCanvas::OpenEmail() {
+    engine::App().OpenURL(EmailLink(engine::Settings::Current().email, engine::App().productName));
+}
+
+std::string InfoCanvas::MyEscapeURL(std::string_view url) {
+    std::string escaped = engine::UrlEscape(url);
+    std::string out;
+    for (char c : escaped)
+        if (c == '+') out += "%20";
+        else out += c;
+    return out;
+}
+
+std::string InfoCanvas::EmailLink(std::string_view address, std::string_view productName) {
+    return "mailto:" + std::string(address) + "?subject=" + MyEscapeURL(productName);
+}
+
+engine::Routine InfoCanvas::SelectButton() { return menus::SelectNextFrame(standardButton); }

@@ -1,0 +1,36 @@
+#pragma once
+// The options canvas: gamepad select colours of its controls, OK selected
+// one frame after it opens, and "Fire2" back to the start screen without
+// storing anything (music is stored as it is switched).
+//
+// Data keys: "inputFieldName", "toggleMusic", "toggleSFX",
+// "toggleHighlight", "buttonOK", "buttonEN", "buttonDE", "buttonFR",
+// "buttonUA", "buttonRU", "selectColor".
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Button;
+class InputField;
+class Selectable;
+class Toggle;
+}  // namespace engine
+
+class OptionsCanvas : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(OptionsCanvas)
+    void Configure(engine::PropReader& r) override;
+
+    engine::Ref<engine::InputField> inputFieldName;
+    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight;
+    engine::Ref<engine::Button> buttonOK, buttonEN, buttonDE, buttonFR, buttonUA, buttonRU;
+    engine::Color selectColor{0, 1, 0.88f, 1};
+
+    void OnEnable() override;
+    void Update() override;
+
+    void ChangeSelectColorToggle(engine::Toggle& toggle);
+    void ChangeSelectColorInput(engine::InputField& input);
+    engine::Routine SelectButton(engine::Ref<engine::Selectable> button);
+};

@@ -1,0 +1,54 @@
+#include "menus/OptionsController.h"
+
+#include "engine/Data.h"
+#include "engine/Localization.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Toggle.h"
+#include "records/PlayerPrefsController.h"
+
+void OptionsController::Configure(engine::PropReader& r) {
+    r.ReadComponent("inputFieldName", inputFieldName);
+    r.ReadComponent("toggleMusic", toggleMusic);
+    r.ReadComponent("toggleSFX", toggleSFX);
+    r.ReadComponent("toggleHighlight", toggleHighlight);
+    r.ReadComponent("buttonOK", buttonOK);
+}
+
+void OptionsController::UpdateOptionsController() {
+    if (PlayerPrefsController::CheckPlayerName()) {
+        playerName = PlayerPrefsController::GetPlayerName();
+        if (inputFieldName) inputFieldName->SetText(playerName);
+    } else if (inputFieldName) {
+        inputFieldName->SetText("");
+    }
+    // Filling the switches is not the player switching them: no events.
+    if (toggleMusic) toggleMusic->SetIsOn(PlayerPrefsController::GetToggleMusic() != 0, false);
+    if (toggleSFX) toggleSFX->SetIsOn(PlayerPrefsController::GetToggleSFX() != 0, false);
+    if (toggleHighlight) toggleHighlight->SetIsOn(PlayerPrefsController::GetToggleHighlight() != 0, false);
+}
+
+// Runs only while the options screen is shown (this object is on it).
+void OptionsController::Update() {
+    if (toggleMusic) PlayerPrefsController::SetToggleMusic(toggleMusic->IsOn() ? 1 : 0);
+}
+
+void OptionsController::InputFieldChange() {
+    if (buttonOK && inputFieldName) buttonOK->SetInteractable(IsOkAvailable(inputFieldName->Text()));
+}
+
+void OptionsController::SafeOptions() {
+    if (inputFieldName && !inputFieldName->Text().empty()) PlayerPrefsController::SetPlayerName(inputFieldName->Text());
+    if (toggleMusic) PlayerPrefsController::SetToggleMusic(toggleMusic->IsOn() ? 1 : 0);
+    if (toggleSFX) PlayerPrefsController::SetToggleSFX(toggleSFX->IsOn() ? 1 : 0);
+    if (toggleHighlight) PlayerPrefsController::SetToggleHighlight(toggleHighlight->IsOn() ? 1 : 0);
+}
+
+// The localization keeps the choice in its own settings (language.json).
+void OptionsController::SetLanguage(std::string_view name) { engine::Localization::Instance().SetCurrentLanguage(name); }
+
+void OptionsController::SetLanguageEN() { SetLanguage("English"); }
+void OptionsController::SetLanguageDE() { SetLanguage("German"); }
+void OptionsController::SetLanguageFR() { SetLanguage("French"); }
+void OptionsController::SetLanguageUA() { SetLanguage("Ukrainian"); }
+void OptionsController::SetLanguageRU() { SetLanguage("Russian"); }

@@ -1,0 +1,47 @@
+#pragma once
+// The options screen's values: the player's name and the music, sound and
+// highlighting switches between the preference store and the controls, and
+// the five interface languages. Music is stored the moment it is switched
+// (the music players read it every frame); the rest only on OK.
+//
+// Data keys: "inputFieldName" (input field), "toggleMusic", "toggleSFX",
+// "toggleHighlight" (toggles), "buttonOK" (button).
+#include <string>
+#include <string_view>
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Button;
+class InputField;
+class Toggle;
+}  // namespace engine
+
+class OptionsController : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(OptionsController)
+    void Configure(engine::PropReader& r) override;
+
+    std::string playerName;
+    engine::Ref<engine::InputField> inputFieldName;
+    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight;
+    engine::Ref<engine::Button> buttonOK;
+
+    void Update() override;
+
+    void UpdateOptionsController();
+    void InputFieldChange();
+    void SafeOptions();
+    void SetLanguageEN();
+    void SetLanguageDE();
+    void SetLanguageFR();
+    void SetLanguageUA();
+    void SetLanguageRU();
+
+    // The OK rule of the name field: any text but the empty one.
+    static bool IsOkAvailable(std::string_view name) { return !name.empty(); }
+
+private:
+    static void SetLanguage(std::string_view name);
+};

@@ -1,0 +1,29 @@
+#include "menus/SceneCanvas.h"
+
+#include "engine/Data.h"
+#include "engine/Runtime.h"
+#include "menus/ButtonController.h"
+#include "menus/MenuSelection.h"
+#include "menus/PanelHolder.h"
+#include "menus/SceneSelectionController.h"
+
+void SceneCanvas::Configure(engine::PropReader& r) {
+    r.Read("panel_1_10", panel_1_10);
+    r.Read("panel_11_20", panel_11_20);
+    r.Read("panel_21_30", panel_21_30);
+    r.Read("panel_31_40", panel_31_40);
+    r.Read("panel_41_50", panel_41_50);
+}
+
+void SceneCanvas::OnEnable() {
+    if (auto* holder = Owner().GetComponentInChildren<PanelHolder>()) holder->ShowSceneSelection();
+    for (engine::SceneObject* page : {panel_1_10.Get(), panel_11_20.Get(), panel_21_30.Get(), panel_31_40.Get(), panel_41_50.Get()})
+        if (page)
+            if (auto* controller = page->GetComponent<SceneSelectionController>()) controller->UpdateSceneSelection();
+    if (menus::GamepadInUse())
+        for (ButtonController* button : engine::Scenes().Active().FindObjectsOfType<ButtonController>()) button->ActivateSelectColor();
+}
+
+void SceneCanvas::Update() {
+    menus::BackToStartOnFire2();
+}

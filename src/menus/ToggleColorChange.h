@@ -1,0 +1,30 @@
+#pragma once
+// With a gamepad in use, tints a toggle's box and check mark while the
+// toggle holds the selection (matched by object name, so toggles need
+// distinct names) and gives it the select colour for its highlighted and
+// selected states.
+//
+// Data keys: "selectColor", "uncheckedImage", "checkedImage" (images).
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Image;
+class SceneObject;
+class Toggle;
+}  // namespace engine
+
+class ToggleColorChange : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(ToggleColorChange)
+    void Configure(engine::PropReader& r) override;
+
+    engine::Color selectColor{0, 1, 0.88f, 1};
+    engine::Ref<engine::Image> uncheckedImage, checkedImage;
+    engine::Ref<engine::Toggle> toggle;
+    engine::Ref<engine::SceneObject> currentSelected;
+
+    void Start() override;
+    void Update() override;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The start screen's name panel: a new game without a stored name asks for
+// one first. OK (or "Submit") stores the name exactly as typed and starts
+// the game again; only the empty text and the field's own placeholder words
+// "Enter Name" are refused. Length and characters are the input field's
+// business (its "characterLimit" in the scene).
+//
+// Data keys: "tweenScaleShift", "tweenDuration" (seconds, real time),
+// "inputNamePanel" (object), "buttonOK" (button), "inputField" (input field).
+#include <string_view>
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Button;
+class Image;
+class InputField;
+class SceneObject;
+}  // namespace engine
+
+class PanelEnterName : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(PanelEnterName)
+    void Configure(engine::PropReader& r) override;
+
+    static constexpr const char* PLACEHOLDER_NAME = "Enter Name";
+
+    engine::Ref<engine::Image> panelBackground;  // the image on this object
+    float tweenScaleShift = 0.2f;                // the panel opens this much smaller
+    float tweenDuration = 0.3f;                  // seconds of real time
+    engine::Ref<engine::SceneObject> inputNamePanel;
+    engine::Ref<engine::Button> buttonOK;
+    engine::Ref<engine::InputField> inputField;
+
+    void Awake() override;
+    void Update() override;
+
+    void ShowInputNamePanel();
+    void ClickedOK();
+    // Hides the panel again without storing anything (its back button, "Fire2").
+    void HideInputNamePanel();
+
+    // The OK rule: any text but the empty one and the placeholder words.
+    static bool IsAcceptedName(std::string_view name);
+};

@@ -1,0 +1,282 @@
+// The menus' rules on the shipped start screen: locks and best times per
+// "MaxLevel" and downloaded table, paging limits, the OK rules of the name
+// fields, the language flags' sizes, continue's level and the mail link.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Localization.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/TextLabel.h"
+#include "menus/InfoCanvas.h"
+#include "menus/OptionsController.h"
+#include "menus/PanelHolder.h"
+#include "menus/SceneButton.h"
+#include "levels/SceneLoader.h"
+#include "menus/StartScreenController.h"
+#include "records/LoadFullSQRTable.h"
+#include "records/PanelEnterName.h"
+#include "records/PlayerPrefsController.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+void SetTable(const std::string& reply) {
+    LoadFullSQRTable::ClearStrings();
+    LoadFullSQRTable::levels.clear();
+    LoadFullSQRTable::names.clear();
+    LoadFullSQRTable::times.clear();
+    LoadFullSQRTable::maxStoredLevels = 0;
+    if (!reply.empty()) LoadFullSQRTable::OperatePHPString(reply);
+}
+
+// The start screen as shipped, with the preferences given.
+class StartScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test.LoadBuildList());
+        SetTable("");
+        engine::Localization::Instance().SetCurrentLanguage("English");
+    }
+    void TearDown() override {
+        SetTable("");
+        engine::Localization::Instance().SetCurrentLanguage("English");
+    }
+    void Open() {
+        engine::Scenes().LoadScene(std::string(SceneLoader::MAINMENUNAME));
+        test.Frames(2);
+        controller = test.scene().FindObjectOfType<StartScreenController>();
+        ASSERT_NE(controller, nullptr);
+    }
+    template <class T>
+    T* On(const std::string& path) {
+        engine::SceneObject* o = test.Find(path);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    static std::string LevelButtonPath(int level) {
+        return "Level Canvas/Strip/Page " + std::to_string((level - 1) / 10 + 1) + "/Level " + std::to_string(level);
+    }
+    engine::SceneObject* LevelButton(int level) { return test.Find(LevelButtonPath(level)); }
+    void Press(const char* key) {
+        engine::InputFrame f;
+        f.keys = {key};
+        test.Frames(1, f);
+    }
+
+    TestRuntime test;
+    StartScreenController* controller = nullptr;
+};
+
+TEST_F(StartScreen, AFreshInstallGreysContinueAndLevelsStoresTheDefaultsAndAsksTheName) {
+    Open();
+    for (const char* path : {"Start Canvas/Continue", "Start Canvas/Levels"}) {
+        SCOPED_TRACE(path);
+        auto* button = On<engine::Button>(path);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->IsInteractable());
+        EXPECT_EQ(test.Find(std::string(path) + "/Label")->GetComponent<engine::TextLabel>()->color.r, 0.5f);
+    }
+    EXPECT_TRUE(On<engine::Button>("Start Canvas/New Game")->IsInteractable());
+    EXPECT_EQ(engine::Prefs().GetInt("MusicToggle"), 1);
+    EXPECT_EQ(engine::Prefs().GetInt("SFXToggle"), 1);
+    EXPECT_EQ(engine::Prefs().GetInt("HighlightToggle"), 0);
+    EXPECT_TRUE(engine::Prefs().HasKey("HighlightToggle"));
+
+    controller->StartGame();
+    test.Frames(1);
+    EXPECT_TRUE(test.Find("Overlay Canvas/Name Entry/Panel")->ActiveInHierarchy());
+    EXPECT_EQ(engine::Scenes().Active().BuildIndex(), engine::Scenes().IndexOf(SceneLoader::MAINMENUNAME));
+}
+
+TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
+    struct Case {
+        int maxLevel;  // -1: not stored
+        int level;
+        bool locked;
+        bool timesShown;
+        const char* name;
+        const char* time;
+    } cases[] = {
+        {-1, 1, false, false, "", ""},          // fresh install: level 1 only, no times
+        {-1, 2, true, false, "", ""},
+        {12, 12, false, true, "-", ""},         // beyond the table's rows
+        {12, 13, false, false, "", ""},         // playable, not completed
+        {12, 14, true, false, "", ""},
+        {3, 1, false, true, "Ada", "7.5s"},     // 7.499 rounds to two decimals
+        {3, 2, false, true, "Grace Hopper", "10s"},
+        {3, 3, false, true, "", ""},            // a level without a record
+        {50, 16, false, true, "-", ""},         // unlock-all: every built level
+        {50, 17, true, false, "", ""},          // not built yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("MaxLevel " + std::to_string(c.maxLevel) + ", level " + std::to_string(c.level));
+        engine::Prefs().DeleteAll();
+        if (c.maxLevel >= 0) PlayerPrefsController::SetMaxLevel(c.maxLevel);
+        SetTable("1-Ada-7.499;2-Grace Hopper-10;3--;");
+        Open();
+        controller->ShowSceneCanvas();
+        test.Frames(2);
+        engine::SceneObject* button = LevelButton(c.level);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetComponent<engine::Button>()->IsInteractable(), !c.locked);
+        EXPECT_EQ(button->GetComponent<SceneButton>()->assignedLevel, c.level);
+        EXPECT_EQ(test.Find(LevelButtonPath(c.level) + "/Lock")->GetComponent<engine::Image>()->Enabled(), c.locked);
+        auto* number = test.Find(LevelButtonPath(c.level) + "/Number")->GetComponent<engine::TextLabel>();
+        EXPECT_EQ(number->text, std::to_string(c.level));
+        EXPECT_EQ(number->color.a, c.locked ? 0.0f : 1.0f);
+        engine::SceneObject* best = test.Find(LevelButtonPath(c.level) + "/Best");
+        EXPECT_EQ(best->ActiveSelf(), c.timesShown);
+        if (c.timesShown) {
+            EXPECT_EQ(test.Find(LevelButtonPath(c.level) + "/Best/Name")->GetComponent<engine::TextLabel>()->text, c.name);
+            EXPECT_EQ(test.Find(LevelButtonPath(c.level) + "/Best/Time")->GetComponent<engine::TextLabel>()->text, c.time);
+        }
+    }
+}
+
+TEST_F(StartScreen, PagesStayWithinTheFiveAndASecondSlideInsideTheTweenIsRefused) {
+    PlayerPrefsController::SetMaxLevel(4);
+    Open();
+    controller->ShowSceneCanvas();
+    test.Frames(2);
+    auto* holder = On<PanelHolder>("Level Canvas/Strip");
+    auto* left = On<engine::Button>("Level Canvas/Left");
+    auto* right = On<engine::Button>("Level Canvas/Right");
+    ASSERT_TRUE(holder && left && right);
+    EXPECT_EQ(holder->currentPanel, 1);
+    EXPECT_FALSE(left->IsInteractable());
+    Press("Left");  // nothing to the left of page 1
+    EXPECT_EQ(holder->currentPanel, 1);
+
+    Press("Right");
+    test.Frames(3);
+    Press("Right");  // 0.07 s later: refused
+    EXPECT_EQ(holder->currentPanel, 2);
+    // Frames without input: the keys are let go between presses.
+    test.Frames(21);
+    for (int page = 3; page <= 5; ++page) {
+        Press("Right");
+        test.Frames(21);
+        EXPECT_EQ(holder->currentPanel, page);
+    }
+    EXPECT_FALSE(right->IsInteractable());
+    EXPECT_TRUE(left->IsInteractable());
+    Press("Right");  // no sixth page
+    test.Frames(21);
+    EXPECT_EQ(holder->currentPanel, 5);
+    // Each page slid by exactly one page distance from page 1's place.
+    test.Frames(30);
+    EXPECT_NEAR(test.Find("Level Canvas/Strip")->GetComponent<engine::RectTransform>()->anchoredPosition.x,
+                holder->startPosX - 4 * holder->panelDistanceX, 0.5f);
+
+    // Reopening starts on page 1 again.
+    controller->ShowStartCanvas();
+    controller->ShowSceneCanvas();
+    test.Frames(2);
+    EXPECT_EQ(holder->currentPanel, 1);
+    EXPECT_FALSE(left->IsInteractable());
+    EXPECT_TRUE(right->IsInteractable());
+}
+
+TEST_F(StartScreen, ThePressedLevelLoadsHalfASecondLater) {
+    PlayerPrefsController::SetMaxLevel(4);
+    Open();
+    controller->ShowSceneCanvas();
+    test.Frames(2);
+    LevelButton(3)->GetComponent<engine::Button>()->Press();
+    LevelButton(6)->GetComponent<engine::Button>()->Press();  // locked: nothing
+    test.Seconds(0.45);
+    EXPECT_NE(engine::Scenes().Active().BuildIndex(), 3);
+    test.Seconds(0.1);
+    EXPECT_EQ(engine::Scenes().Active().BuildIndex(), 3);
+}
+
+TEST_F(StartScreen, TheCurrentLanguagesFlagGrowsAndTheOthersShrink) {
+    Open();
+    controller->ShowOptionsCanvas();
+    test.Frames(2);
+    auto* options = On<OptionsController>("Options Canvas");
+    ASSERT_NE(options, nullptr);
+    options->SetLanguageDE();
+    test.Seconds(1.5);
+    const float normal = 1.0f, bigger = 1.3f;  // the scene's sizes
+    struct Case {
+        const char* flag;
+        float size;
+    } cases[] = {{"Flag DE", bigger}, {"Flag EN", normal}, {"Flag FR", normal}, {"Flag UA", normal}, {"Flag RU", normal}};
+    for (const Case& c : cases) {
+        engine::SceneObject* flag = test.Find(std::string("Options Canvas/Panel/") + c.flag);
+        ASSERT_NE(flag, nullptr) << c.flag;
+        EXPECT_NEAR(flag->localScale.x, c.size, 0.01f) << c.flag;
+        EXPECT_NEAR(flag->localScale.y, c.size, 0.01f) << c.flag;
+    }
+    EXPECT_EQ(engine::Localization::Instance().CurrentLanguage(), "German");
+}
+
+TEST_F(StartScreen, OptionsOkKeepsTheStoredNameForAnEmptyFieldAndStoresTheSwitches) {
+    PlayerPrefsController::SetPlayerName("Ann");
+    Open();
+    controller->ShowOptionsCanvas();
+    test.Frames(2);
+    auto* options = On<OptionsController>("Options Canvas");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->inputFieldName->Text(), "Ann");
+    options->inputFieldName->SetText("");
+    options->toggleSFX->SetIsOn(false);
+    options->toggleHighlight->SetIsOn(true);
+    test.Frames(1);
+    EXPECT_FALSE(options->buttonOK->IsInteractable());  // the field reported its change
+    options->SafeOptions();
+    EXPECT_EQ(PlayerPrefsController::GetPlayerName(), "Ann");
+    EXPECT_EQ(PlayerPrefsController::GetToggleSFX(), 0);
+    EXPECT_EQ(PlayerPrefsController::GetToggleHighlight(), 1);
+}
+
+TEST(MenuRules, NameFieldsRefuseOnlyWhatTheirRuleRefuses) {
+    struct Case {
+        const char* text;
+        bool namePanel, options;
+    } cases[] = {
+        {"", false, false},
+        {"Enter Name", false, true},  // the name panel's placeholder words
+        {"enter name", true, true},
+        {" ", true, true},
+        {"Ann;Lee-1,2", true, true},  // the table's separators are the server's business
+        {"Ёжик", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelEnterName::IsAcceptedName(c.text), c.namePanel) << '"' << c.text << '"';
+        EXPECT_EQ(OptionsController::IsOkAvailable(c.text), c.options) << '"' << c.text << '"';
+    }
+}
+
+TEST(MenuRules, TheMailSubjectCarriesSpacesAsPercent20) {
+    struct Case {
+        const char* product;
+        const char* link;
+    } cases[] = {
+        {"Blockfall", "mailto:a@b.org?subject=Blockfall"},
+        {"Block fall", "mailto:a@b.org?subject=Block%20fall"},
+        {"A+B C", "mailto:a@b.org?subject=A%2BB%20C"},
+        {"Über", "mailto:a@b.org?subject=%C3%9Cber"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InfoCanvas::EmailLink("a@b.org", c.product), c.link);
+}
+
+TEST(MenuRules, ContinueLoadsTheLevelAfterTheHighestCompletedOrTheLastBuilt) {
+    TestRuntime test;
+    ASSERT_TRUE(test.LoadBuildList());
+    struct Case {
+        int maxLevel, level;
+    } cases[] = {{0, 1}, {4, 5}, {15, 16}, {16, 16}, {50, 16}};
+    for (const Case& c : cases) EXPECT_EQ(StartScreenController::ContinueLevel(c.maxLevel), c.level) << c.maxLevel;
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The menus as a keyboard player walks them, through the real binary with
+// a fresh per-user folder: a new game, the level selection's paging, and
+// options that survive a restart.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MenuWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::temp_directory_path() /
+               ("blockfall-menu-walk-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home);
+        fs::create_directories(home);
+    }
+    void TearDown() override { fs::remove_all(home); }
+
+    // Runs the game on the start screen with this input script; the log.
+    std::string Play(const std::string& script) {
+        std::ofstream(home / "walk.script") << script;
+        const std::string command = std::string(BLOCKFALL_BINARY) + " --headless --scene '01_Start Screen' --home '" +
+                                    home.string() + "' --input-script '" + (home / "walk.script").string() + "' 2>&1";
+        std::string out;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return out;
+        std::array<char, 4096> buf;
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+        pclose(p);
+        return out;
+    }
+    nlohmann::json File(const char* name) {
+        std::ifstream in(home / name);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    void Prefs(const std::string& json) { std::ofstream(home / "prefs.json") << json; }
+
+    fs::path home;
+};
+
+// Keys as a keyboard sends them: a press held for a few frames, then let go.
+const char* const ENTER = "0.05 k=Return b=Submit\n0.2\n";
+const char* const DOWN = "0.05 v=-1\n0.2\n";
+
+TEST_F(MenuWalk, AFreshInstallAsksTheNameAndStartsLevelOne) {
+    std::string script = "0.5\n";
+    script += ENTER;                            // "New Game" is selected: the name panel opens
+    script += "0.3\n0.01 t=%20Ada%20Lovelace%20\n0.2\n";  // typed into the focused field, spaces kept
+    script += ENTER;                            // OK
+    script += "1.5\n";
+    const std::string out = Play(script);
+    EXPECT_NE(out.find("Loaded scene 1 \"Level 1\""), std::string::npos) << out;
+    const auto prefs = File("prefs.json");
+    ASSERT_TRUE(prefs.is_object()) << out;
+    EXPECT_EQ(prefs["PlayerName"]["text"], " Ada Lovelace ");
+    EXPECT_EQ(prefs["MusicToggle"]["int"], 1);
+    EXPECT_EQ(prefs["SFXToggle"]["int"], 1);
+    EXPECT_EQ(prefs["HighlightToggle"]["int"], 0);
+}
+
+TEST_F(MenuWalk, TheLevelSelectionPagesForthAndBackAndStartsLevelThree) {
+    Prefs(R"({"PlayerName": {"text": "Ann"}, "MaxLevel": {"int": 4}, "MusicToggle": {"int": 1}})");
+    std::string script = "0.5\n";
+    script += DOWN;   // "Levels"
+    script += ENTER;  // the level selection opens on page 1
+    script += "0.6\n0.05 k=Right\n0.6\n";   // page 2
+    script += "0.05 k=Left\n0.6\n";          // page 1 again, its first button selected
+    script += "0.05 h=1\n0.2\n0.05 h=1\n0.2\n";  // D twice: level 3 (arrows would page)
+    script += ENTER;
+    script += "1.5\n";
+    const std::string out = Play(script);
+    EXPECT_NE(out.find("Loaded scene 3 \"Level 3\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("Loaded scene 1 "), std::string::npos) << out;
+}
+
+TEST_F(MenuWalk, GermanAndMusicOffSurviveARestart) {
+    Prefs(R"({"PlayerName": {"text": "Ann"}, "MaxLevel": {"int": 2}})");
+    std::string script = "0.5\n";
+    script += DOWN;
+    script += DOWN;   // "Options"
+    script += ENTER;  // OK is selected one frame after the screen opens
+    script += "0.3\n0.05 v=1\n0.2\n";  // up: the German flag above OK
+    script += ENTER;                   // Deutsch
+    script += "0.05 v=1\n0.2\n0.05 v=1\n0.2\n";  // up: sound effects, music (nearest above each)
+    script += ENTER;                   // music off, stored at once
+    script += "0.05 k=Backspace b=Fire2\n0.5\n";  // back without OK
+    const std::string out = Play(script);
+    EXPECT_EQ(File("language.json")["language"], "German") << out;
+    EXPECT_EQ(File("prefs.json")["MusicToggle"]["int"], 0) << out;
+    EXPECT_EQ(File("prefs.json")["SFXToggle"]["int"], 1) << out;
+
+    // A second start opens the options again: both are still there.
+    std::string again = "0.5\n";
+    again += DOWN;
+    again += DOWN;
+    again += ENTER;
+    again += "0.5\n";
+    const std::string second = Play(again);
+    EXPECT_EQ(File("language.json")["language"], "German") << second;
+    EXPECT_EQ(File("prefs.json")["MusicToggle"]["int"], 0) << second;
+}
+
+TEST_F(MenuWalk, TheInfoScreenHandsTheMakersLinksToTheSystemAndGoesBack) {
+    Prefs(R"({"PlayerName": {"text": "Ann"}, "MaxLevel": {"int": 2}})");
+    std::ofstream(home / "settings.json") << R"({"website": "https://maker.test/", "email": "me@maker.test"})";
+    std::string script = "0.5\n";
+    for (int i = 0; i < 4; ++i) script += DOWN;  // "Info"
+    script += ENTER;
+    script += ENTER;                       // the web site, the screen's default button
+    script += DOWN;
+    script += DOWN;
+    script += ENTER;                       // the e-mail
+    script += "0.05 k=Backspace b=Fire2\n0.3\n";
+    script += ENTER;                       // back on the start screen: "New Game" starts level 1
+    script += "1\n";
+    const std::string out = Play(script);
+    EXPECT_NE(out.find("Opening https://maker.test/\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Opening mailto:me@maker.test?subject=Blockfall\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loaded scene 1 \"Level 1\""), std::string::npos) << out;
+}
+
+}  // namespace
