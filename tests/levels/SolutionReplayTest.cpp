@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -32,13 +33,34 @@ Played Replay(const std::string& name) {
     return p;
 }
 
+// The two settings of a level file that change how it ends: a story level
+// stores no level reached, and a named next scene replaces the next index.
+struct Ending {
+    bool story = false;
+    std::string next;
+};
+Ending ReadEnding(int level) {
+    const std::string number = (level < 10 ? "0" : "") + std::to_string(level);
+    std::ifstream in(std::string(BLOCKFALL_DATA_DIR) + "/levels/" + number + ".level");
+    Ending e;
+    for (std::string line; std::getline(in, line) && line != "grid:";) {
+        if (line == "story = true") e.story = true;
+        if (line.rfind("next = ", 0) == 0) e.next = line.substr(7);
+    }
+    return e;
+}
+
 TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
     for (int level = 1; level <= 16; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const Ending e = ReadEnding(level);
         Played p = Replay(std::to_string(level));
-        EXPECT_EQ(p.status, 0) << "level " << level;
-        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.log;
-        EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1) << "level " << level;
-        EXPECT_EQ(p.Count("Loaded scene " + std::to_string(level + 1) + " "), 1) << "level " << level << " did not hand over";
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), e.story ? 0 : 1) << "not completed:\n" << p.log;
+        EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), e.story ? 0 : 1);
+        const std::string loaded = e.next.empty() ? "Loaded scene " + std::to_string(level + 1) + " "
+                                                  : "\"" + e.next + "\"";
+        EXPECT_EQ(p.Count(loaded), 1) << "did not hand over:\n" << p.log;
     }
 }
 
