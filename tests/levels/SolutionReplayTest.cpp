@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -84,6 +85,33 @@ TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
         EXPECT_GE(p.Count(c.reload), 2) << c.replay << ":\n" << p.log;
         EXPECT_GE(p.Count(c.because), 1) << c.replay;
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 0) << c.replay;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The story's two recorded runs: the intro walked through to the first
+// level, and the last level won, the ending played to the start screen.
+TEST(StoryReplay, TheIntroLeadsToLevelOneAndTheEndingBackToTheStart) {
+    struct Case {
+        const char* replay;
+        std::vector<std::string> inOrder;  // log lines, in this order
+    } cases[] = {
+        {"03_Intro", {"Loaded scene 19 \"03_Intro\"", "Loaded scene 1 \"Level 1\""}},
+        {"16-ending", {"Loaded scene 16 \"Level 16\"", "Loaded scene 18 \"18_Ending\"", "Loaded scene 17 \"01_Start Screen\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replay);
+        Played p = Replay(c.replay);
+        EXPECT_EQ(p.status, 0) << p.log;
+        size_t at = 0;
+        for (const std::string& line : c.inOrder) {
+            at = p.log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << ":\n" << p.log;
+            if (at == std::string::npos) break;
+        }
     }
 }
 
