@@ -22,6 +22,7 @@ const char* const USAGE =
     "  --fullscreen          start fullscreen (F11 or Alt+Enter switch while playing)\n"
     "  --window              start in a window (the default)\n"
     "  --geometry WxH        window size in pixels (also the layout size of headless runs)\n"
+    "  --touch               touch controls on any device (the left mouse button is a finger)\n"
     "  --seed N              random seed\n"
     "  --data DIR            designer data folder\n"
     "  --assets DIR          rendered pictures and sounds\n"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         else if (a == "--screenshot") o.screenshotPath = value();
         else if (a == "--fullscreen") o.window.fullscreen = true;
         else if (a == "--window") o.window.fullscreen = false;
+        else if (a == "--touch") o.touch = true;
         else if (a == "--geometry") {
             std::string g = value();
             int w = 0, h = 0;

@@ -11,6 +11,9 @@ const char* BuildVersion();
 struct Application {
     std::string platform = "Linux";  // "Android" on Android builds
     bool isMobile = false;
+    // Touch controls are shown: the device has a touch screen, or the run
+    // was started with --touch.
+    bool touchControls = false;
     std::string version = BuildVersion();
     std::string productName = "Blockfall";
     int targetFrameRate = 60;

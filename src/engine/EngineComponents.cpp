@@ -9,14 +9,15 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
-#include "engine/LocalizationToken.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/TouchButton.h"
 
 namespace engine {
 
@@ -26,6 +27,7 @@ void RegisterEngineOperations() {
     static bool done = false;
     if (done) return;
     done = true;
+    Operations::AddObjectOperation("SetActive", [](SceneObject& o, const UiValue& v) { o.SetActive(v.AsBool()); });
     Operations::Add<Selectable>("SetInteractable", &Selectable::SetInteractable);
     Operations::Add<Selectable>("Select", &Selectable::Select);
     Operations::Add<Button>("Press", &Button::Press);
@@ -58,6 +60,8 @@ void RegisterEngineComponents() {
     ComponentRegistry::Add<Toggle>();
     ComponentRegistry::Add<Slider>();
     ComponentRegistry::Add<InputField>();
+    ComponentRegistry::Add<OnScreenJoystick>();
+    ComponentRegistry::Add<TouchButton>();
     RegisterEngineOperations();
 }
 

@@ -88,7 +88,9 @@ std::string PointerToken(const std::string& s) {
 
 void CheckKnownFields(const nlohmann::json& obj, const std::string& path, std::initializer_list<const char*> known,
                       std::vector<BindingFault>& faults) {
-    for (auto& [k, v] : obj.items()) {
+    for (auto& item : obj.items()) {
+        // A named key, not a structured binding: clang 14 cannot capture those in a lambda.
+        const std::string& k = item.key();
         bool ok = std::any_of(known.begin(), known.end(), [&](const char* n) { return k == n; });
         if (!ok) faults.push_back({path + "/" + PointerToken(k), "unknown field " + Quote(k)});
     }
@@ -639,14 +641,14 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // the touch itself is the pointer
-            l.mousePosition = {float(e.motion.x), float(e.motion.y)};
-            l.mouseDelta = l.mouseDelta + Vec2(float(e.motion.xrel), float(e.motion.yrel));
+            l.mousePosition = Vec2(float(e.motion.x), float(e.motion.y)) * pointerScale;
+            l.mouseDelta = l.mouseDelta + Vec2(float(e.motion.xrel), float(e.motion.yrel)) * pointerScale;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int b = GameMouseButton(e.button.button);
             if (b < 0 || e.button.which == SDL_TOUCH_MOUSEID) return;
-            l.mousePosition = {float(e.button.x), float(e.button.y)};
+            l.mousePosition = Vec2(float(e.button.x), float(e.button.y)) * pointerScale;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 if (!l.mouseHeld[b]) l.mousePressedThisFrame[b] = true;
                 l.mouseHeld[b] = true;
@@ -671,7 +673,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             // Fingers come in 0..1 of the window; the game works in window pixels.
             int w = 1280, h = 720;
             if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(win, &w, &h);
-            Vec2 at{e.tfinger.x * w, e.tfinger.y * h};
+            Vec2 at = Vec2(e.tfinger.x * w, e.tfinger.y * h) * pointerScale;
             auto it = std::find_if(l.fingers.begin(), l.fingers.end(), [&](auto& f) { return f.id == e.tfinger.fingerId; });
             if (e.type == SDL_FINGERDOWN) {
                 if (it == l.fingers.end()) l.fingers.push_back({e.tfinger.fingerId, at, false, true});
@@ -785,9 +787,15 @@ void InputSystem::Refresh() {
     f.composition = l.composition;
     f.paste = l.paste;
     for (auto& fg : l.fingers) f.touches.push_back(fg.position);
+    if (mouseActsAsTouch && l.mouseHeld[0]) f.touches.push_back(l.mousePosition);
     for (auto& o : l.opened) f.controllers.push_back(o.name);
     f.controllers.resize(l.slots);
     current = std::move(f);
+}
+
+void InputSystem::SetMouseActsAsTouch(bool on) {
+    mouseActsAsTouch = on;
+    if (!injected) Refresh();
 }
 
 bool InputSystem::PointerUsed() const {
@@ -805,9 +813,7 @@ void InputSystem::StartTextInput(float x, float y, float w, float h) {
 void InputSystem::StopTextInput() {
     if (injected || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     live->composition.clear();
-    // Typing stays on for the game's own text reads; only the IME window goes.
     SDL_StopTextInput();
-    SDL_StartTextInput();
 }
 
 void InputSystem::Inject(const InputFrame& frame) {
@@ -844,22 +850,37 @@ std::string InputSystem::KeyName(const std::string& keyName) {
     return canonical;
 }
 
+namespace {
+bool AnyKeyHeld(const InputFrame& f, const std::vector<int32_t>& keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](int32_t k) { return Contains(f.keys, SDL_GetKeyName(k)); });
+}
+}  // namespace
+
+bool InputSystem::Held(const InputFrame& f, const ButtonBinding& b) const {
+    return Contains(f.buttons, b.name) && !(textCapture && AnyKeyHeld(f, b.keys));
+}
+
 float InputSystem::GetAxisRaw(const std::string& axisName) {
-    if (!FindAxis(axisName)) return 0;
+    const AxisBinding* a = FindAxis(axisName);
+    if (!a) return 0;
+    if (textCapture && (AnyKeyHeld(current, a->negativeKeys) || AnyKeyHeld(current, a->positiveKeys))) return 0;
     auto it = current.axes.find(axisName);
     return it == current.axes.end() ? 0.0f : it->second;
 }
 
 bool InputSystem::GetButton(const std::string& buttonName) {
-    return FindButton(buttonName) && Contains(current.buttons, buttonName);
+    const ButtonBinding* b = FindButton(buttonName);
+    return b && Held(current, *b);
 }
 
 bool InputSystem::GetButtonDown(const std::string& buttonName) {
-    return FindButton(buttonName) && Contains(current.buttons, buttonName) && !Contains(previous.buttons, buttonName);
+    const ButtonBinding* b = FindButton(buttonName);
+    return b && Held(current, *b) && !Contains(previous.buttons, buttonName);
 }
 
 bool InputSystem::GetButtonUp(const std::string& buttonName) {
-    return FindButton(buttonName) && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName);
+    const ButtonBinding* b = FindButton(buttonName);
+    return b && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName) && !(textCapture && AnyKeyHeld(previous, b->keys));
 }
 
 bool InputSystem::GetKey(const std::string& keyName) {

@@ -116,6 +116,9 @@ public:
     // Starts a frame: the current state becomes the previous one and this
     // frame's mouse movement and typed text start empty.
     void BeginFrame();
+    // Window points to drawing pixels for the mouse and fingers, so pointer
+    // positions (and replays) are in the renderer's pixels.
+    void SetPointerScale(float pixelsPerPoint) { pointerScale = pixelsPerPoint > 0 ? pixelsPerPoint : 1; }
     // Takes one SDL event (keyboard, mouse, text, game controller); others
     // are ignored, and so is everything while injected frames drive input.
     void HandleEvent(const SDL_Event& event);
@@ -149,10 +152,21 @@ public:
     // The mouse moved or a button was held this frame, or a finger touches.
     bool PointerUsed() const;
     // Text entry with the IME's window placed at this rectangle (window
-    // pixels from the top-left), and its end.
+    // pixels from the top-left), and its end. Typed text (TextTyped,
+    // Composition) only arrives in between; the runtime starts with it off
+    // so no IME window opens during play.
     void StartTextInput(float x, float y, float w, float h);
     void StopTextInput();
+    // While a text field has the keyboard, bound buttons and axes whose keys
+    // are held read as idle (typing "x" or Backspace into a name is no punch
+    // and no "go back"); pads and the key reads (GetKey) are unaffected.
+    // Set by the interface system every frame.
+    void SetTextCapture(bool on) { textCapture = on; }
+    bool TextCapture() const { return textCapture; }
     const std::vector<std::string>& JoystickNames() const { return current.controllers; }
+    // With a mouse and no touch screen: the held left button is also a
+    // finger at the pointer (recorded as a touch, so replays carry it).
+    void SetMouseActsAsTouch(bool on);
 
     // This frame's state after its events.
     InputFrame Capture() const { return current; }
@@ -179,6 +193,10 @@ private:
     InputFrame previous;
     InputFrame current;
     bool injected = false;
+    bool mouseActsAsTouch = false;
+    bool textCapture = false;
+    float pointerScale = 1;
+    bool Held(const InputFrame& f, const ButtonBinding& b) const;
     std::unique_ptr<Live> live;
     std::set<std::string> warned;
     std::map<std::string, std::string> keyNames;

@@ -2,7 +2,8 @@
 // An input script drives a run like a player would: a list of steps
 // "SECONDS INPUT", where INPUT is a replay frame line ("h=1 b=Fire1") and
 // '#' starts a comment. Each step holds its input for that many seconds of
-// frame time (above 0, at most an hour); the run ends after the last. With
+// frame time (above 0, at most an hour), its typed ("t=") and pasted
+// ("paste=") text only in its first frame; the run ends after the last. With
 // --record it writes a replay a person would have produced by playing.
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -25,8 +26,29 @@ LogState& State() {
 }
 }  // namespace
 
-void Log::Write(LogLevel level, const std::string& line) {
+namespace {
+// Every entry is one line: line breaks and other control characters that
+// came with bad data (a key holding "\n") are written as escapes.
+std::string OneLine(const std::string& line) {
+    auto control = [](unsigned char c) { return c < 0x20 && c != '\t'; };
+    if (std::none_of(line.begin(), line.end(), control)) return line;
+    std::string out;
+    for (unsigned char c : line) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (control(c)) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+}  // namespace
+
+void Log::Write(LogLevel level, const std::string& text) {
     auto& s = State();
+    const std::string line = OneLine(text);
     s.lines.push_back(line);
     // The in-memory list is for tests and short runs; keep it bounded.
     if (s.lines.size() > 200000) s.lines.erase(s.lines.begin(), s.lines.begin() + 100000);

@@ -27,7 +27,7 @@ public:
 protected:
     std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) override;
     void DrawImage(const Image&, float, float, float, float) override {}
-    void DrawText(const TextLabel&, const RenderedText&, float, float, float) override {}
+    void DrawText(const TextLabel&, const RenderedText&, float, float, const Camera::PixelRect*) override {}
 
 private:
     int width, height;

@@ -112,13 +112,21 @@ void ParticleSystem::Simulate(float dt) {
         float streamed = loop ? dt : std::min(dt, std::max(0.0f, duration - cycleTime));
         cycleTime += dt;
         if (rate > 0) {
-            rateCarry += rate * streamed;
+            // Owed particles past maxParticles would be dropped anyway; the cap
+            // keeps a huge rate or frame from overflowing the count.
+            rateCarry = std::min(rateCarry + rate * streamed, static_cast<float>(maxParticles) + 1);
             int n = static_cast<int>(std::floor(rateCarry + 1e-4f));
             rateCarry -= n;
             Emit(n);
         }
         if (loop) {
-            while (cycleTime >= duration) {
+            // One burst per cycle ended this frame; a long frame ends at most
+            // as many as could still be alive.
+            for (int cycles = 0; cycleTime >= duration; ++cycles) {
+                if (cycles > maxParticles) {
+                    cycleTime = std::fmod(cycleTime, duration);
+                    break;
+                }
                 cycleTime -= duration;
                 if (burst > 0) Emit(burst);
             }

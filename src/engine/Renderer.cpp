@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "engine/Data.h"
+#include "engine/Letterbox.h"
 #include "engine/Log.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -36,8 +37,9 @@ Camera* Camera::Main() { return Scenes().Active().FindObjectOfType<Camera>(); }
 Camera::PixelRect Camera::ViewRect() const {
     float w = static_cast<float>(Rendering().Width()), h = static_cast<float>(Rendering().Height());
     if (aspect <= 0) return {0, 0, w, h};
-    float vw = std::min(w, h * aspect), vh = std::min(h, w / aspect);
-    return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+    // The same fit as the interface's reference screen, so both share their bars.
+    Letterbox box = FitLetterbox({w, h}, {aspect, 1});
+    return {box.offset.x, box.offset.y, box.size.x, box.size.y};
 }
 
 float Camera::PixelsPerUnit() const {
@@ -84,22 +86,29 @@ std::unique_ptr<Renderer> Renderer::Create(bool headless, const std::string& tit
 }
 
 std::string TextRequest::Key() const {
-    std::string k = std::to_string(pixels) + "|" + std::to_string(wrapWidth) + "|" + std::to_string(align) + "|";
-    if (outline)
-        k += FormatFloat(outlineColor.r) + "," + FormatFloat(outlineColor.g) + "," + FormatFloat(outlineColor.b) + "," +
-             FormatFloat(outlineColor.a);
-    return k + "|" + text;
+    // Only ever compared for equality, once per label and frame: the raw
+    // bytes of the style, then the text (no number formatting).
+    struct Style {
+        int pixels, wrapWidth, align, outline;
+        float r, g, b, a;
+    } style{pixels, wrapWidth, align, outline ? 1 : 0, 0, 0, 0, 0};
+    if (outline) style = {pixels, wrapWidth, align, 1, outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a};
+    std::string k(reinterpret_cast<const char*>(&style), sizeof style);
+    return k + text;
 }
 
 const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest& request) {
     if (request.text.empty()) return nullptr;
     std::string key = request.Key();
-    if (label.rendered && label.rendered->key == key) return label.rendered.get();
+    if (label.rendered && label.rendered->maker == this && label.rendered->key == key)
+        return label.rendered->w > 0 ? label.rendered.get() : nullptr;
     ++rasterisations;
     label.rendered = Rasterise(request);
-    if (!label.rendered) return nullptr;
+    // A text that cannot be rasterised (no font) is remembered as empty, not tried every frame.
+    if (!label.rendered) label.rendered = std::make_shared<RenderedText>();
     label.rendered->key = std::move(key);
-    return label.rendered.get();
+    label.rendered->maker = this;
+    return label.rendered->w > 0 ? label.rendered.get() : nullptr;
 }
 
 void Renderer::DrawInterface(const Scene& scene) {
@@ -130,7 +139,15 @@ void Renderer::DrawInterface(const Scene& scene) {
         float ty = label->verticalAlign == TextLabel::VerticalAlign::Top      ? topLeft.y
                    : label->verticalAlign == TextLabel::VerticalAlign::Bottom ? topLeft.y + h - t->h
                                                                               : topLeft.y + (h - t->h) / 2;
-        DrawText(*label, *t, std::round(tx), std::round(ty), 1);
+        if (label->wrap) {
+            DrawText(*label, *t, std::round(tx), std::round(ty));
+            continue;
+        }
+        // One line that may outgrow its rectangle (a text field): cut to the
+        // rectangle, showing the end, where typing happens.
+        if (t->w > w) tx = topLeft.x + w - t->w;
+        Camera::PixelRect clip{topLeft.x, topLeft.y, w, h};
+        DrawText(*label, *t, std::round(tx), std::round(ty), &clip);
     }
 }
 

@@ -102,6 +102,9 @@ public:
     virtual int RefreshRate() const { return 60; }
     virtual void ShowCursor(bool on) { (void)on; }
     virtual bool CursorVisible() const { return false; }
+    // Drawing pixels per window point (2 on a high-density display where the
+    // window system counts points): pointer positions are scaled by it.
+    virtual float PixelsPerPoint() const { return 1; }
     virtual void SetFullscreen(bool on) { (void)on; }
     virtual bool IsFullscreen() const { return false; }
     void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
@@ -119,7 +122,10 @@ protected:
     // rectangle (pixels, top-left origin), bottom first.
     void DrawInterface(const Scene& scene);
     virtual void DrawImage(const Image& image, float x, float y, float w, float h) = 0;
-    virtual void DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) = 0;
+    // A text at (x, y) (its top-left, window pixels); only the part inside
+    // `clip` (window pixels) shows when one is given.
+    virtual void DrawText(const TextLabel& label, const RenderedText& text, float x, float y,
+                          const Camera::PixelRect* clip = nullptr) = 0;
 
 private:
     uint64_t rasterisations = 0;

@@ -62,11 +62,26 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
     next();
     auto seed = After(line, "seed");
     if (!seed || !WholeNumber(*seed, r.seed)) return fail("expected \"seed N\"");
+    int windowWidth = DEFAULT_WINDOW_WIDTH, windowHeight = DEFAULT_WINDOW_HEIGHT;
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (Trim(line).empty()) continue;
         if (r.ending) return fail("nothing may follow the end line");
+        if (Trim(line) == "touch") {
+            if (!r.frames.empty()) return fail("\"touch\" belongs before the first frame");
+            r.touch = true;
+            continue;
+        }
+        if (auto rest = After(line, "window")) {
+            std::istringstream words(*rest);
+            std::string w, h, extra;
+            words >> w >> h;
+            if ((words >> extra) || !WholeNumber(w, windowWidth) || !WholeNumber(h, windowHeight) || windowWidth < 1 ||
+                windowHeight < 1 || windowWidth > MAX_WINDOW_SIZE || windowHeight > MAX_WINDOW_SIZE)
+                return fail("expected \"window WIDTH HEIGHT\" (1 to 16384 pixels each)");
+            continue;
+        }
         if (auto rest = After(line, "end")) {
             Ending e;
             if (!ParseEnding(*rest, e)) return fail("expected \"end scene N loads N\"");
@@ -83,18 +98,24 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
         std::string problem;
         if (!InputFrame::FromLine(space == std::string::npos ? "" : line.substr(space + 1), f.input, problem))
             return fail("bad frame" + (problem.empty() ? std::string() : ": " + problem));
+        f.windowWidth = windowWidth;
+        f.windowHeight = windowHeight;
         r.frames.push_back(std::move(f));
     }
     out = std::move(r);
     return true;
 }
 
-std::string Replay::HeaderText(const std::string& scene, uint64_t seed) {
-    return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n";
+std::string Replay::HeaderText(const std::string& scene, uint64_t seed, bool touch) {
+    return std::string(MAGIC) + "\nscene " + scene + "\nseed " + std::to_string(seed) + "\n" + (touch ? "touch\n" : "");
 }
 
 std::string Replay::FrameLine(float deltaTime, const InputFrame& input) {
     return FormatFloat(deltaTime) + ' ' + input.ToLine() + '\n';
+}
+
+std::string Replay::WindowLine(int width, int height) {
+    return "window " + std::to_string(width) + " " + std::to_string(height) + "\n";
 }
 
 std::string Replay::EndingLine(const Ending& e) {

@@ -15,6 +15,7 @@
 #include "engine/InputScript.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/Renderer.h"
@@ -99,7 +100,12 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
         else Log::Warning(std::string("SDL: ") + SDL_GetError());
     }
     renderer = Renderer::Create(options.headless, app.productName, options.window);
+    // SDL types into every window from the start; only text fields ask for it.
+    input->StopTextInput();
     audio = AudioDevice::Create(options.headless);
+    // SDL knows the touch screens once the video subsystem is up.
+    app.touchControls = options.touch || (sdlStarted && SDL_GetNumTouchDevices() > 0);
+    input->SetMouseActsAsTouch(options.touch);
 }
 
 Runtime::~Runtime() {
@@ -144,7 +150,7 @@ bool Runtime::Start() {
             Log::Error("Cannot write the replay file " + options.recordPath);
             return false;
         }
-        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue());
+        recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue(), app.touchControls);
     }
     return scenes->LoadNow(first);
 }
@@ -176,6 +182,7 @@ bool Runtime::OpenReplay() {
     if (!r->ending) Log::Warning(options.replayPath + ": no end line (an older recording); its ending is not checked");
     options.scene = r->scene;
     random.Seed(r->seed);
+    if (r->touch) app.touchControls = true;
     replay = std::move(r);
     return true;
 }
@@ -219,7 +226,14 @@ bool Runtime::NextScriptFrame() {
     const auto& steps = script->steps;
     while (scriptStep < steps.size() && time.unscaledTime >= steps[scriptStep].until - 1e-9) ++scriptStep;
     if (scriptStep >= steps.size()) return false;
-    input->Inject(steps[scriptStep].input);
+    InputFrame frame = steps[scriptStep].input;
+    // Held input repeats every frame of a step; typed and pasted text is typed once.
+    if (scriptStep == lastScriptStep) {
+        frame.text.clear();
+        frame.paste.clear();
+    }
+    lastScriptStep = scriptStep;
+    input->Inject(frame);
     return true;
 }
 
@@ -227,12 +241,22 @@ bool Runtime::NextReplayFrame(float& dt) {
     if (replayFrame >= replay->frames.size()) return false;
     const Replay::Frame& f = replay->frames[replayFrame++];
     dt = f.deltaTime;
+    // Lay out and hit-test in the window the frame was recorded in.
+    if (auto* null = dynamic_cast<NullRenderer*>(renderer.get()); null && (null->Width() != f.windowWidth || null->Height() != f.windowHeight))
+        null->Resize(f.windowWidth, f.windowHeight);
     input->Inject(f.input);
     return true;
 }
 
 void Runtime::RecordFrame(float dt) {
-    if (recordOut) recordOut << Replay::FrameLine(dt, input->Capture());
+    if (!recordOut) return;
+    int w = renderer->Width(), h = renderer->Height();
+    if (w != recordedWidth || h != recordedHeight) {
+        recordOut << Replay::WindowLine(w, h);
+        recordedWidth = w;
+        recordedHeight = h;
+    }
+    recordOut << Replay::FrameLine(dt, input->Capture());
 }
 
 void Runtime::SetFocus(bool focused) {
@@ -243,6 +267,7 @@ void Runtime::SetFocus(bool focused) {
 
 void Runtime::PumpEvents() {
     if (!sdlStarted) return;
+    input->SetPointerScale(renderer->PixelsPerPoint());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -24,6 +24,7 @@
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/Replay.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -57,6 +58,7 @@ struct RuntimeOptions {
     uint64_t seed = 0;          // 0 = from the clock (windowed) / 1 (headless)
     float frameStep = 1.0f / 60.0f;  // headless frame delta
     WindowOptions window;       // size and fullscreen; headless runs lay out at this size too
+    bool touch = false;         // touch controls on any device; the left mouse button acts as a finger
 };
 
 class Runtime {
@@ -123,7 +125,10 @@ private:
     size_t replayFrame = 0;
     std::unique_ptr<InputScript> script;
     size_t scriptStep = 0;
+    size_t lastScriptStep = static_cast<size_t>(-1);
     std::ofstream recordOut;
+    // The window size the recorded frames are in.
+    int recordedWidth = Replay::DEFAULT_WINDOW_WIDTH, recordedHeight = Replay::DEFAULT_WINDOW_HEIGHT;
     int screenshotCount = 0;
 };
 

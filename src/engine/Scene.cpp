@@ -35,6 +35,8 @@ SceneObject* Scene::FindObject(const std::string& path) const {
 
 void Scene::Register(Component* c) {
     components.push_back(c);
+    if (c->IsBehaviour()) behaviours.push_back(c);
+    LookupsChanged();
     if (!building && c->OwnerPtr()->ActiveInHierarchy()) OnObjectActiveChanged(c->Owner());
 }
 
@@ -53,6 +55,7 @@ void Scene::Wake(SceneObject& obj) {
 }
 
 void Scene::SetLiveEnabled(Component& c, bool live) {
+    LookupsChanged();
     if (c.liveEnabled == live) return;
     c.liveEnabled = live;
     if (live)
@@ -62,6 +65,7 @@ void Scene::SetLiveEnabled(Component& c, bool live) {
 }
 
 void Scene::OnObjectActiveChanged(SceneObject& obj) {
+    LookupsChanged();  // also while building: lookups in Awake see the new state
     if (building) return;
     bool active = obj.activeInHierarchy && !obj.pendingDestroyNow;
     // Index loop: an Awake may add components to its own object.
@@ -105,6 +109,7 @@ void Scene::DestroyTree(SceneObject& obj) {
         if (c->IsBehaviour()) StopRoutines(static_cast<Behaviour&>(*c));
     obj.MarkGone();
     componentsDirty = true;
+    LookupsChanged();
 }
 
 void Scene::DestroyImmediate(SceneObject* obj) {
@@ -124,6 +129,7 @@ void Scene::DestroyImmediate(SceneObject* obj) {
     // Free after the component list no longer names anything in the tree.
     if (componentsDirty) {
         std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
+        std::erase_if(behaviours, [](Component* c) { return !c->IsAlive(); });
         componentsDirty = false;
     }
 }
@@ -190,7 +196,7 @@ void ForEachBehaviour(std::vector<Component*>& list, F&& f) {
 }  // namespace
 
 void Scene::RunStarts() {
-    ForEachBehaviour(components, [](Behaviour& b) {
+    ForEachBehaviour(behaviours, [](Behaviour& b) {
         if (!b.started) {
             b.started = true;
             b.Start();
@@ -199,25 +205,25 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachBehaviour(components, [](Behaviour& b) {
+    ForEachBehaviour(behaviours, [](Behaviour& b) {
         if (b.started) b.FixedUpdate();
     });
 }
 
 void Scene::RunUpdate() {
-    ForEachBehaviour(components, [](Behaviour& b) {
+    ForEachBehaviour(behaviours, [](Behaviour& b) {
         if (b.started) b.Update();
     });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachBehaviour(components, [](Behaviour& b) {
+    ForEachBehaviour(behaviours, [](Behaviour& b) {
         if (b.started) b.LateUpdate();
     });
 }
 
 void Scene::RunFocus(bool focus) {
-    ForEachBehaviour(components, [focus](Behaviour& b) { b.OnApplicationFocus(focus); });
+    ForEachBehaviour(behaviours, [focus](Behaviour& b) { b.OnApplicationFocus(focus); });
 }
 
 void Scene::RunDelayedDestroys(double scaledTime) {
@@ -239,6 +245,7 @@ void Scene::FlushDestroyed() {
     for (auto& r : list) DestroyImmediate(r.Get());
     if (componentsDirty) {
         std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
+        std::erase_if(behaviours, [](Component* c) { return !c->IsAlive(); });
         componentsDirty = false;
     }
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -47,10 +49,8 @@ public:
     // The first active and enabled component of type T, in creation order.
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : components)
-            if (c->IsAlive() && c->IsActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        const std::vector<void*>& found = Found<T>();
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
     // The same as handles that answer gone later.
     template <class T>
@@ -62,10 +62,10 @@ public:
     // Every active and enabled component of type T, in creation order.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
+        const std::vector<void*>& found = Found<T>();
         std::vector<T*> out;
-        for (Component* c : components)
-            if (c->IsAlive() && c->IsActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        out.reserve(found.size());
+        for (void* t : found) out.push_back(static_cast<T*>(t));
         return out;
     }
 
@@ -102,6 +102,32 @@ public:
     std::unique_ptr<SceneObject> Release(SceneObject* root);
 
 private:
+    // Lookups by type are answered from a cache that any change to the
+    // component list, to an object's activity or to a component's enabled
+    // state throws away: interface and game code look up the same types
+    // every frame, and a scan casts every component of the scene.
+    template <class T>
+    const std::vector<void*>& Found() const {
+        FoundOfType& entry = foundByType[std::type_index(typeid(T))];
+        if (entry.version != lookupVersion || !entry.valid) {
+            entry.items.clear();
+            for (Component* c : components)
+                if (c->IsAlive() && c->IsActiveAndEnabled())
+                    if (auto* t = dynamic_cast<T*>(c)) entry.items.push_back(static_cast<void*>(t));
+            entry.version = lookupVersion;
+            entry.valid = true;
+        }
+        return entry.items;
+    }
+    struct FoundOfType {
+        uint64_t version = 0;
+        bool valid = false;
+        std::vector<void*> items;  // T*, in creation order
+    };
+    mutable std::unordered_map<std::type_index, FoundOfType> foundByType;
+    uint64_t lookupVersion = 1;
+    void LookupsChanged() { ++lookupVersion; }
+
     void Wake(SceneObject& obj);
     void SetLiveEnabled(Component& c, bool live);
     void DestroyTree(SceneObject& obj);
@@ -112,6 +138,9 @@ private:
     int building = 0;
     std::vector<std::unique_ptr<SceneObject>> roots;
     std::vector<Component*> components;
+    // The behaviours among them, in the same order: the per-frame hooks
+    // walk only these, not every sprite, collider and interface element.
+    std::vector<Component*> behaviours;
     bool componentsDirty = false;
     std::vector<RoutineEntry> routines;
     std::vector<RoutineEntry> newRoutines;

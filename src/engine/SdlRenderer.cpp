@@ -15,9 +15,9 @@
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/SceneObject.h"
 
 namespace engine {
 
@@ -149,6 +149,12 @@ int SdlRenderer::RefreshRate() const {
     return 60;
 }
 
+float SdlRenderer::PixelsPerPoint() const {
+    int points = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &points, &h);
+    return points > 0 ? static_cast<float>(Width()) / static_cast<float>(points) : 1.0f;
+}
+
 void SdlRenderer::SetFullscreen(bool on) {
     if (window && SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
@@ -214,14 +220,27 @@ std::shared_ptr<RenderedText> SdlRenderer::Rasterise(const TextRequest& req) {
     return img;
 }
 
-void SdlRenderer::DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) {
+void SdlRenderer::DrawText(const TextLabel& label, const RenderedText& text, float x, float y, const Camera::PixelRect* clip) {
     auto& t = static_cast<const SdlText&>(text);
     if (!t.texture) return;
     Color c = label.DrawColor();
     SDL_SetTextureColorMod(t.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(t.texture, Byte(c.a));
-    SDL_FRect dst{x, y, t.w * scale, t.h * scale};
+    SDL_FRect dst{x, y, static_cast<float>(t.w), static_cast<float>(t.h)};
+    if (!clip) {
+        SDL_RenderCopyF(renderer, t.texture, nullptr, &dst);
+        return;
+    }
+    // Within the clip already in force (the view or the interface's letterbox).
+    SDL_Rect outer, inner{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
+                          static_cast<int>(std::ceil(clip->w)), static_cast<int>(std::ceil(clip->h))};
+    bool hadClip = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &outer);
+    SDL_Rect both = inner;
+    if (hadClip && !SDL_IntersectRect(&outer, &inner, &both)) return;
+    SDL_RenderSetClipRect(renderer, &both);
     SDL_RenderCopyF(renderer, t.texture, nullptr, &dst);
+    SDL_RenderSetClipRect(renderer, hadClip ? &outer : nullptr);
 }
 
 void SdlRenderer::DrawImage(const Image& image, float x, float y, float w, float h) {
@@ -296,7 +315,7 @@ void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
     if (!img) return;
     Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
     float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
-    DrawText(t, *img, std::round(x), std::round(sc.y - img->h / 2.0f), 1);
+    DrawText(t, *img, std::round(x), std::round(sc.y - img->h / 2.0f));
 }
 
 void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v,
@@ -408,18 +427,17 @@ void SdlRenderer::Draw(const Scene& scene) {
     // The bars around the camera's view are black; the view has its background.
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    // The world draws inside the camera's letterboxed view; the interface
-    // keeps its own letterbox over it.
     SDL_Rect view{0, 0, Width(), Height()};
     if (cam) {
         Camera::PixelRect r = cam->ViewRect();
-        view = {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
+        view = {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.w)),
+                static_cast<int>(std::lround(r.h))};
         SDL_RenderSetClipRect(renderer, &view);
         Color bg = cam->background;
         SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderFillRect(renderer, &view);
     }
+
     std::vector<Drawable> list;
     std::vector<const FeedbackPlayer*> flashes;
     for (Component* c : scene.AllComponents()) {
@@ -445,8 +463,14 @@ void SdlRenderer::Draw(const Scene& scene) {
             case Drawable::LIGHT: DrawLight(static_cast<const Light2D&>(*d.item), *cam); break;
         }
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
+    // The interface keeps to its own letterbox: controls slid off the
+    // reference screen (pages of a strip) stay out of the bars.
+    Letterbox box = Canvas::Fit(Width(), Height());
+    SDL_Rect canvasArea{static_cast<int>(std::lround(box.offset.x)), static_cast<int>(std::lround(box.offset.y)),
+                        static_cast<int>(std::lround(box.size.x)), static_cast<int>(std::lround(box.size.y))};
+    SDL_RenderSetClipRect(renderer, &canvasArea);
     DrawInterface(scene);
+    SDL_RenderSetClipRect(renderer, cam ? &view : nullptr);
     // Screen flashes lie over everything, text included.
     for (const FeedbackPlayer* f : flashes) {
         Color c = f->FlashColor();
@@ -454,6 +478,7 @@ void SdlRenderer::Draw(const Scene& scene) {
         SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
         SDL_RenderFillRect(renderer, &view);
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
     // Read back before presenting: after it the back buffer is undefined.
     if (!shotPath.empty()) {
         SaveShot(shotPath);

@@ -36,6 +36,7 @@ public:
     int RefreshRate() const override;
     void ShowCursor(bool on) override;
     bool CursorVisible() const override;
+    float PixelsPerPoint() const override;
     void SetFullscreen(bool on) override;
     bool IsFullscreen() const override;
 
@@ -45,7 +46,8 @@ public:
 protected:
     std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) override;
     void DrawImage(const Image& image, float x, float y, float w, float h) override;
-    void DrawText(const TextLabel& label, const RenderedText& text, float x, float y, float scale) override;
+    void DrawText(const TextLabel& label, const RenderedText& text, float x, float y,
+                  const Camera::PixelRect* clip = nullptr) override;
 
 private:
     SdlRenderer() = default;

@@ -30,7 +30,7 @@ void LevelTimeDisplay::Start() {
 std::string LevelTimeDisplay::RunningText(float seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", std::floor(seconds * 10.0) / 10.0);
+    std::snprintf(text, sizeof text, "%.0f", std::floor(seconds));
     return text;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
-// The running level time in a corner of the screen ("Time: 12.3s"), and
+// The running level time in a corner of the screen ("Time: 12s"), and
 // after the win the finish time ("Finished in 12.34s") with a line that
 // says whether the run is a new personal best, shown through the pause
 // before the teardown.
 //
 // `timeText` carries a translated message with a "{TIME}" token (a
 // LocalizationToken named TIME on it); `personalBestText` is an object shown
-// only for a new personal best. While running, the time is shown to tenths,
-// so the label changes (and is rasterised again) six times a second, not
-// every frame.
+// only for a new personal best. While running, the time is shown in whole
+// seconds, so the label changes (and is rasterised again) once a second,
+// not every frame; the finish time has its two decimals.
 #include <string>
 
 #include "engine/Behaviour.h"
@@ -37,7 +37,7 @@ public:
     void Start() override;
     void Update() override;
 
-    // The running time as shown: tenths, cut (never rounded up past the clock).
+    // The running time as shown: whole seconds, cut (never rounded up past the clock).
     static std::string RunningText(float seconds);
     // Whether a finished run beats the stored best (none stored counts).
     static bool IsNewPersonalBest(bool hasBest, float best, float time);

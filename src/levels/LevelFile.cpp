@@ -8,6 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/Application.h"
+#include "engine/Runtime.h"
+
 using nlohmann::json;
 
 namespace {
@@ -455,7 +458,12 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     objects.push_back(Earth(at, static_cast<int>(width), height));
     objects.push_back({{"name", "Grid"}, {"children", cells}});
     objects.push_back({{"name", TEXTS_ROOT}, {"children", texts}});
-    objects.push_back({{"prefab", "level_frame"}});
+    // The touch layer (data/prefabs/touch_layer.json) rides in the level
+    // frame where touch controls are on: its presence is what switches the
+    // hero to touch input.
+    json frame = {{"prefab", "level_frame"}};
+    if (engine::Runtime::Current() && engine::App().touchControls) frame["children"] = json::array({{{"prefab", "touch_layer"}}});
+    objects.push_back(frame);
     json doc = {{"objects", objects}};
     return doc;
 }

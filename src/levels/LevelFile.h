@@ -33,7 +33,9 @@
 // 'L' ladder, 'H' hero, 'T' goal creature, and the devices.
 //
 // Every level also gets the level frame (data/prefabs/level_frame.json): the
-// banner, the time displays, and the pause and record panels.
+// banner, the time displays, and the pause and record panels; with touch
+// controls on (engine::App().touchControls) also the touch layer
+// (data/prefabs/touch_layer.json).
 #include <map>
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/Text.h"
+#include "menus/ButtonController.h"
 
 namespace {
 // The pads are told apart by the length of the names the engine reports
@@ -16,7 +17,19 @@ void GamepadDetection::Awake() {
 }
 
 void GamepadDetection::Update() {
-    if (!engine::App().IsAndroid()) CheckForGamepad();
+    if (engine::App().IsAndroid()) return;
+    bool before = gamepadEnabled;
+    CheckForGamepad();
+    if (gamepadEnabled != before) ShowGamepadChange();
+}
+
+void GamepadDetection::ShowGamepadChange() {
+    // A pad plugged in or pulled out while a menu is open: its buttons show
+    // the select colour only while a pad is in use.
+    for (ButtonController* button : engine::Scenes().Active().FindObjectsOfType<ButtonController>()) {
+        if (gamepadEnabled) button->ActivateSelectColor();
+        else button->DeactivateSelectColor();
+    }
 }
 
 void GamepadDetection::CheckForGamepad() { CheckNames(engine::Input().JoystickNames()); }

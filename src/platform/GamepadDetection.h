@@ -1,6 +1,9 @@
 #pragma once
 // Decides every frame, from the names of the connected game controllers,
 // whether a gamepad is in use and whether it is an Xbox One or a PS4 pad.
+// Pads are hot-plugged: when the decision changes between two frames, every
+// active ButtonController of the scene shows it at once (select colour on
+// with a pad, off without).
 #include <string>
 #include <vector>
 
@@ -26,4 +29,7 @@ public:
     void CheckForGamepad();
     // The check on a given list of names (the engine's order).
     void CheckNames(const std::vector<std::string>& names);
+
+private:
+    void ShowGamepadChange();
 };

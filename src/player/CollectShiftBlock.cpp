@@ -8,6 +8,7 @@
 #include "levels/Block.h"
 #include "player/MoveBlock.h"
 #include "player/PlayerSpecials.h"
+#include "player/TouchInputController.h"
 
 void CollectShiftBlock::Configure(engine::PropReader& r) {
     r.ReadComponent("moveBlock", moveBlock);
@@ -17,8 +18,8 @@ void CollectShiftBlock::Configure(engine::PropReader& r) {
 
 void CollectShiftBlock::Awake() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();
-    // The touch layout (TouchInputController) is looked up here once it
-    // exists; until then touchActive stays false.
+    touchInputController = engine::Scenes().Active().FindObjectOfType<TouchInputController>();
+    touchActive = static_cast<bool>(touchInputController);
 }
 
 void CollectShiftBlock::OnTriggerEnter2D(engine::Collider& other) {
@@ -37,5 +38,6 @@ void CollectShiftBlock::OnTriggerEnter2D(engine::Collider& other) {
     if (collectShiftFeedbacks) collectShiftFeedbacks->PlayFeedbacks();
     if (moveBlock) moveBlock->SetDetectionInactive();
     if (auto* specials = scene.FindObjectOfType<PlayerSpecials>()) specials->EnableShiftBlocks();
+    if (touchActive && touchInputController) touchInputController->ShowShiftButton();
     scene.Destroy(special);
 }

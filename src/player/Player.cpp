@@ -15,6 +15,8 @@
 #include "levels/SceneLoader.h"
 #include "player/Punch.h"
 #include "player/PlayerSpecials.h"
+#include "player/TouchInputController.h"
+#include "engine/ui/OnScreenJoystick.h"
 
 using engine::Layers;
 using engine::Log;
@@ -42,7 +44,12 @@ void Player::Awake() {
     animator = Owner().GetComponentInChildren<engine::Animator>(true);
     baseScale = Owner().localScale;
     facingDirection = RIGHT;
-    // Touch controls are not part of desktop builds: isTouchActive stays false.
+    touchInputController = scene.FindObjectOfType<TouchInputController>();
+    if (touchInputController) {
+        joystick = touchInputController->Joystick();
+        isTouchActive = true;
+        if (levelController) levelController->SetTouchInput(true);
+    }
 }
 
 void Player::FixedUpdate() {
@@ -91,14 +98,23 @@ void Player::TrimAxes(float& h, float& v, float trim) {
         h = 0;
 }
 
+bool Player::TouchControlsInUse() const {
+    return isTouchActive && (!touchInputController || touchInputController->ControlsShown());
+}
+
 void Player::GetAxesInput() {
-    horizontal = engine::Input().GetAxisRaw("Horizontal");
-    vertical = engine::Input().GetAxisRaw("Vertical");
+    if (TouchControlsInUse()) {
+        horizontal = joystick ? joystick->Horizontal() : 0;
+        vertical = joystick ? joystick->Vertical() : 0;
+    } else {
+        horizontal = engine::Input().GetAxisRaw("Horizontal");
+        vertical = engine::Input().GetAxisRaw("Vertical");
+    }
     TrimAxes(horizontal, vertical, joystickTrimValue);
 }
 
 void Player::GetPunchInput() {
-    if (!isTouchActive) isPunchPressed = engine::Input().GetButton("Fire1");
+    if (!TouchControlsInUse()) isPunchPressed = engine::Input().GetButton("Fire1");
 }
 
 void Player::Face(float h) {

@@ -17,7 +17,10 @@ class SceneLoader;
 class SFXManager;
 class LevelController;
 class Punch;
-class TouchJoystick;
+class TouchInputController;
+namespace engine {
+class OnScreenJoystick;
+}
 
 class Player : public engine::Behaviour {
 public:
@@ -48,6 +51,8 @@ public:
     std::string facingDirection = RIGHT;
     bool isHittingWall = false;
     engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::OnScreenJoystick> joystick;  // the touch layer's stick, when the scene has one
+    engine::Ref<TouchInputController> touchInputController;
     bool isTouchActive = false;
     float joystickTrimValue = 1;  // weight of the vertical axis in the axis choice
     std::vector<engine::Ref<::Punch>> punchPositions;  // 0 above, 1 front, 2 below
@@ -77,6 +82,9 @@ public:
 
     // The axis rule: the weaker axis (vertical weighted by the trim) is
     // zeroed; a tie keeps both.
+    // Touch controls are in the scene and on screen (hidden while a gamepad
+    // is in use, when the hero reads the pad instead).
+    bool TouchControlsInUse() const;
     static void TrimAxes(float& horizontal, float& vertical, float trim);
     // The punch zone for the held direction and facing, or -1 for none.
     static int PunchDirection(float horizontal, float vertical, const std::string& facing);

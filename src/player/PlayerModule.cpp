@@ -9,7 +9,9 @@
 #include "player/PlayerSpecials.h"
 #include "player/Punch.h"
 #include "player/ShiftBlocks.h"
+#include "player/TouchInputController.h"
 #include "player/WallDetection.h"
+#include "engine/ui/UiEvent.h"
 
 void RegisterPlayerModule() {
     engine::ComponentRegistry::Add<Player>();
@@ -22,4 +24,11 @@ void RegisterPlayerModule() {
     engine::ComponentRegistry::Add<CollectShiftBlock>();
     engine::ComponentRegistry::Add<PlayerSpecials>();
     engine::ComponentRegistry::Add<ShiftBlocks>();
+    engine::ComponentRegistry::Add<TouchInputController>();
+    // What the touch layer's buttons call from scene data.
+    using engine::Operations;
+    Operations::Add<TouchInputController>("PunchButtonDown", &TouchInputController::PunchButtonDown);
+    Operations::Add<TouchInputController>("PunchBottonUp", &TouchInputController::PunchBottonUp);
+    Operations::Add<TouchInputController>("ShiftButtonClick", &TouchInputController::ShiftButtonClick);
+    Operations::Add<TouchInputController>("RestartLevel", &TouchInputController::RestartLevel);
 }

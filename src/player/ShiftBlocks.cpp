@@ -17,6 +17,7 @@
 #include "player/MoveBlock.h"
 #include "player/Player.h"
 #include "player/PlayerSpecials.h"
+#include "player/TouchInputController.h"
 
 void ShiftBlocks::Configure(engine::PropReader& r) {
     r.Read("shiftTime", shiftTime);
@@ -91,8 +92,8 @@ void ShiftBlocks::ShiftBlocksInSameRow(engine::Vec3 p) {
         }
     }
 
-    // With touch controls the shift button hides here (TouchInputController.HideShiftButton)
-    // once the touch layout exists.
+    if (levelController && levelController->GetTouchInput())
+        if (auto* touch = engine::Scenes().Active().FindObjectOfType<TouchInputController>()) touch->HideShiftButton();
     if (player) player->SetPunchTime(shiftTime);
     if (playerSpecials) playerSpecials->DisableshiftBlocks();
     StartRoutine(EndOfShift(std::move(moveBlocks)));

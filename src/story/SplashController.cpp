@@ -2,7 +2,6 @@
 
 #include "engine/Audio.h"
 #include "engine/Data.h"
-#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "levels/SceneLoader.h"
 
@@ -23,12 +22,6 @@ void SplashController::Start() {
     StartRoutine(PlaySound1());
     StartRoutine(PlaySound2());
     StartRoutine(LoadStartMenu());
-}
-
-void SplashController::Update() {
-    // A player reaching for the mouse gets the cursor back.
-    if (engine::Input().GetMouseAxis("Mouse X") != 0 || engine::Input().GetMouseAxis("Mouse Y") != 0)
-        engine::App().ShowCursor(true);
 }
 
 engine::Routine SplashController::PlaySound1() {

@@ -1,6 +1,7 @@
 #pragma once
-// The opening scene: hides the cursor (until the mouse moves), plays two
-// sounds after their delays and loads the start screen after a third.
+// The opening scene: hides the cursor (the scene's CursorVisibility shows
+// it again when the mouse moves), plays two sounds after their delays and
+// loads the start screen after a third.
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 
@@ -23,7 +24,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;
 
 private:
     engine::Routine PlaySound1();

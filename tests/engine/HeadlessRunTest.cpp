@@ -128,6 +128,19 @@ TEST(HeadlessRun, ReplayPlaysTheRecordedRunBack) {
     fs::remove(file);
 }
 
+TEST(HeadlessRun, WindowFlagsAreListedAndABadGeometryIsRefused) {
+    RunResult help = Blockfall("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag : {"--fullscreen", "--window", "--geometry WxH"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    for (const char* bad : {"10x10", "1920", "1920x1080x2", "wide", "1920x-5"}) {
+        RunResult r = Blockfall(std::string("--headless --seconds 0.1 --geometry ") + bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.out.find("--geometry needs WIDTHxHEIGHT"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(Blockfall("--headless --seconds 0.1 --window --geometry 1920x1080").status, 0);
+}
+
 // A replay must end the way its recording did: in the same scene, after the
 // same scene loads. Each row edits the shipped solution of level 1 (which
 // wins and hands over to level 2).

@@ -70,6 +70,23 @@ SDL_Event Text(const char* text) {
     return e;
 }
 
+SDL_Event Editing(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    std::snprintf(e.edit.text, sizeof e.edit.text, "%s", text);
+    return e;
+}
+
+// A finger at (x, y) in 0..1 of the window (no window here: 1280x720 is assumed).
+SDL_Event Finger(Uint32 type, int id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
 std::vector<std::string> HeldButtons(InputSystem& in) {
     std::vector<std::string> held;
     for (auto& b : BUTTONS)
@@ -325,6 +342,9 @@ TEST_F(InputTest, BadBindingFilesLogOneLineAndKeepTheBindingsInUse) {
         {R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
          ":1:70: number out of range"},
         {R"({"axes": {}, "buttons": {"Fire1": {"keys": )" + std::string(80, '[') + "}}}", ":1:105: nested more than 64 levels deep"},
+        // A name holding a line break is written escaped: the fault stays one line.
+        {R"({"axes": {}, "buttons": {"Fire1": {"keys": [], "pa\nd": ["a"]}}})",
+         ": /buttons/Fire1/pa\\nd: unknown field \"pa\\nd\""},
     };
     std::string good = WriteFile("good.json", R"({"axes": {}, "buttons": {"Jump": {"keys": ["Space"]}}})");
     ASSERT_TRUE(input.LoadBindings(good));
@@ -335,6 +355,7 @@ TEST_F(InputTest, BadBindingFilesLogOneLineAndKeepTheBindingsInUse) {
         EXPECT_FALSE(input.LoadBindings(path)) << cases[i].text;
         ASSERT_EQ(Log::Lines().size(), 1u) << cases[i].text;
         EXPECT_EQ(Log::Lines()[0].rfind(path + cases[i].error, 0), 0u) << Log::Lines()[0];
+        EXPECT_EQ(Log::Lines()[0].find('\n'), std::string::npos) << Log::Lines()[0];
         EXPECT_TRUE(input.Bindings() == inUse) << cases[i].text;
     }
 
@@ -359,6 +380,9 @@ TEST_F(InputTest, FrameLinesRoundTrip) {
     busy.mousePosition = {640, 359.5f};
     busy.mouseButtons = {0, 2};
     busy.text = "a b,c=d%e:\xc3\xa9";
+    busy.touches = {{10, 20.5f}, {300, 40}};
+    busy.composition = "\xd0\xba\xd0\xb0";
+    busy.paste = "Ada Lovelace";
     busy.controllers = {"Xbox 360 Controller", "PS4, wired"};
     std::sort(busy.keys.begin(), busy.keys.end());
     std::sort(busy.controllers.begin(), busy.controllers.end());
@@ -407,6 +431,9 @@ TEST_F(InputTest, MalformedFrameLinesAreRejected) {
         {"t=%zz", "field \"t\": bad escape in \"%zz\""},
         {"t=%4", "field \"t\": bad escape in \"%4\""},
         {"a=Look", "field \"a\": expected NAME:VALUE items with values from -1 to 1 in \"Look\""},
+        {"tp=1,2,3", "field \"tp\": expected X,Y pairs in \"1,2,3\""},
+        {"ime=%zz", "field \"ime\": bad escape in \"%zz\""},
+        {"paste=%4", "field \"paste\": bad escape in \"%4\""},
     };
     for (const auto& c : cases) {
         InputFrame f;
@@ -499,6 +526,34 @@ TEST_F(InputTest, ARecordedRunReplaysTheSameReads) {
     // Escape in frame 3.
     EXPECT_NE(lines[1].find("b=Fire1 "), std::string::npos) << lines[1];
     EXPECT_NE(lines[3].find("b=Cancel "), std::string::npos) << lines[3];
+}
+
+TEST_F(InputTest, TouchesCompositionAndPastedTextFromEvents) {
+    // A tap within one frame is still a touch in that frame, gone in the next.
+    input.BeginFrame();
+    input.HandleEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f));
+    input.HandleEvent(Finger(SDL_FINGERUP, 1, 0.5f, 0.25f));
+    ASSERT_EQ(input.Touches().size(), 1u);
+    EXPECT_EQ(input.Touches()[0], engine::Vec2(640, 180));
+    input.BeginFrame();
+    EXPECT_TRUE(input.Touches().empty());
+
+    // A held finger follows its moves and leaves when lifted.
+    input.HandleEvent(Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f));
+    input.BeginFrame();
+    input.HandleEvent(Finger(SDL_FINGERMOTION, 2, 0.2f, 0.1f));
+    EXPECT_EQ(input.Touches().at(0), engine::Vec2(256, 72));
+    input.BeginFrame();
+    input.HandleEvent(Finger(SDL_FINGERUP, 2, 0.2f, 0.1f));
+    EXPECT_TRUE(input.Touches().empty());
+
+    // The composition holds across frames until the IME commits it as text.
+    input.HandleEvent(Editing("\xd0\xba"));
+    input.BeginFrame();
+    EXPECT_EQ(input.Composition(), "\xd0\xba");
+    input.HandleEvent(Text("\xd0\xba\xd0\xb0"));
+    EXPECT_EQ(input.Composition(), "");
+    EXPECT_EQ(input.TextTyped(), "\xd0\xba\xd0\xb0");
 }
 
 namespace {

@@ -49,4 +49,24 @@ TEST(Log, TheLogFileIsARegularFileOrNone) {
     fs::remove_all(pattern);
 }
 
+// Bad data quoted in a fault (a JSON key holding a line break) never breaks
+// the one line an entry is: control characters are written as escapes.
+TEST(Log, EveryEntryIsOneLine) {
+    const struct {
+        std::string text, written;
+    } cases[] = {
+        {"unknown key \"a\nb\"", "unknown key \"a\\nb\""},
+        {"cr\r and bell\x07", "cr\\r and bell\\x07"},
+        {"tab\tstays", "tab\tstays"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        Log::Clear();
+        Log::Error(c.text);
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_EQ(Log::Lines()[0], c.written);
+    }
+    Log::Clear();
+}
+
 }  // namespace

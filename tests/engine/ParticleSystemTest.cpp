@@ -39,6 +39,9 @@ TEST(ParticleSystem, EmissionCounts) {
         {"a loop repeats its burst", {{"burst", 5}, {"duration", 0.5}, {"lifetime", 10}, {"loop", true}}, 1.2, 15},
         {"the cap holds", {{"burst", 500}, {"maxParticles", 50}}, 0, 50},
         {"not played on awake", {{"burst", 5}, {"playOnAwake", false}}, 0.1, 0},
+        {"a huge rate fills the cap", {{"rate", 1e30}, {"maxParticles", 40}, {"lifetime", 10}}, 0.1, 40},
+        {"a tiny looping cycle fills the cap",
+         {{"burst", 1}, {"duration", 1e-30}, {"loop", true}, {"maxParticles", 30}, {"lifetime", 10}}, 0.1, 30},
     };
     for (const Case& c : cases) {
         Emitter e(c.fields);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Physics.h"
@@ -112,6 +113,18 @@ TEST(SceneData, TemplatesAreCopiedWithTheirOverrides) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Position(), engine::Vec3(7, 1, 0));
     EXPECT_TRUE(copy->GetComponent<engine::Collider>()->Live());
+}
+
+// An unknown layer is a fault of that file only: it is not added to the
+// physics layer table, which holds few layers and is shared by every scene.
+TEST(SceneData, UnknownLayersLeaveTheLayerTableAsItWas) {
+    TestRuntime test;
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < 40; ++i) objects.push_back({{"name", "O" + std::to_string(i)}, {"layer", "Lava" + std::to_string(i)}});
+    EXPECT_FALSE(test.BuildScene({{"objects", objects}}));
+    EXPECT_EQ(engine::Layers::Find("Lava0"), -1);
+    EXPECT_EQ(engine::Layers::Find("Lava39"), -1);
+    EXPECT_TRUE(test.BuildScene({{"objects", {{{"name", "Wall"}, {"layer", "Ground"}}}}}));
 }
 
 // A scene switch builds the next scene while the old one still stands;

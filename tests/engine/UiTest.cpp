@@ -3,9 +3,13 @@
 // text cache.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/Data.h"
+#include "engine/Localization.h"
+#include "engine/LocalizationToken.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
 #include "engine/Renderer.h"
@@ -16,6 +20,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTweens.h"
 #include "support/TestRuntime.h"
 
 using namespace engine;
@@ -335,12 +340,17 @@ TEST(UiInputField, KeysPasteCompositionAndSubmitThroughInput) {
     keys.keys = {"End"};
     t.Frames(1, keys);
     keys.keys = {"Backspace"};
+    keys.buttons = {"Fire2"};  // Backspace is also "go back": not while typing
     t.Frames(1, keys);
     EXPECT_EQ(f->Text(), "Ada Lovelac");
+    EXPECT_FALSE(Input().GetButton("Fire2"));
     t.Frames(1);
     keys.keys = {"Return"};
+    keys.buttons = {"Submit"};
     t.Frames(1, keys);
     EXPECT_FALSE(f->IsFocused());
+    // The Enter that ends the editing is a Submit for the game (a name panel's OK).
+    EXPECT_TRUE(Input().GetButtonDown("Submit"));
     EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada Lovelac");
 }
 
@@ -395,6 +405,7 @@ TEST(UiEvents, BadBindingsAreReportedWhenTheSceneLoads) {
         {{{"target", "Label"}, {"call", "Fly"}}, "offers \"Fly\""},
         {{{"target", "Label"}}, "expected {\"target\": PATH, \"call\": NAME}"},
         {{{"target", "Label"}, {"call", "SetText"}, {"extra", 1}}, "unknown property \"extra\""},
+        {{{"target", "Label"}, {"call", "SetText"}, {"arg", {1, 2}}}, "\"arg\" must be a flag, a number or a text"},
     };
     for (const Case& c : cases) {
         TestRuntime t;
@@ -406,4 +417,201 @@ TEST(UiEvents, BadBindingsAreReportedWhenTheSceneLoads) {
         for (auto& line : Log::Lines()) found = found || line.find(c.expected) != std::string::npos;
         EXPECT_TRUE(found) << c.expected;
     }
+}
+
+TEST(UiScript, AHeadlessInputScriptClicksAButtonAndTypesTextAndItsReplayDoesTheSame) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("blockfall-ui-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/../tests/data/ui_demo.json", dir / "scenes" / "ui_demo.json",
+                  fs::copy_options::overwrite_existing);
+    for (const char* table : {"input.json", "layers.json"})
+        fs::copy_file(std::string(BLOCKFALL_DATA_DIR) + "/" + table, dir / table, fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "UI Demo", "file": "scenes/ui_demo.json"}]})";
+    // In a 1920x1080 window: Play's centre is at y 350, the name field's at y 800.
+    std::ofstream(dir / "click.script") << "0.1 p=960,540\n"
+                                           "0.1 p=960,360\n"
+                                           "0.1 p=960,360 mb=0\n"
+                                           "0.1 p=960,360\n"
+                                           "0.1 p=960,800 tp=960,800\n"
+                                           "0.1 p=960,800\n"
+                                           "0.1 p=960,800 t=Ada%20L\n"
+                                           "0.1 p=960,800 k=Return\n";
+    std::string replay = (dir / "click.replay").string();
+    // One click on Play, and the name typed and submitted into the status line.
+    auto expectClickAndName = [&](RuntimeOptions o) {
+        o.dataDir = dir.string();
+        TestRuntime t(o);
+        ASSERT_TRUE(t.runtime().Start());
+        int clicks = 0;
+        t.Find("Canvas/Panel/Play")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+        EXPECT_EQ(t.runtime().Run(), 0);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada L");
+    };
+    RuntimeOptions scripted;
+    scripted.inputScriptPath = (dir / "click.script").string();
+    scripted.recordPath = replay;
+    scripted.window.width = 1920;
+    scripted.window.height = 1080;
+    expectClickAndName(scripted);
+    // Played back in the default headless window, the recorded size still applies.
+    RuntimeOptions o;
+    o.dataDir = dir.string();
+    o.replayPath = replay;
+    expectClickAndName(o);
+
+    // A broken size line stops the replay with its file and line.
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(replay, text));
+    ASSERT_NE(text.find("\nwindow 1920 1080\n"), std::string::npos);
+    text.replace(text.find("\nwindow 1920 1080\n"), 18, "\nwindow 0 720\n");
+    std::ofstream(replay, std::ios::trunc) << text;
+    TestRuntime bad(o);
+    EXPECT_FALSE(bad.runtime().Start());
+    bool named = false;
+    for (auto& line : Log::Lines())
+        named = named || (line.find("click.replay:4:1: expected \"window WIDTH HEIGHT\"") != std::string::npos);
+    EXPECT_TRUE(named);
+    fs::remove_all(dir);
+}
+
+TEST(UiEvents, BindingsCallComponentAndObjectOperationsWithTheirValues) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects",
+          {{{"name", "Label"}, {"components", {{{"type", "TextLabel"}}}}},
+           {{"name", "Panel"}},
+           {{"name", "T"},
+            {"components",
+             {{{"type", "Toggle"},
+               {"onValueChanged",
+                {{{"target", "Label"}, {"call", "SetText"}}, {{"target", "Panel"}, {"call", "SetActive"}}}}}}}},
+           {{"name", "B"},
+            {"components", {{{"type", "Button"}, {"onClick", {{{"target", "Label"}, {"call", "SetText"}, {"arg", "fixed"}}}}}}}}}}}));
+    auto* label = t.Find("Label")->GetComponent<TextLabel>();
+    t.Find("T")->GetComponent<Toggle>()->SetIsOn(true);
+    EXPECT_EQ(label->text, "true");
+    EXPECT_TRUE(t.Find("Panel")->ActiveSelf());
+    t.Find("T")->GetComponent<Toggle>()->SetIsOn(false);
+    EXPECT_EQ(label->text, "false");
+    EXPECT_FALSE(t.Find("Panel")->ActiveSelf());
+    t.Find("B")->GetComponent<Button>()->Press();
+    EXPECT_EQ(label->text, "fixed");
+    // Gone targets are skipped, not followed.
+    t.scene().DestroyImmediate(t.Find("Label"));
+    t.Find("B")->GetComponent<Button>()->Press();
+}
+
+TEST(UiTweens, AnchoredPositionAndAlphaTweenOnScaledOrRealTime) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    auto* rect = t.Find("Canvas/Panel/Play")->GetComponent<RectTransform>();
+    auto* image = t.Find("Canvas/Panel/Play")->GetComponent<Image>();
+    t.runtime().time.timeScale = 0;
+    TweenAnchorPosX(*rect, 500, 0.5f);
+    TweenAlpha(*image, 0, 0.5f).SetUnscaled();
+    t.Seconds(1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 0);  // scaled time stands still in a pause
+    EXPECT_FLOAT_EQ(image->color.a, 0);
+    t.runtime().time.timeScale = 1;
+    t.Seconds(1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 500);
+    EXPECT_FLOAT_EQ(CanvasRectOf(rect->Owner()).Center().x, 1460);
+}
+
+TEST(UiImage, FilledImagesShowTheirShareFromTheirOrigin) {
+    struct Case {
+        Image::FillMethod method;
+        Image::FillOrigin origin;
+        float amount;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Left, 0.25f, 0, 0, 0.25f, 1},
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Right, 0.25f, 0.75f, 0, 1, 1},
+        {Image::FillMethod::Vertical, Image::FillOrigin::Bottom, 0.5f, 0, 0, 1, 0.5f},
+        {Image::FillMethod::Vertical, Image::FillOrigin::Top, 0.5f, 0, 0.5f, 1, 1},
+        {Image::FillMethod::Horizontal, Image::FillOrigin::Left, 3, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        img.imageType = Image::Type::Filled;
+        img.fillMethod = c.method;
+        img.fillOrigin = c.origin;
+        img.fillAmount = c.amount;
+        auto p = img.VisiblePart();
+        EXPECT_FLOAT_EQ(p.x0, c.x0);
+        EXPECT_FLOAT_EQ(p.y0, c.y0);
+        EXPECT_FLOAT_EQ(p.x1, c.x1);
+        EXPECT_FLOAT_EQ(p.y1, c.y1);
+    }
+}
+
+TEST(UiCanvas, SortOrderDecidesWhatIsOnTopAndHiddenCanvasesTakeNothing) {
+    auto canvas = [](const char* name, int order) {
+        return nlohmann::json{{"name", name},
+                              {"components", {{{"type", "Canvas"}, {"sortOrder", order}}}},
+                              {"children",
+                               {{{"name", "B"},
+                                 {"components",
+                                  {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                                   {{"type", "Image"}},
+                                   {{"type", "Button"}}}}}}}};
+    };
+    TestRuntime t;
+    // Listed first but sorted last: "Top" draws over "Low".
+    ASSERT_TRUE(t.BuildScene({{"objects", {canvas("Top", 5), canvas("Low", 0)}}}));
+    auto* top = t.Find("Top/B")->GetComponent<Button>();
+    auto* low = t.Find("Low/B")->GetComponent<Button>();
+    Vec2 centre{960, 540};
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), top);
+    auto list = UiSystem::DrawList(t.scene());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.back().graphic, t.Find("Top/B")->GetComponent<Image>());
+    t.Find("Top")->GetComponent<Canvas>()->sortOrder = -1;
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), low);
+    t.Find("Top")->GetComponent<Canvas>()->sortOrder = 5;
+    t.Find("Top")->SetActive(false);
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), centre), low);
+    // Outside the reference screen nothing is hit.
+    EXPECT_EQ(UiSystem::HitTest(t.scene(), {-10, 540}), nullptr);
+}
+
+TEST(UiText, MessagesRasteriseAgainOnlyWhenTheLanguageOrATokenChanges) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects",
+          {{{"name", "Canvas"},
+            {"components", {{{"type", "Canvas"}}}},
+            {"children",
+             {{{"name", "Label"},
+               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "test.best {LOCALBESTTIME}s"}}}},
+               {"children", {{{"name", "LOCALBESTTIME"}, {"components", {{{"type", "LocalizationToken"}, {"value", "12.5"}}}}}}}},
+              {{"name", "Prompt"},
+               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "menu.start.new"}}}}}}}}}}}));
+    Renderer& r = *t.runtime().renderer;
+    auto* label = t.Find("Canvas/Label")->GetComponent<TextLabel>();
+    t.Frames(1);
+    uint64_t first = r.TextRasterisations();
+    EXPECT_NE(label->DisplayText().find("12.5s"), std::string::npos) << label->DisplayText();
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first);
+    t.Find("Canvas/Label/LOCALBESTTIME")->GetComponent<LocalizationToken>()->SetValue("9.75");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    EXPECT_NE(label->DisplayText().find("9.75s"), std::string::npos) << label->DisplayText();
+    // The same value again changes nothing.
+    t.Find("Canvas/Label/LOCALBESTTIME")->GetComponent<LocalizationToken>()->SetValue("9.75");
+    t.Frames(10);
+    EXPECT_EQ(r.TextRasterisations(), first + 1);
+    std::string before = Localization::Instance().CurrentLanguage();
+    auto* prompt = t.Find("Canvas/Prompt")->GetComponent<TextLabel>();
+    std::string shown = prompt->DisplayText();
+    ASSERT_TRUE(Localization::Instance().SetCurrentLanguage(before == "German" ? "French" : "German"));
+    t.Frames(10);
+    // The prompt reads anew, once; an id without a text reads the same in
+    // every language: translated again, not rasterised again.
+    EXPECT_NE(prompt->DisplayText(), shown);
+    EXPECT_EQ(r.TextRasterisations(), first + 2);
+    Localization::Instance().SetCurrentLanguage(before);
 }

@@ -71,7 +71,7 @@ TEST(PortalPairing, EachPortalFindsTheOtherOneWithItsNumber) {
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.title);
         TestRuntime test;
-        json objects = {Services()};
+        json objects = json::array({Services()});
         for (const auto& p : l.portals) objects.push_back(PortalAt(p.name, p.number, p.x, p.y));
         ASSERT_TRUE(test.BuildScene(json{{"objects", objects}}));
         Log::Clear();

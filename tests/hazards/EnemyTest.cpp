@@ -131,7 +131,7 @@ TEST(Gear, TheFirstTurnGoesToTheAbsoluteAngleAndFrozenTimeHoldsIt) {
     TestRuntime test;
     json gear = {{"name", "Gear"}, {"rotation", 50},
                  {"components", {{{"type", "Gear"}, {"rotationDegree", -30}, {"loopDelay", 1}}}}};
-    ASSERT_TRUE(blockworld::Build(test, {gear}));
+    ASSERT_TRUE(blockworld::Build(test, json::array({gear})));
     test.Seconds(0.5);
     EXPECT_FLOAT_EQ(test.Find("Gear")->localRotation, -30);
     test.runtime().time.timeScale = 0;

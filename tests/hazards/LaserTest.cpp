@@ -159,7 +159,7 @@ json HandMadeEmitter() {
             {"children",
              {{{"name", "Beam"}, {"components", {{{"type", "LineRenderer"}}}}},
               {{"name", "Start"}, {"children", {effect("S1"), {{"name", "Plain"}}, effect("S2")}}},
-              {{"name", "End"}, {"children", {effect("E1", {effect("Grandchild")})}}},
+              {{"name", "End"}, {"children", {effect("E1", json::array({effect("Grandchild")}))}}},
               {{"name", "Center"},
                {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}}}},
                {"children", {effect("C1")}}}}}};
@@ -167,7 +167,7 @@ json HandMadeEmitter() {
 
 TEST(LaserEffects, CollectsTheDirectChildrensEffectsAndStartsDark) {
     TestRuntime test;
-    ASSERT_TRUE(blockworld::Build(test, {HandMadeEmitter()}));
+    ASSERT_TRUE(blockworld::Build(test, json::array({HandMadeEmitter()})));
     test.Frames(1);
     Laser& laser = *test.Find("Emitter")->GetComponent<Laser>();
     std::vector<std::string> names;
@@ -188,7 +188,7 @@ TEST(LaserEffects, CollectsTheDirectChildrensEffectsAndStartsDark) {
 
 TEST(LaserEffects, ADarkLaserNeitherMovesItsBeamNorKills) {
     TestRuntime test;
-    ASSERT_TRUE(Build(test, {Victim("Player", "Victim", 3, 0)}));
+    ASSERT_TRUE(Build(test, json::array({Victim("Player", "Victim", 3, 0)})));
     Emitter e(test);
     test.Frames(5);
     EXPECT_FALSE(test.Find("Victim")->GetComponent<Player>()->died);

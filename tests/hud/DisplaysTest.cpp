@@ -117,11 +117,11 @@ TEST(TweenUIPosOnStart, SlidesInFromTheReferenceFrameEachActivation) {
     EXPECT_EQ(rect.anchoredPosition, engine::Vec2(-400, 50));
 }
 
-TEST(LevelTimeDisplay, RunningTimeInTenthsAndTheFinishWithItsPersonalBest) {
+TEST(LevelTimeDisplay, RunningTimeInSecondsAndTheFinishWithItsPersonalBest) {
     struct Shown {
         float seconds;
         const char* text;
-    } running[] = {{0, "0.0"}, {0.09f, "0.0"}, {12.349f, "12.3"}, {59.99f, "59.9"}};
+    } running[] = {{0, "0"}, {0.99f, "0"}, {12.349f, "12"}, {59.99f, "59"}, {60, "60"}};
     for (const Shown& s : running) EXPECT_EQ(LevelTimeDisplay::RunningText(s.seconds), s.text) << s.seconds;
 
     struct Best {
@@ -143,14 +143,14 @@ TEST(LevelTimeDisplay, RunningTimeInTenthsAndTheFinishWithItsPersonalBest) {
     lc.SetSceneActive();
     t.Seconds(1.26);
     EXPECT_EQ(label.message, "hud.time");
-    EXPECT_EQ(token.Value(), "1.2");
+    EXPECT_EQ(token.Value(), "1");
     const uint64_t revision = token.Revision();
-    t.Frames(1);
-    EXPECT_EQ(token.Revision(), revision) << "the text changes six times a second, not every frame";
+    t.Frames(30);
+    EXPECT_EQ(token.Revision(), revision) << "the text changes once a second, not every frame";
     lc.LevelComplete();
     t.Frames(1);
     EXPECT_EQ(label.message, "hud.finish.time");
-    EXPECT_EQ(token.Value(), "1.28");
+    EXPECT_EQ(token.Value(), "1.77");
     EXPECT_TRUE(t.Find("Level Frame/Time/Best")->ActiveSelf());
 }
 

@@ -84,8 +84,10 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
     const nlohmann::json* grid = nullptr;
     const nlohmann::json* level = nullptr;
     for (auto& o : objects) {
-        if (o["name"] == "Grid") grid = &o;
-        if (o["name"] == "Level") level = &o;
+        // Template-only objects have no "name"; a const [] on a missing key is undefined.
+        const std::string name = o.value("name", "");
+        if (name == "Grid") grid = &o;
+        if (name == "Level") level = &o;
     }
     ASSERT_TRUE(grid && level);
     std::map<std::string, std::pair<int, int>> at;

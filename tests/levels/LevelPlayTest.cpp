@@ -3,13 +3,13 @@
 // any shape.
 #include <gtest/gtest.h>
 
-#include "engine/NullRenderer.h"
-
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
@@ -112,9 +112,15 @@ TEST_F(LevelPlayTest, NothingFallsForEverBelowTheLevel) {
     ASSERT_NE(block, nullptr);
     block->GetComponentInChildren<MoveBlock>()->SetDetectionActive();
     engine::Ref<engine::SceneObject> blockRef(block);
+    engine::Ref<engine::SceneObject> heroRef(hero);
     hero->SetPosition({30, 5, 0});  // outside the borders, over nothing
-    Hold(3, Held(0, 0));
-    EXPECT_LT(hero->Position().y, -2) << hero->Position().x;
+    // Held frame by frame: the hero's object goes with the reload its fall causes.
+    float lowest = hero->Position().y;
+    for (int frame = 0; frame < 180 && heroRef; ++frame) {
+        lowest = std::min(lowest, heroRef->Position().y);
+        Hold(1.0f / 60.0f, Held(0, 0));
+    }
+    EXPECT_LT(lowest, -2) << "the hero fell below the level";
     EXPECT_FALSE(blockRef) << "a block below the level is removed";
     Hold(2, Held(0, 0));
     EXPECT_EQ(Log::Count("Loaded scene 1 \"Level 1\""), 1) << "the fallen hero died and the level reloaded";

@@ -65,6 +65,28 @@ TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
     }
 }
 
+// Recorded with --touch: the replay brings the touch layer back, and the
+// hero wins on the on-screen stick and buttons alone (level 7 needs the
+// shift button).
+TEST(SolutionReplay, LevelsWonByTouch) {
+    struct Case {
+        const char* replay;
+        int level;
+        const char* used;  // a line the touch controls log, if any
+    } cases[] = {
+        {"1-touch", 1, "Touch Punch Active!"},
+        {"7-touch", 7, nullptr},  // without the shift the hero ends in the gap
+    };
+    for (const Case& c : cases) {
+        Played p = Replay(c.replay);
+        EXPECT_EQ(p.status, 0) << c.replay;
+        EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << c.replay << ": this level and the next have the layer:\n" << p.log;
+        if (c.used) EXPECT_GE(p.Count(c.used), 1) << c.replay;
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << c.replay << ":\n" << p.log;
+        EXPECT_EQ(p.Count("Loaded scene " + std::to_string(c.level + 1) + " "), 1) << c.replay;
+    }
+}
+
 TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
     struct Case {
         const char* replay;

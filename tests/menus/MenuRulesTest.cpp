@@ -239,6 +239,51 @@ TEST_F(StartScreen, OptionsOkKeepsTheStoredNameForAnEmptyFieldAndStoresTheSwitch
     EXPECT_EQ(PlayerPrefsController::GetToggleHighlight(), 1);
 }
 
+TEST_F(StartScreen, TheNamePanelsOkFollowsTheFieldAndSubmitStoresTheNameAsTyped) {
+    Open();
+    controller->StartGame();
+    test.Frames(1);
+    auto* panel = test.scene().FindObjectOfType<PanelEnterName>();
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {{"", false}, {"Enter Name", false}, {" ", true}, {"Enter Name ", true}};
+    for (const Case& c : cases) {
+        panel->inputField->SetText(c.text);
+        test.Frames(1);
+        EXPECT_EQ(panel->buttonOK->IsInteractable(), c.ok) << '"' << c.text << '"';
+    }
+    engine::InputFrame submit;
+    submit.buttons = {"Submit"};
+    test.Frames(1, submit);
+    test.Frames(2);
+    EXPECT_EQ(PlayerPrefsController::GetPlayerName(), "Enter Name ");
+    EXPECT_EQ(engine::Scenes().Active().BuildIndex(), 1);  // the scene data starts without the story
+}
+
+TEST_F(StartScreen, ResetAsksFirstThenLeavesTheScreenAsFreshlyInstalled) {
+    PlayerPrefsController::SetPlayerName("Ann");
+    PlayerPrefsController::SetMaxLevel(7);
+    Open();
+    EXPECT_TRUE(On<engine::Button>("Start Canvas/Continue")->IsInteractable());
+    EXPECT_EQ(controller->lastLevel, 8);
+    controller->AskResetAllPrefs();
+    test.Frames(2);
+    EXPECT_TRUE(test.Find("Overlay Canvas/Confirm")->ActiveInHierarchy());
+    controller->ConfirmNo();
+    EXPECT_EQ(PlayerPrefsController::GetMaxLevel(), 7);
+    controller->AskResetAllPrefs();
+    controller->ConfirmYes();
+    test.Frames(2);
+    controller = test.scene().FindObjectOfType<StartScreenController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(PlayerPrefsController::CheckPlayerName());
+    EXPECT_FALSE(PlayerPrefsController::CheckMaxLevel());
+    EXPECT_FALSE(On<engine::Button>("Start Canvas/Continue")->IsInteractable());
+    EXPECT_EQ(engine::Prefs().GetInt("MusicToggle"), 1);  // the first-run settings again
+}
+
 TEST(MenuRules, NameFieldsRefuseOnlyWhatTheirRuleRefuses) {
     struct Case {
         const char* text;

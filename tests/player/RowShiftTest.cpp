@@ -86,7 +86,7 @@ protected:
                         {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"burst", 5}}}}}}}};
         json hero = blockworld::Hero(0, 1, facing,
                                      {{{"type", "PlayerSpecials"}, {"shiftChargeTemplate", "shift_charge"}}});
-        hero["children"] = {zone};
+        hero["children"] = json::array({zone});
         json objects = {blockworld::Services(), hero, At("block", "A", 1, 1), At("block", "B", 2, 1),
                         At("block", "Behind", -3, 1), At("block_floating", "Float", 4, 3)};
         blockworld::GroundRow(objects, -4, 6, 0);

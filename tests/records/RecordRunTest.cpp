@@ -88,7 +88,10 @@ TEST(RecordRun, PauseResumeFinishAndUploadTheRecordByKeyboard) {
     };
     EXPECT_EQ(count("Cancel pressed"), 2u) << out;
     EXPECT_EQ(count("Global Best Time: Slow Sam;99.5"), 1u) << out;
-    EXPECT_EQ(count("Time replaced in SQL database."), 1u) << out;
+    // The replace itself is checked on the server below: a headless run
+    // outpaces the network, so its reply may come after the level has ended
+    // and is then not logged.
+    EXPECT_LE(count("Time replaced in SQL database."), 1u) << out;
     EXPECT_EQ(count("Loaded scene 3"), 1u) << out;
 
     TestRuntime test;

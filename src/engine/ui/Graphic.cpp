@@ -14,7 +14,7 @@ void Graphic::Configure(PropReader& r) {
 void Image::Configure(PropReader& r) {
     Graphic::Configure(r);
     r.Read("image", image);
-    r.ReadEnum("imageType", type, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
+    r.ReadEnum("imageType", imageType, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
     r.ReadEnum("fillMethod", fillMethod, {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}});
     r.ReadEnum("fillOrigin", fillOrigin,
                {{"Left", FillOrigin::Left}, {"Right", FillOrigin::Right}, {"Bottom", FillOrigin::Bottom}, {"Top", FillOrigin::Top}});
@@ -23,7 +23,7 @@ void Image::Configure(PropReader& r) {
 
 Image::UiRectPart Image::VisiblePart() const {
     UiRectPart part;
-    if (type != Type::Filled) return part;
+    if (imageType != Type::Filled) return part;
     float t = std::clamp(fillAmount, 0.0f, 1.0f);
     if (fillMethod == FillMethod::Horizontal) {
         if (fillOrigin == FillOrigin::Right) part.x0 = 1 - t;

@@ -43,7 +43,7 @@ public:
     enum class FillOrigin { Left, Right, Bottom, Top };
 
     std::string image;
-    Type type = Type::Simple;
+    Type imageType = Type::Simple;  // "type" names the component in data
     FillMethod fillMethod = FillMethod::Horizontal;
     FillOrigin fillOrigin = FillOrigin::Left;
     float fillAmount = 1;

@@ -25,6 +25,15 @@ Placement Place(const RectTransform& rt, const UiRect& parent) {
     return {ref + rt.anchoredPosition, size};
 }
 
+UiRect Resolve(const SceneObject& obj, Vec2& scale);
+
+// The parent's rectangle in its own unscaled units (origin at its corner),
+// where a child's anchors and offsets apply; `parentScale` maps it to the canvas.
+UiRect ParentSpace(const SceneObject& parent, UiRect& onCanvas, Vec2& parentScale) {
+    onCanvas = Resolve(parent, parentScale);
+    return {0, 0, onCanvas.w / (parentScale.x ? parentScale.x : 1), onCanvas.h / (parentScale.y ? parentScale.y : 1)};
+}
+
 // The rectangle of `obj` in canvas units with the scales of `obj` and its
 // parents applied; `scale` receives the combined scale of `obj`'s content.
 UiRect Resolve(const SceneObject& obj, Vec2& scale) {
@@ -36,6 +45,11 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
     }
     Vec2 parentScale;
     UiRect p = Resolve(*parent, parentScale);
+    return ChildRectOf(obj, p, parentScale, scale);
+}
+}  // namespace
+
+UiRect ChildRectOf(const SceneObject& obj, const UiRect& p, Vec2 parentScale, Vec2& scale) {
     const RectTransform* rt = obj.GetComponent<RectTransform>();
     if (!rt) {
         // A plain grouping object fills its parent; only rectangles scale.
@@ -55,7 +69,6 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
     if (r.h < 0) r = {r.x, r.y + r.h, r.w, -r.h};
     return r;
 }
-}  // namespace
 
 void RectTransform::Configure(PropReader& r) {
     r.Read("anchorMin", anchorMin);
@@ -67,11 +80,10 @@ void RectTransform::Configure(PropReader& r) {
 
 Vec2 RectTransform::Size() const {
     const SceneObject* parent = Owner().Parent();
-    UiRect p = parent ? CanvasRectOf(*parent) : REFERENCE_SCREEN;
-    Vec2 parentScale{1, 1};
-    if (parent) Resolve(*parent, parentScale);
-    UiRect unscaled{0, 0, p.w / (parentScale.x ? parentScale.x : 1), p.h / (parentScale.y ? parentScale.y : 1)};
-    return Place(*this, unscaled).size;
+    if (!parent || Owner().GetComponent<Canvas>()) return Place(*this, REFERENCE_SCREEN).size;
+    UiRect onCanvas;
+    Vec2 parentScale;
+    return Place(*this, ParentSpace(*parent, onCanvas, parentScale)).size;
 }
 
 UiRect RectTransform::CanvasRect() const { return CanvasRectOf(Owner()); }

@@ -55,5 +55,10 @@ public:
 // RectTransform, or its parent's rectangle when it has none); the full
 // reference screen for an object outside any canvas.
 UiRect CanvasRectOf(const SceneObject& obj);
+// One step of that: the rectangle of `obj` inside its parent's rectangle
+// `parentRect`, whose content is scaled by `parentScale`; `scale` receives
+// the scale of `obj`'s content. Walking a canvas top-down with it lays out
+// every element once instead of once per ancestor.
+UiRect ChildRectOf(const SceneObject& obj, const UiRect& parentRect, Vec2 parentScale, Vec2& scale);
 
 }  // namespace engine

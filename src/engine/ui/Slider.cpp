@@ -67,8 +67,7 @@ void Slider::SetMaxValue(float v) {
 
 void Slider::UpdateVisuals() {
     float t = NormalizedValue();
-    bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
+    bool reverse = Reversed(), vertical = Vertical();
     if (SceneObject* f = fillRect.Get()) {
         if (auto* rt = f->GetComponent<RectTransform>()) {
             Vec2 lo{0, 0}, hi{1, 1};
@@ -79,7 +78,7 @@ void Slider::UpdateVisuals() {
             rt->anchorMin = lo;
             rt->anchorMax = hi;
         }
-        if (auto* img = f->GetComponent<Image>(); img && img->type == Image::Type::Filled) img->fillAmount = t;
+        if (auto* img = f->GetComponent<Image>(); img && img->imageType == Image::Type::Filled) img->fillAmount = t;
     }
     if (SceneObject* h = handleRect.Get()) {
         if (auto* rt = h->GetComponent<RectTransform>()) {
@@ -95,8 +94,7 @@ void Slider::UpdateVisuals() {
 
 void Slider::SetFromPointer(Vec2 p) {
     UiRect r = CanvasRectOf(Owner());
-    bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
-    bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    bool vertical = Vertical(), reverse = Reversed();
     float len = vertical ? r.h : r.w;
     if (len <= 0) return;
     float t = std::clamp(vertical ? (p.y - r.y) / len : (p.x - r.x) / len, 0.0f, 1.0f);
@@ -113,10 +111,9 @@ void Slider::OnDrag(Vec2 p) {
 }
 
 bool Slider::OnMove(int dx, int dy) {
-    bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
-    int along = vertical ? dy : dx;
+    int along = Vertical() ? dy : dx;
     if (along == 0 || !interactable) return false;
-    if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) along = -along;
+    if (Reversed()) along = -along;
     float step = wholeNumbers ? 1.0f : (maxValue - minValue) * 0.1f;
     SetValue(value + along * step);
     return true;

@@ -46,6 +46,8 @@ public:
 
 private:
     float Clamped(float v) const;
+    bool Vertical() const { return direction == Direction::BottomToTop || direction == Direction::TopToBottom; }
+    bool Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
     void UpdateVisuals();
     void SetFromPointer(Vec2 canvasPoint);
     float value = 0;

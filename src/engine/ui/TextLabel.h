@@ -5,8 +5,9 @@
 // In the world (no canvas above it) the label is anchored at its object's
 // position and `height` is the line height in world units. On a canvas it
 // fills its interface rectangle: `fontSize` is the line height in canvas
-// units, lines wrap at the rectangle's width when `wrap` is on, and `align`
-// / `verticalAlign` place the block inside the rectangle.
+// units, lines wrap at the rectangle's width when `wrap` is on (off: one
+// line, cut to the rectangle, its end shown when it is too long, as a text
+// field wants), and `align` / `verticalAlign` place the block inside it.
 //
 // The shown text is `text`, or, when `message` is set, its translation in
 // the current language with "{NAME}" replaced by the values of the
@@ -30,6 +31,7 @@ namespace engine {
 struct RenderedText {
     virtual ~RenderedText() = default;
     std::string key;  // what was rasterised (text, pixel size, wrap width, style)
+    const void* maker = nullptr;  // the renderer it belongs to
     int w = 0, h = 0;
 };
 
@@ -58,6 +60,7 @@ public:
     // The text as shown now (translated when a message is set). Translates
     // again only when the language or a token value changed.
     const std::string& DisplayText() const;
+    std::string ShownText() const { return DisplayText(); }
 
     // Renderer cache (see RenderedText).
     mutable std::shared_ptr<RenderedText> rendered;

@@ -14,6 +14,11 @@ std::multimap<std::string, Operations::Call, std::less<>>& Registry() {
     static std::multimap<std::string, Operations::Call, std::less<>> calls;
     return calls;
 }
+using ObjectCall = std::function<void(SceneObject&, const UiValue&)>;
+std::map<std::string, ObjectCall, std::less<>>& ObjectRegistry() {
+    static std::map<std::string, ObjectCall, std::less<>> calls;
+    return calls;
+}
 }  // namespace
 
 bool UiValue::AsBool() const {
@@ -41,10 +46,15 @@ std::string UiValue::AsString() const {
 
 void Operations::AddCall(const std::string& name, Call call) { Registry().emplace(name, std::move(call)); }
 
+void Operations::AddObjectOperation(const std::string& name, std::function<void(SceneObject&, const UiValue&)> fn) {
+    ObjectRegistry()[name] = std::move(fn);
+}
+
 std::vector<std::string> Operations::Names() {
     std::vector<std::string> out;
     for (auto& [n, c] : Registry())
         if (out.empty() || out.back() != n) out.push_back(n);
+    for (auto& [n, c] : ObjectRegistry()) out.push_back(n);
     return out;
 }
 
@@ -53,7 +63,7 @@ bool Operations::Offers(const SceneObject& target, std::string_view name) {
     for (auto& c : target.Components())
         for (auto it = range.first; it != range.second; ++it)
             if (it->second(*c, UiValue{}, true)) return true;
-    return false;
+    return ObjectRegistry().count(name) > 0;
 }
 
 bool Operations::Invoke(SceneObject& target, std::string_view name, const UiValue& arg) {
@@ -61,7 +71,10 @@ bool Operations::Invoke(SceneObject& target, std::string_view name, const UiValu
     for (auto& c : target.Components())
         for (auto it = range.first; it != range.second; ++it)
             if (it->second(*c, arg, false)) return true;
-    return false;
+    auto obj = ObjectRegistry().find(name);
+    if (obj == ObjectRegistry().end()) return false;
+    obj->second(target, arg);
+    return true;
 }
 
 void UiEvent::Configure(PropReader& r, const char* key) {

@@ -13,7 +13,8 @@
 // An operation that takes a value gets the binding's "arg" when given, else
 // the event's own value (the toggle's state, the slider's value, the text).
 // The call goes to the first component on the target object that offers an
-// operation of that name. An unknown target or an operation no component of
+// operation of that name, else to the object's own operations ("SetActive"
+// with a flag shows or hides it). An unknown target or an operation no component of
 // the target offers is a fault in the scene file, reported when it loads.
 // Code can also listen: `button->onClick.AddListener([] { ... })`.
 #include <functional>
@@ -81,7 +82,11 @@ public:
         AddCall(name, [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { fn(t, a); }); });
     }
 
-    // True when some component on `target` offers `name`.
+    // An operation of the scene object itself (no component needed), e.g.
+    // "SetActive"; a component's operation of the same name comes first.
+    static void AddObjectOperation(const std::string& name, std::function<void(SceneObject&, const UiValue&)> fn);
+
+    // True when some component on `target` (or the object itself) offers `name`.
     static bool Offers(const SceneObject& target, std::string_view name);
     // Calls `name` on the first component of `target` that offers it; false when none does.
     static bool Invoke(SceneObject& target, std::string_view name, const UiValue& arg);

@@ -15,20 +15,20 @@
 namespace engine {
 
 namespace {
-void Collect(const SceneObject& obj, std::vector<UiDrawItem>& out) {
+// `rect` and `scale` are the object's own place and content scale, worked
+// out from its parent's on the way down.
+void Collect(const SceneObject& obj, const UiRect& rect, Vec2 scale, std::vector<UiDrawItem>& out) {
     if (!obj.ActiveInHierarchy()) return;
-    bool placed = false;
-    UiRect rect;
     for (auto& c : obj.Components()) {
         auto* g = dynamic_cast<const Graphic*>(c.get());
         if (!g || !g->IsAlive() || !g->Enabled()) continue;
-        if (!placed) {
-            rect = CanvasRectOf(obj);
-            placed = true;
-        }
         out.push_back({g, rect});
     }
-    for (auto& ch : obj.Children()) Collect(*ch, out);
+    for (auto& ch : obj.Children()) {
+        Vec2 childScale;
+        const UiRect childRect = ChildRectOf(*ch, rect, scale, childScale);
+        Collect(*ch, childRect, childScale, out);
+    }
 }
 
 bool IsRootCanvas(const Canvas& c) {
@@ -45,7 +45,7 @@ std::vector<UiDrawItem> UiSystem::DrawList(const Scene& scene) {
         if (IsRootCanvas(*c)) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<UiDrawItem> out;
-    for (const Canvas* c : roots) Collect(c->Owner(), out);
+    for (const Canvas* c : roots) Collect(c->Owner(), CanvasRectOf(c->Owner()), {1, 1}, out);
     return out;
 }
 
@@ -179,6 +179,8 @@ void UiSystem::Update(Scene& scene, InputSystem& input, float unscaledDelta) {
     if (InputField* f = Editing()) f->ProcessEditing(unscaledDelta);
     else UpdateNavigation(scene, input, unscaledDelta);
     for (Selectable* s : scene.FindObjectsOfType<Selectable>()) s->UpdateTint(unscaledDelta);
+    // Decided after this frame's editing, so the Enter that ends it is seen by the game.
+    input.SetTextCapture(Editing() != nullptr);
 }
 
 UiSystem& Ui() { return *Runtime::Current()->ui; }

@@ -12,7 +12,9 @@
 //            moves the selection (see Selectable navigation); held, it
 //            repeats after `repeatDelay` every `repeatInterval` (real time).
 //   submit   the "Submit" button (Enter, pad A) clicks the selected control.
-// While a text input field is being edited, keys go to it instead.
+// While a text input field is being edited, keys go to it instead, and
+// bound buttons and axes that come from held keys read as idle for the game
+// (InputSystem::SetTextCapture).
 // The selection never points at a destroyed control; a scene load clears it.
 #include <vector>
 

@@ -1,0 +1,38 @@
+#include "platform/DisplaySpriteByPlatform.h"
+
+#include "engine/Data.h"
+#include "engine/Renderer.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Graphic.h"
+#include "platform/DetectPlatform.h"
+#include "platform/GamepadDetection.h"
+
+void DisplaySpriteByPlatform::Configure(engine::PropReader& r) {
+    r.Read("spriteMobile", spriteMobile);
+    r.Read("spritePC", spritePC);
+    r.Read("spriteXBOX", spriteXBOX);
+    r.Read("spritePS", spritePS);
+}
+
+std::string DisplaySpriteByPlatform::ChoosePicture(bool mobile, bool gamepad, const std::string& controllerType) const {
+    if (mobile) return spriteMobile;
+    if (!gamepad) return spritePC;
+    if (controllerType == XBOX_ONE) return spriteXBOX;
+    if (controllerType == PS4) return spritePS;
+    return {};
+}
+
+void DisplaySpriteByPlatform::Start() {
+    engine::Scene& scene = engine::Scenes().Active();
+    auto* platform = scene.FindObjectOfType<DetectPlatform>();
+    auto* pad = scene.FindObjectOfType<GamepadDetection>();
+    Show(ChoosePicture(platform && platform->GetMobilePlatform(), pad && pad->GetGamepadStatus(),
+                       pad ? pad->GetControllerType() : std::string()));
+}
+
+void DisplaySpriteByPlatform::Show(const std::string& picture) {
+    if (picture.empty()) return;
+    if (auto* spriteRenderer = Owner().GetComponent<engine::Sprite>()) spriteRenderer->image = picture;
+    else if (auto* image = Owner().GetComponent<engine::Image>()) image->image = picture;
+}

@@ -1,0 +1,88 @@
+#include "player/TouchInputController.h"
+
+#include "engine/Data.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+#include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
+#include "levels/SceneLoader.h"
+#include "platform/GamepadDetection.h"
+#include "player/Player.h"
+#include "player/PlayerSpecials.h"
+
+void TouchInputController::Configure(engine::PropReader& r) {
+    r.ReadComponent("shiftButton", shiftButton);
+    r.Read("controls", controls);
+}
+
+void TouchInputController::Awake() {
+    engine::Log::Info("TouchInput Script starting");
+    engine::Scene& scene = engine::Scenes().Active();
+    player = scene.FindObjectOfType<Player>();
+    playerSpecials = scene.FindObjectOfType<PlayerSpecials>();
+    gamepadDetection = scene.FindObjectOfType<GamepadDetection>();
+    if (shiftButton) {
+        engine::Vec2 at = shiftButton->anchoredPosition;
+        shiftButtonPosStart = {at.x, at.y, 0};
+        shiftButton->anchoredPosition = {at.x + SHIFT_BUTTON_HIDDEN_OFFSET, at.y};
+    }
+}
+
+void TouchInputController::Update() {
+    if (controls) {
+        bool shown = !(gamepadDetection && gamepadDetection->gamepadEnabled);
+        if (controls->ActiveSelf() != shown) controls->SetActive(shown);
+    }
+    if (engine::Input().GetKeyDown("Space")) {
+        PunchButtonDown();
+        return;
+    }
+    if (engine::Input().GetKeyUp("Space")) PunchBottonUp();
+}
+
+bool TouchInputController::ControlsShown() const { return !controls || controls->ActiveInHierarchy(); }
+
+engine::OnScreenJoystick* TouchInputController::Joystick() const {
+    return Owner().GetComponentInChildren<engine::OnScreenJoystick>(true);
+}
+
+void TouchInputController::CheckPlayerScript() {
+    if (!player) player = engine::Scenes().Active().FindObjectOfType<Player>();
+}
+
+void TouchInputController::CheckPlayerSpecialsScript() {
+    if (!playerSpecials) playerSpecials = engine::Scenes().Active().FindObjectOfType<PlayerSpecials>();
+}
+
+void TouchInputController::PunchButtonDown() {
+    CheckPlayerScript();
+    if (player) player->SetTouchPunchActive();
+}
+
+void TouchInputController::PunchBottonUp() {
+    CheckPlayerScript();
+    if (player) player->SetTouchPunchInactive();
+}
+
+void TouchInputController::ShiftButtonClick() {
+    CheckPlayerSpecialsScript();
+    if (playerSpecials) playerSpecials->ShiftBlocks();
+}
+
+void TouchInputController::RestartLevel() {
+    if (auto* loader = engine::Scenes().Active().FindObjectOfType<SceneLoader>()) loader->RestartScene();
+}
+
+void TouchInputController::ShowShiftButton() {
+    if (!shiftButton) return;
+    engine::TweenAnchorPosX(*shiftButton, shiftButtonPosStart.x, SHIFT_BUTTON_TWEEN_TIME).SetEase(engine::Ease::OutBounce);
+}
+
+void TouchInputController::HideShiftButton() {
+    if (!shiftButton) return;
+    engine::TweenAnchorPosX(*shiftButton, shiftButtonPosStart.x + SHIFT_BUTTON_HIDDEN_OFFSET, SHIFT_BUTTON_TWEEN_TIME)
+        .SetEase(engine::Ease::InBounce);
+}

@@ -1,0 +1,129 @@
+// The touch layer in shipped levels: it is there only with touch controls,
+// the hero then follows the stick and the punch button (Space too) instead
+// of the axes and "Fire1", a pad in use hides it, and the shift button
+// slides in with a special and out after the shift.
+#include <gtest/gtest.h>
+
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "levels/LevelController.h"
+#include "player/Player.h"
+#include "player/TouchInputController.h"
+#include "support/TestRuntime.h"
+
+using engine::InputFrame;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* LAYER = "Level Frame/Touch Layer";
+constexpr const char* SHIFT_BUTTON = "Level Frame/Touch Layer/Controls/Shift Button";
+const Vec2 STICK{250, 250};  // canvas units, as in data/prefabs/touch_layer.json
+const Vec2 PUNCH{1920 - 220, 220};
+const Vec2 SHIFT{1920 - 110, 480};
+
+InputFrame Fingers(std::vector<Vec2> canvasPoints) {
+    InputFrame f;
+    for (Vec2 p : canvasPoints) f.touches.push_back(engine::Canvas::CanvasToWindow(p));
+    return f;
+}
+
+class TouchLevel : public ::testing::Test {
+protected:
+    void Load(int level, bool touch) {
+        ASSERT_TRUE(test.LoadBuildList());
+        engine::App().touchControls = touch;
+        ASSERT_TRUE(test.runtime().scenes->LoadNow(level));
+        test.Frames(30);  // the level starts
+        player = test.scene().FindObjectOfType<Player>();
+        ASSERT_NE(player, nullptr);
+    }
+    float ShiftButtonX() { return test.Find(SHIFT_BUTTON)->GetComponent<engine::RectTransform>()->anchoredPosition.x; }
+
+    TestRuntime test;
+    Player* player = nullptr;
+};
+
+TEST_F(TouchLevel, WithoutTouchControlsThereIsNoLayerAndFire1Punches) {
+    Load(1, false);
+    EXPECT_EQ(test.Find(LAYER), nullptr);
+    EXPECT_FALSE(player->isTouchActive);
+    InputFrame fire;
+    fire.buttons = {"Fire1"};
+    test.Frames(2, fire);
+    EXPECT_TRUE(player->isPunchPressed);
+}
+
+TEST_F(TouchLevel, TheHeroFollowsTheStickAndThePunchButtonOnly) {
+    Load(1, true);
+    ASSERT_NE(test.Find(LAYER), nullptr);
+    EXPECT_TRUE(player->isTouchActive);
+    EXPECT_TRUE(test.scene().FindObjectOfType<LevelController>()->GetTouchInput());
+
+    struct Step {
+        const char* what;
+        InputFrame input;
+        bool punch;
+        float horizontal;
+    };
+    InputFrame keys;
+    keys.buttons = {"Fire1"};
+    keys.axes = {{"Horizontal", 1}};
+    InputFrame space;
+    space.keys = {"Space"};
+    Step steps[] = {
+        {"Fire1 and the arrow keys are ignored", keys, false, 0},
+        {"the stick pushed right walks", Fingers({{STICK.x + 130, STICK.y}}), false, 1},
+        {"the punch button under the other thumb", Fingers({{STICK.x + 130, STICK.y}, PUNCH}), true, 1},
+        {"the punch finger alone: held, the stick idle", Fingers({PUNCH}), true, 0},
+        {"all fingers lifted", InputFrame{}, false, 0},
+        {"Space down punches like the button", space, true, 0},
+        {"Space up lets go", InputFrame{}, false, 0},
+    };
+    for (const Step& s : steps) {
+        test.Frames(3, s.input);
+        EXPECT_EQ(player->isPunchPressed, s.punch) << s.what;
+        EXPECT_NEAR(player->horizontal, s.horizontal, 1e-3f) << s.what;
+    }
+}
+
+TEST_F(TouchLevel, APadInUseHidesTheControlsAndTheHeroReadsThePad) {
+    Load(1, true);
+    auto* controls = test.Find("Level Frame/Touch Layer/Controls");
+    InputFrame pad;
+    pad.controllers = {"Controller (Xbox One For Windows)"};
+    pad.buttons = {"Fire1"};
+    test.Frames(3, pad);
+    EXPECT_FALSE(controls->ActiveSelf());
+    EXPECT_FALSE(player->TouchControlsInUse());
+    EXPECT_TRUE(player->isPunchPressed);
+
+    InputFrame unplugged;
+    unplugged.controllers = {""};
+    test.Frames(3, unplugged);
+    EXPECT_TRUE(controls->ActiveSelf());
+    EXPECT_TRUE(player->TouchControlsInUse());
+}
+
+TEST_F(TouchLevel, TheShiftButtonSlidesInWithASpecialAndOutAfterTheShift) {
+    Load(7, true);
+    const float shown = test.scene().FindObjectOfType<TouchInputController>()->shiftButtonPosStart.x;
+    EXPECT_EQ(ShiftButtonX(), shown + TouchInputController::SHIFT_BUTTON_HIDDEN_OFFSET) << "hidden from the start";
+
+    // Walk right over the special at x = 4 up to the block at x = 9.
+    test.Frames(240, Fingers({{STICK.x + 130, STICK.y}}));
+    EXPECT_EQ(ShiftButtonX(), shown) << "a special brings the button in";
+
+    auto* block = test.Find("Grid/Block 9,4");
+    ASSERT_NE(block, nullptr);
+    float blockX = block->Position().x;
+    test.Frames(6, Fingers({SHIFT}));
+    test.Frames(1);  // lifted: the tap shifts
+    test.Frames(24);
+    EXPECT_EQ(block->Position().x, blockX + 1) << "the shift moved the row";
+    EXPECT_EQ(ShiftButtonX(), shown + TouchInputController::SHIFT_BUTTON_HIDDEN_OFFSET) << "and the button went out";
+}
+
+}  // namespace
