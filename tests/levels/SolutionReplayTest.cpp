@@ -82,7 +82,7 @@ TEST(SolutionReplay, LevelsWonByTouch) {
         EXPECT_EQ(p.status, 0) << c.replay;
         EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << c.replay << ": this level and the next have the layer:\n" << p.log;
         if (c.used) EXPECT_GE(p.Count(c.used), 1) << c.replay;
-        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << c.replay << ":\n" << p.log;
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), ReadEnding(c.level).story ? 0 : 1) << c.replay << ":\n" << p.log;
         EXPECT_EQ(p.Count("Loaded scene " + std::to_string(c.level + 1) + " "), 1) << c.replay;
     }
 }
