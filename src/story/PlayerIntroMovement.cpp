@@ -7,7 +7,9 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
+#include "engine/ui/OnScreenJoystick.h"
 #include "player/Player.h"
+#include "player/TouchInputController.h"
 
 void PlayerIntroMovement::Configure(engine::PropReader& r) {
     r.Read("walkingSpeed", walkingSpeed);
@@ -22,6 +24,14 @@ void PlayerIntroMovement::Awake() {
     rbd2d = Owner().GetComponent<engine::RigidBody>();
     animator = Owner().GetComponent<engine::Animator>();
     baseScale = Owner().localScale;
+}
+
+// After every object woke: the touch layer is added while the scene wakes.
+void PlayerIntroMovement::Start() {
+    if (auto* touch = engine::Scenes().Active().FindObjectOfType<TouchInputController>()) {
+        joystick = touch->Joystick();
+        isTouchActive = joystick != nullptr;
+    }
 }
 
 void PlayerIntroMovement::FilterInput(float& h, float& v, float trim) {
@@ -43,8 +53,9 @@ void PlayerIntroMovement::GroundCheck() {
 
 void PlayerIntroMovement::FixedUpdate() {
     GroundCheck();
-    float h = engine::Input().GetAxisRaw("Horizontal");
-    float v = engine::Input().GetAxisRaw("Vertical");
+    const bool stick = isTouchActive && joystick;
+    float h = stick ? joystick->Horizontal() : engine::Input().GetAxisRaw("Horizontal");
+    float v = stick ? joystick->Vertical() : engine::Input().GetAxisRaw("Vertical");
     FilterInput(h, v, joystickTrimValue);
     horizontal = h;
     vertical = v;

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Animator;
+class OnScreenJoystick;
 class RigidBody;
 }  // namespace engine
 
@@ -26,6 +27,7 @@ public:
     engine::Vec3 baseScale{1, 1, 1};
     bool isMoving = true;
     engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::OnScreenJoystick> joystick;  // touch mode only
     bool isTouchActive = false;
     float joystickTrimValue = 1;  // scene data: weight of the vertical input in the direction test
     float baseCastDist = 0.5f;    // units of the ground casts
@@ -34,6 +36,7 @@ public:
     bool isGrounded = true;
 
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
 
     void StopMoving();

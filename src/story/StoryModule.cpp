@@ -4,6 +4,7 @@
 #include "story/IntroCameraSwitch.h"
 #include "story/IntroManager.h"
 #include "story/IntroMiniTuffin.h"
+#include "story/IntroTouchLayer.h"
 #include "story/IntroTuffinDetectWall.h"
 #include "story/Logo.h"
 #include "story/LogoFadeEffect.h"
@@ -24,6 +25,7 @@ void RegisterStoryModule() {
     engine::ComponentRegistry::Add<IntroCameraSwitch>();
     engine::ComponentRegistry::Add<IntroManager>();
     engine::ComponentRegistry::Add<IntroMiniTuffin>();
+    engine::ComponentRegistry::Add<IntroTouchLayer>();
     engine::ComponentRegistry::Add<IntroTuffinDetectWall>();
     engine::ComponentRegistry::Add<Logo>();
     engine::ComponentRegistry::Add<LogoFadeEffect>();

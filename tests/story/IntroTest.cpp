@@ -280,3 +280,33 @@ TEST(MirrorEvent, EachFigureVanishesAndTheHeroLoadsTheFirstLevel) {
 }
 
 }  // namespace
+
+#include "engine/Application.h"
+#include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/RectTransform.h"
+#include "player/TouchInputController.h"
+
+namespace {
+
+// With touch controls the stick waits off its place until the hero is
+// freed at 5 s and slides in; without them there is no touch layer at all.
+TEST(IntroManager, TheTouchStickSlidesInWhenTheHeroIsFreed) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "keyboard");
+        TestRuntime test;
+        engine::App().touchControls = touch;
+        ASSERT_TRUE(LoadIntro(test));
+        auto* layer = test.scene().FindObjectOfType<TouchInputController>();
+        ASSERT_EQ(layer != nullptr, touch);
+        if (!touch) continue;
+        auto* rect = layer->Joystick()->Owner().GetComponent<engine::RectTransform>();
+        const engine::Vec2 place = rect->anchoredPosition;  // before the intro's first frame
+        test.Seconds(4.9);
+        EXPECT_LT(rect->anchoredPosition.y, place.y - 500) << "waiting below its place";
+        test.Seconds(0.7);
+        EXPECT_NEAR(rect->anchoredPosition.x, place.x, 0.01f);
+        EXPECT_NEAR(rect->anchoredPosition.y, place.y, 0.01f);
+    }
+}
+
+}  // namespace
