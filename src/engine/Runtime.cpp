@@ -361,6 +361,7 @@ int Runtime::Run() {
     auto last = Clock::now();
     bool replaying = replay != nullptr;
     bool timeUp = false;
+    bool screenshotTaken = false;
     while (!app.quitRequested) {
         if (options.seconds >= 0 && time.unscaledTime >= options.seconds - 1e-9) {
             timeUp = true;
@@ -381,14 +382,22 @@ int Runtime::Run() {
             dt = std::min(dt, 0.1f);
         }
         RecordFrame(dt);
-        if (!options.screenshotPath.empty() && options.seconds >= 0 && time.unscaledTime + dt >= options.seconds - 1e-9)
+        if (!options.screenshotPath.empty() && options.seconds >= 0 && time.unscaledTime + dt >= options.seconds - 1e-9) {
             renderer->Screenshot(options.screenshotPath);
+            screenshotTaken = true;
+        }
         Frame(dt);
         if (!options.headless && app.vSyncCount == 0 && app.targetFrameRate > 0) {
             auto spent = std::chrono::duration<double>(Clock::now() - last).count();
             double budget = 1.0 / app.targetFrameRate;
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
+    }
+    // A script or replay that ends before --seconds still leaves its last frame.
+    // (A window saves its picture at its next draw.)
+    if (!options.screenshotPath.empty() && !screenshotTaken) {
+        renderer->Screenshot(options.screenshotPath);
+        if (!options.headless) renderer->Draw(world);
     }
     if (recordOut) {
         recordOut << Replay::EndingLine({world.BuildIndex(), scenes->LoadCount()});

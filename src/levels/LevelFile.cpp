@@ -217,8 +217,8 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
                {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}};
         return true;
     }
-    // The text floats above the area; the marker (the hero's own picture,
-    // so the player knows the text is about them) sits beside it.
+    // The text floats above the area; the marker, a soft glow, lights the
+    // area itself so the player sees where the text is about.
     const std::string self = std::string(TEXTS_ROOT) + "/" + name;
     out = {{"name", name},
            {"position", {x, y}},
@@ -229,7 +229,7 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
            {"children",
             {{{"prefab", "instruction_text"}, {"name", "Text"}, {"position", {0, h / 2 + 0.55f}},
               {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}},
-             {{"prefab", "instruction_marker"}, {"name", "Marker"}, {"position", {0, h / 2 + 1.15f}}}}}};
+             {{"prefab", "instruction_marker"}, {"name", "Marker"}, {"position", {0, 0}}}}}};
     return true;
 }
 
