@@ -16,6 +16,7 @@
 #include "story/ShowSpeechBubble.h"
 #include "story/SpeechBubble.h"
 #include "story/WaveTrigger.h"
+#include "support/ColliderOf.h"
 #include "support/OneShots.h"
 #include "support/TestRuntime.h"
 
@@ -124,9 +125,6 @@ json IntroFixture(json extra) {
     };
     for (auto& e : extra) objects.push_back(e);
     return {{"objects", objects}};
-}
-engine::Collider& ColliderOf(TestRuntime& t, const std::string& name) {
-    return *t.Find(name)->GetComponent<engine::Collider>();
 }
 bool Shown(TestRuntime& t, const std::string& bubble) { return t.Find(bubble + "/Picture")->ActiveSelf(); }
 

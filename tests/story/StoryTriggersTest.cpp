@@ -13,6 +13,7 @@
 #include "story/OutroTrigger.h"
 #include "story/TriggerFadeSprite.h"
 #include "story/TriggerFadeText.h"
+#include "support/ColliderOf.h"
 #include "support/OneShots.h"
 #include "support/TestRuntime.h"
 
@@ -23,9 +24,6 @@ namespace {
 json Services() { return {{"name", "Services"}, {"components", {{{"type", "SFXManager"}}}}}; }
 json Figure(const std::string& name, const std::string& tag, json at = {50, 50}) {
     return {{"name", name}, {"tag", tag}, {"position", at}, {"components", {{{"type", "BoxCollider"}, {"size", {0.5, 0.5}}}}}};
-}
-engine::Collider& ColliderOf(TestRuntime& t, const std::string& name) {
-    return *t.Find(name)->GetComponent<engine::Collider>();
 }
 
 // A story text appears on the hero's first entry only; with fadeOut it
