@@ -200,7 +200,7 @@ std::string Judge(const Level& level, std::string& detail) {
     const Game& g = level.solution;
     const std::optional<float> time = LastLevelTime(g);
     if (time) detail = Seconds(*time) + " (par " + Seconds(*level.par) + ")";
-    // The goal was reached (story levels never log a new highest level).
+    // The goal was reached: the controller logs the finish time.
     const bool won = time.has_value();
     if (g.status != 0) {
         if (won) return "won, but wrong next scene: " + FirstError(g);

@@ -101,7 +101,9 @@ void LevelController::EndLevelWithoutUploadingBestTime() {
 void LevelController::EndLevel() {
     if (levelEnded) return;
     levelEnded = true;
-    if (!storyLevel) IncreaseLevelMax();
+    // Story levels stand in the numbered chain too: without this, Continue
+    // would replay one and the level after it would stay locked.
+    IncreaseLevelMax();
     if (levelEnd) levelEnd->EndSene();
 }
 

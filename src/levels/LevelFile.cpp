@@ -138,15 +138,31 @@ bool ParseSetting(const std::string& key, const std::string& value, Settings& s,
 // The root object that holds a level's tutorial texts and instructions.
 constexpr const char* TEXTS_ROOT = "Texts";
 
-// "text X,Y = MESSAGE" or "hint X,Y WxH = MESSAGE": a tutorial text, or an
-// instruction with its trigger area, as a template object.
+// The placed lines: "text X,Y = MESSAGE" (a tutorial text), "hint X,Y WxH =
+// MESSAGE" (an instruction with its trigger area), "story X,Y AX,AY WxH =
+// MESSAGE" (a story text at X,Y shown by the W x H area centred at AX,AY)
+// and "picture X,Y WxH = IMAGE" (a story
+// picture, shown while the hero walks in its column), as template objects.
+constexpr const char* PLACED_KEYWORDS[] = {"text", "hint", "story", "picture"};
+
+// "story = true" is the setting; a placed line has its position first.
+bool IsPlacedLine(const std::string& line) {
+    for (const char* k : PLACED_KEYWORDS) {
+        const std::string start = std::string(k) + " ";
+        if (line.rfind(start, 0) == 0) return Trim(line.substr(start.size())).rfind('=', 0) != 0;
+    }
+    return false;
+}
+
 bool ParseText(const std::string& line, int lineNo, json& out, std::string& problem) {
-    const bool hint = line.rfind("hint ", 0) == 0;
+    const std::string keyword = line.substr(0, line.find(' '));
+    const bool text = keyword == "text", hint = keyword == "hint", sized = !text;
     const size_t eq = line.find('=');
-    std::istringstream words(line.substr(5, eq - 5));
-    std::string where, size, extra;
+    std::istringstream words(line.substr(keyword.size() + 1, eq - keyword.size() - 1));
+    std::string where, areaAt, size, extra;
     words >> where;
-    if (hint) words >> size;
+    if (keyword == "story") words >> areaAt;
+    if (sized) words >> size;
     words >> extra;
     const std::string message = Trim(line.substr(eq + 1));
     auto pair = [](const std::string& text, char separator, float& a, float& b) {
@@ -161,12 +177,47 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
             return false;
         }
     };
-    float x = 0, y = 0, w = 0, h = 0;
-    const bool placed = pair(where, ',', x, y) && (!hint || (pair(size, 'x', w, h) && w > 0 && h > 0));
+    float x = 0, y = 0, w = 0, h = 0, ax = 0, ay = 0;
+    const bool placed = pair(where, ',', x, y) && (!sized || (pair(size, 'x', w, h) && w > 0 && h > 0)) &&
+                        (keyword != "story" || pair(areaAt, ',', ax, ay));
     const bool named = !message.empty() && message.find_first_of(" \t\"") == std::string::npos;
     if (!placed || !named || !extra.empty()) {
-        problem = hint ? "expected \"hint X,Y WxH = message.id\"" : "expected \"text X,Y = message.id\"";
+        problem = "expected \"" + keyword + (keyword == "story" ? " X,Y AX,AY WxH = " : sized ? " X,Y WxH = " : " X,Y = ") + (keyword == "picture" ? "image" : "message.id") + "\"";
         return false;
+    }
+    if (keyword == "story") {
+        // Shown once, on the hero's first entry, and left until the level ends.
+        const std::string name = "Story " + std::to_string(lineNo);
+        out = {{"name", name},
+               {"position", {ax, ay}},
+               {"layer", "Instruction"},
+               {"components",
+                {{{"type", "BoxCollider"}, {"size", {w, h}}, {"isTrigger", true}},
+                 {{"type", "TriggerFadeText"}, {"storyText", std::string(TEXTS_ROOT) + "/" + name + "/Text"}, {"fadeOut", false}}}},
+               {"children",
+                {{{"prefab", "story_text"}, {"name", "Text"}, {"position", {x - ax, y - ay}},
+                  {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}}}}};
+        return true;
+    }
+    if (keyword == "picture") {
+        // The trigger area is the picture's column from the bottom row up to
+        // its lower edge, so the hero walking under it brings it in.
+        const std::string name = "Picture " + std::to_string(lineNo);
+        const float bottom = -0.5f, top = y - h / 2;
+        json area = json::array();
+        if (top > bottom)
+            area.push_back({{"name", "Area"},
+                            {"position", {0, (bottom + top) / 2 - y}},
+                            {"layer", "Instruction"},
+                            {"components",
+                             {{{"type", "BoxCollider"}, {"size", {w, top - bottom}}, {"isTrigger", true}},
+                              {{"type", "TriggerFadeSprite"}}}}});
+        out = {{"prefab", "story_picture"},
+               {"name", name},
+               {"position", {x, y}},
+               {"override", {{"", {{"Sprite", {{"image", message}, {"size", {w, h}}}}}}}},
+               {"children", area}};
+        return true;
     }
     const std::string name = (hint ? "Hint " : "Text ") + std::to_string(lineNo);
     if (!hint) {
@@ -326,7 +377,7 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
                 cellSettings.push_back(cs);
                 continue;
             }
-            if ((t.rfind("text ", 0) == 0 || t.rfind("hint ", 0) == 0) && eq != std::string::npos) {
+            if (IsPlacedLine(t) && eq != std::string::npos) {
                 json text;
                 std::string problem;
                 if (!ParseText(t, lineNo, text, problem)) {

@@ -15,6 +15,13 @@
 //                                      fades in when the level becomes playable
 //   hint 10,4 2x4 = hint.l3.climb      an instruction shown when the hero
 //                                      enters the 2 x 4 area centred at (10, 4)
+//   story 9.5,9.4 4,5 1x1 = story.l1.a a story text at (9.5, 9.4), shown once
+//                                      when the hero enters the 1 x 1 area
+//                                      centred at (4, 5); it stays until the end
+//   picture 17,8.6 4x2.5 = story_road  a story picture 4 x 2.5 centred at
+//                                      (17, 8.6); every story picture of the
+//                                      level fades in while the hero walks in
+//                                      the column under it
 //   grid:
 //   ..........              one character per cell, top row first; the
 //   ..H....T..              bottom row is y = 0, the left column x = 0

@@ -151,7 +151,7 @@ TEST(HeadlessRun, AReplayThatDoesNotEndAsRecordedFails) {
         int status;
         std::string expected;  // a line of the log
     } cases[] = {
-        {"as recorded", solution, 0, "Moved forward ONE level!"},
+        {"as recorded", solution, 0, "Loaded scene 2 "},
         {"the level by its scene name", replace("\nscene 1\n", "\nscene Level 1\n"), 0, "Loaded scene 2 \"Level 2\""},
         {"another level's header", replace("\nscene 1\n", "\nscene Level 2\n"), 1,
          ": recorded for another version of levels/02.level (scene-hash "},

@@ -16,6 +16,7 @@
 #include "levels/LevelEnd.h"
 #include "levels/LevelStart.h"
 #include "story/TriggerFadeText.h"
+#include "support/OneShots.h"
 #include "support/TestRuntime.h"
 
 using nlohmann::json;
@@ -40,13 +41,7 @@ float TextAlpha(TestRuntime& t, const std::string& name) {
 }
 float SpriteAlpha(TestRuntime& t, const std::string& name) { return t.Find(name)->GetComponent<engine::Sprite>()->color.a; }
 
-int Notifications(TestRuntime& t, std::set<uint64_t>& seen) {
-    int n = 0;
-    for (auto& r : t.scene().Roots())
-        if (r->name == SFXManager::ONE_SHOT_NAME && seen.insert(r->InstanceId()).second)
-            if (auto* s = r->GetComponent<engine::AudioSource>()) n += s->clip == "notification";
-    return n;
-}
+int Notifications(TestRuntime& t, std::set<uint64_t>& seen) { return NewOneShots(t, seen, "notification"); }
 
 TEST(TutText, FadesTextAndOptionalArrowToTheSceneOpacity) {
     struct Case {

@@ -171,7 +171,7 @@ TEST_F(LevelControllerTest, RecordIsOfferedOnlyWhenAllFourConditionsHold) {
         lc->LevelComplete();
         fresh.Seconds(2.1);
         bool ended = Log::Contains("Moved forward ONE level!");
-        EXPECT_EQ(ended, !c.offered && !c.story) << "global " << c.global << " online " << c.online << " name " << c.name;
+        EXPECT_EQ(ended, !c.offered) << "global " << c.global << " online " << c.online << " name " << c.name;
         EXPECT_EQ(panel.shown, c.offered ? 1 : 0);
         GlobalBestTimeConnector::isOnline = false;
     }
@@ -241,7 +241,7 @@ TEST_F(LevelControllerTest, HighestLevelAdvancesOnEqualOrHigherIds) {
         {4, 5, false, 5, true},
         {5, 5, false, 5, true},  // equal: stored again, both lines logged
         {6, 5, false, 6, false},
-        {2, 5, true, 2, false},  // story levels never advance it
+        {2, 5, true, 5, true},  // a story level in the chain advances it too
     };
     for (const Case& c : cases) {
         TestRuntime fresh;
@@ -257,13 +257,13 @@ TEST_F(LevelControllerTest, HighestLevelAdvancesOnEqualOrHigherIds) {
     }
 }
 
-TEST_F(LevelControllerTest, StoryLevelStillStoresPersonalBest) {
+TEST_F(LevelControllerTest, StoryLevelStoresPersonalBestAndProgress) {
     LevelController& lc = Level(6, true);
     lc.levelTime = 9.5f;
     lc.LevelComplete();
     test.Seconds(2.1);
     EXPECT_EQ(PlayerPrefsController::GetPersonalBest(6), 9.5f);
-    EXPECT_FALSE(PlayerPrefsController::CheckMaxLevel());
+    EXPECT_EQ(PlayerPrefsController::GetMaxLevel(), 6);
 }
 
 }  // namespace

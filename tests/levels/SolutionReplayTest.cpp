@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/RunBlockfall.h"
 
@@ -23,15 +25,34 @@ Played Replay(const std::string& name) {
     return {RunBlockfall("--replay " + std::string(BLOCKFALL_DATA_DIR) + "/replays/" + name + ".replay")};
 }
 
+// The setting of a level file that changes how it ends: a named next scene
+// replaces the next index.
+struct Ending {
+    std::string next;
+};
+Ending ReadEnding(int level) {
+    const std::string number = (level < 10 ? "0" : "") + std::to_string(level);
+    std::ifstream in(std::string(BLOCKFALL_DATA_DIR) + "/levels/" + number + ".level");
+    Ending e;
+    for (std::string line; std::getline(in, line) && line != "grid:";) {
+        if (line.rfind("next = ", 0) == 0) e.next = line.substr(7);
+    }
+    return e;
+}
+
 TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
     // Every level with a shipped solution, so a new level is checked without editing this.
     for (int level = 1; std::filesystem::exists(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
          ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const Ending e = ReadEnding(level);
         Played p = Replay(std::to_string(level));
-        EXPECT_EQ(p.status, 0) << "level " << level;
-        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "level " << level << " not completed:\n" << p.out;
-        EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1) << "level " << level;
-        EXPECT_EQ(p.Count("Loaded scene " + std::to_string(level + 1) + " "), 1) << "level " << level << " did not hand over";
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "not completed:\n" << p.out;
+        EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1);
+        const std::string loaded = e.next.empty() ? "Loaded scene " + std::to_string(level + 1) + " "
+                                                  : "\"" + e.next + "\"";
+        EXPECT_EQ(p.Count(loaded), 1) << "did not hand over:\n" << p.out;
     }
 }
 
@@ -77,6 +98,33 @@ TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
         EXPECT_GE(p.Count(c.reload), 2) << c.replay << ":\n" << p.out;
         EXPECT_GE(p.Count(c.because), 1) << c.replay;
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 0) << c.replay;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The story's two recorded runs: the intro walked through to the first
+// level, and the last level won, the ending played to the start screen.
+TEST(StoryReplay, TheIntroLeadsToLevelOneAndTheEndingBackToTheStart) {
+    struct Case {
+        const char* replay;
+        std::vector<std::string> inOrder;  // log lines, in this order
+    } cases[] = {
+        {"03_Intro", {"\"03_Intro\"", "Loaded scene 1 \"Level 1\""}},
+        {"22-ending", {"Loaded scene 22 \"Level 22\"", "\"99_Ending\"", "\"01_Start Screen\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replay);
+        Played p = Replay(c.replay);
+        EXPECT_EQ(p.status, 0) << p.out;
+        size_t at = 0;
+        for (const std::string& line : c.inOrder) {
+            at = p.out.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << ":\n" << p.out;
+            if (at == std::string::npos) break;
+        }
     }
 }
 

@@ -260,7 +260,7 @@ TEST_F(StartScreen, TheNamePanelsOkFollowsTheFieldAndSubmitStoresTheNameAsTyped)
     test.Frames(1, submit);
     test.Frames(2);
     EXPECT_EQ(PlayerPrefsController::GetPlayerName(), "Enter Name ");
-    EXPECT_EQ(engine::Scenes().Active().BuildIndex(), 1);  // the scene data starts without the story
+    EXPECT_EQ(engine::Scenes().Active().Name(), "03_Intro");  // a new game starts with the story
 }
 
 TEST_F(StartScreen, ResetAsksFirstThenLeavesTheScreenAsFreshlyInstalled) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -53,14 +54,14 @@ protected:
 const char* const ENTER = "0.05 k=Return b=Submit\n0.2\n";
 const char* const DOWN = "0.05 v=-1\n0.2\n";
 
-TEST_F(MenuWalk, AFreshInstallAsksTheNameAndStartsLevelOne) {
+TEST_F(MenuWalk, AFreshInstallAsksTheNameAndStartsTheIntro) {
     std::string script = "0.5\n";
     script += ENTER;                            // "New Game" is selected: the name panel opens
     script += "0.3\n0.01 t=%20Ada%20Lovelace%20\n0.2\n";  // typed into the focused field, spaces kept
     script += ENTER;                            // OK
     script += "1.5\n";
     const std::string out = Play(script);
-    EXPECT_NE(out.find("Loaded scene 1 \"Level 1\""), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("Loaded scene [0-9]+ \"03_Intro\""))) << out;
     const auto prefs = File("prefs.json");
     ASSERT_TRUE(prefs.is_object()) << out;
     EXPECT_EQ(prefs["PlayerName"]["text"], " Ada Lovelace ");
@@ -122,12 +123,12 @@ TEST_F(MenuWalk, TheInfoScreenHandsTheMakersLinksToTheSystemAndGoesBack) {
     script += DOWN;
     script += ENTER;                       // the e-mail
     script += "0.05 k=Backspace b=Fire2\n0.3\n";
-    script += ENTER;                       // back on the start screen: "New Game" starts level 1
+    script += ENTER;                       // back on the start screen: "New Game" starts the intro
     script += "1\n";
     const std::string out = Play(script);
     EXPECT_NE(out.find("Opening https://maker.test/\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Opening mailto:me@maker.test?subject=Blockfall\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Loaded scene 1 \"Level 1\""), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("Loaded scene [0-9]+ \"03_Intro\""))) << out;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(SplashCursor, HiddenUntilTheMouseMovesOrTheStartScreenOpens) {
     } cases[] = {
         {"still on the splash", 1.0f, false, 0.5f, false, "00_Splash"},
         {"mouse moves on the splash", 1.0f, true, 0.1f, true, "00_Splash"},
-        {"start screen opens", 2.0f, false, 1.0f, true, "01_Start Screen"},
+        {"start screen opens", 3.0f, false, 1.0f, true, "01_Start Screen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -37,6 +37,62 @@ TEST(SplashCursor, HiddenUntilTheMouseMovesOrTheStartScreenOpens) {
         test.Frames(static_cast<int>(c.thenSeconds * 60));
         EXPECT_EQ(test.scene().Name(), c.scene);
         EXPECT_EQ(engine::App().CursorVisible(), c.visible);
+    }
+}
+
+}  // namespace
+
+#include "engine/SceneObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+nlohmann::json LogoScene(float delay, float duration) {
+    return {{"objects",
+             {{{"name", "Canvas"},
+               {"components", {{{"type", "Canvas"}}}},
+               {"children",
+                {{{"name", "Start"},
+                  {"components", {{{"type", "RectTransform"}, {"anchoredPosition", {-500, 40}}}}}},
+                 {{"name", "Part"},
+                  {"components",
+                   {{{"type", "RectTransform"}, {"anchoredPosition", {100, -20}}},
+                    {{"type", "Image"}, {"color", {1, 1, 1, 0.8}}},
+                    {{"type", "Logo"}},
+                    {{"type", "LogoFadeEffect"}, {"fadeStart", "Canvas/Start"}, {"fadeDuration", duration},
+                     {"fadeStartDelay", delay}, {"easeFunction", "Linear"}}}}}}}}}}};
+}
+
+// The logo part waits at the start rectangle for its delay, slides to its
+// scene place over its duration and stays there; the logo image fades from
+// transparent to its scene opacity over 3 s.
+TEST(SplashLogo, SlidesAfterItsDelayAndFadesInOverThreeSeconds) {
+    struct Case {
+        float seconds;
+        float x, y;   // anchored position
+        float alpha;  // -1: only "between 0 and 0.8, exclusive"
+    } cases[] = {
+        {0.0f, -500, 40, 0},  {0.9f, -500, 40, -1}, {1.5f, -200, 10, -1},
+        {2.0f, 100, -20, -1}, {3.5f, 100, -20, 0.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        TestRuntime test;
+        ASSERT_TRUE(test.BuildScene(LogoScene(1.0f, 1.0f)));
+        test.Seconds(c.seconds);
+        engine::SceneObject* part = test.Find("Canvas/Part");
+        ASSERT_NE(part, nullptr);
+        const auto* rect = part->GetComponent<engine::RectTransform>();
+        EXPECT_NEAR(rect->anchoredPosition.x, c.x, 12);
+        EXPECT_NEAR(rect->anchoredPosition.y, c.y, 2);
+        const float a = part->GetComponent<engine::Image>()->Alpha();
+        if (c.alpha >= 0) {
+            EXPECT_NEAR(a, c.alpha, 0.01f);
+        } else {
+            EXPECT_GT(a, 0.0f);
+            EXPECT_LT(a, 0.8f);
+        }
     }
 }
 

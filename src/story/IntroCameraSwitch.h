@@ -1,0 +1,24 @@
+#pragma once
+// Hands the intro's camera rig over to the camera that follows the hero.
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Animator;
+}
+
+class IntroCameraSwitch : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(IntroCameraSwitch)
+    void Configure(engine::PropReader& r) override;
+
+    static constexpr const char* FOLLOW_STATE = "Follow Player vCam";
+
+    engine::Ref<engine::Animator> animator;
+    float cameraSwitchTime = 3;  // seconds of scaled time
+
+    void Awake() override;
+
+private:
+    engine::Routine SwitchCamera();
+};

@@ -1,0 +1,55 @@
+#include "story/IntroManager.h"
+
+#include "engine/Data.h"
+#include "engine/Input.h"
+#include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
+#include "player/TouchInputController.h"
+#include "engine/Runtime.h"
+#include "levels/SceneLoader.h"
+#include "story/PlayerIntroMovement.h"
+
+void IntroManager::Configure(engine::PropReader& r) { r.Read("joystickStartOffset", joystickStartOffset); }
+
+void IntroManager::Awake() {
+    introTuffin = engine::Scenes().Active().FindObjectOfType<PlayerIntroMovement>();
+    sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>();
+    // Both waits count from the scene start.
+    StartRoutine(AvoidMoving());
+    StartRoutine(StartScene());
+}
+
+// After every object woke: the touch layer is added while the scene wakes.
+void IntroManager::Start() {
+    auto* touch = engine::Scenes().Active().FindObjectOfType<TouchInputController>();
+    if (!touch) return;
+    joystick = touch->Joystick();
+    auto* rect = joystick ? joystick->Owner().GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    touchInput = true;
+    targetPos = {rect->anchoredPosition.x, rect->anchoredPosition.y, 0};
+    rect->anchoredPosition = rect->anchoredPosition + joystickStartOffset;
+}
+
+void IntroManager::ShowJoystick() {
+    auto* rect = joystick ? joystick->Owner().GetComponent<engine::RectTransform>() : nullptr;
+    if (rect)
+        engine::TweenAnchorPos(*rect, {targetPos.x, targetPos.y}, JOYSTICK_SLIDE_SECONDS).SetEase(engine::Ease::OutBounce);
+}
+
+void IntroManager::Update() {
+    if (engine::Input().GetButtonDown("Fire2") || engine::Input().GetButton("Cancel"))
+        if (sceneLoader) sceneLoader->LoadFirstLevel();
+}
+
+engine::Routine IntroManager::AvoidMoving() {
+    co_await engine::WaitForSeconds{HOLD_AT};
+    if (introTuffin) introTuffin->StopMoving();
+}
+
+engine::Routine IntroManager::StartScene() {
+    co_await engine::WaitForSeconds{RELEASE_AT};
+    if (introTuffin) introTuffin->ContinueMoving();
+    if (touchInput) ShowJoystick();
+}

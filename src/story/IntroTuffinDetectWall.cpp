@@ -1,0 +1,12 @@
+#include "story/IntroTuffinDetectWall.h"
+
+#include "engine/Physics.h"
+#include "engine/Runtime.h"
+#include "story/PlayerIntroMovement.h"
+
+void IntroTuffinDetectWall::Awake() { introTuffin = engine::Scenes().Active().FindObjectOfType<PlayerIntroMovement>(); }
+
+// Contacts come after the step's movement, so this wins over its "isWalking".
+void IntroTuffinDetectWall::OnTriggerStay2D(engine::Collider& other) {
+    if (introTuffin && other.Owner().CompareTag("Block")) introTuffin->IdleAnimation();
+}

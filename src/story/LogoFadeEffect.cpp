@@ -1,0 +1,33 @@
+#include "story/LogoFadeEffect.h"
+
+#include "engine/Data.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
+#include "hud/EaseField.h"
+
+void LogoFadeEffect::Configure(engine::PropReader& r) {
+    r.ReadComponent("fadeStart", fadeStart);
+    r.Read("fadeDuration", fadeDuration);
+    r.Read("fadeStartDelay", fadeStartDelay);
+    ReadEase(r, "easeFunction", easeFunction);
+}
+
+void LogoFadeEffect::Awake() {
+    rectTransform = Owner().GetComponent<engine::RectTransform>();
+    if (!rectTransform || !fadeStart) {
+        engine::Log::Warning(Owner().name + ": LogoFadeEffect needs its own RectTransform and a fadeStart");
+        return;
+    }
+    fadeEndPos = {rectTransform->anchoredPosition.x, rectTransform->anchoredPosition.y, 0};
+    fadesStartPos = {fadeStart->anchoredPosition.x, fadeStart->anchoredPosition.y, 0};
+    rectTransform->anchoredPosition = {fadesStartPos.x, fadesStartPos.y};
+    StartRoutine(Fade());
+}
+
+engine::Routine LogoFadeEffect::Fade() {
+    co_await engine::WaitForSeconds{fadeStartDelay};
+    if (rectTransform)
+        engine::TweenAnchorPos(*rectTransform, {fadeEndPos.x, fadeEndPos.y}, fadeDuration).SetEase(easeFunction);
+}

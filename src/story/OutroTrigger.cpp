@@ -1,0 +1,20 @@
+#include "story/OutroTrigger.h"
+
+#include "engine/Data.h"
+#include "engine/Physics.h"
+#include "engine/Runtime.h"
+#include "engine/SceneManager.h"
+
+void OutroTrigger::Configure(engine::PropReader& r) {
+    r.Read("miniTuffin", miniTuffin);
+    r.Read("portalTransform", portalTransform);
+    r.Read("effect", effect);
+}
+
+void OutroTrigger::OnTriggerEnter2D(engine::Collider& other) {
+    if (spawned || !other.Owner().CompareTag("Player") || !portalTransform) return;
+    const engine::Vec3 at = portalTransform->Position();
+    if (miniTuffin) miniTuffin->SetPosition(at);
+    if (!effect.empty()) engine::Scenes().Instantiate(effect, at);
+    spawned = true;
+}

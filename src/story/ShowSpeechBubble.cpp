@@ -1,0 +1,21 @@
+#include "story/ShowSpeechBubble.h"
+
+#include "engine/Data.h"
+#include "engine/Physics.h"
+#include "story/SpeechBubble.h"
+
+void ShowSpeechBubble::Configure(engine::PropReader& r) {
+    r.ReadComponent("bubble", bubble);
+    r.Read("bubbleShowTime", bubbleShowTime);
+}
+
+void ShowSpeechBubble::OnTriggerEnter2D(engine::Collider& other) {
+    if (!bubble || !other.Owner().CompareTag("Player")) return;
+    bubble->ShowBubble();
+    StartRoutine(HideLater());
+}
+
+engine::Routine ShowSpeechBubble::HideLater() {
+    co_await engine::WaitForSeconds{bubbleShowTime};
+    if (bubble) bubble->HideBubble();
+}

@@ -1,0 +1,25 @@
+#include "story/WaveTrigger.h"
+
+#include "engine/Data.h"
+#include "engine/Physics.h"
+#include "engine/Runtime.h"
+#include "story/IntroMiniTuffin.h"
+#include "story/SpeechBubble.h"
+
+void WaveTrigger::Configure(engine::PropReader& r) { r.ReadComponent("bubble", bubble); }
+
+void WaveTrigger::Awake() { miniTuffin = engine::Scenes().Active().FindObjectOfType<IntroMiniTuffin>(); }
+
+void WaveTrigger::OnTriggerEnter2D(engine::Collider& other) {
+    if (passedTrigger || !other.Owner().CompareTag("Player")) return;
+    if (miniTuffin) miniTuffin->Wave();
+    if (bubble) bubble->ShowBubble();
+}
+
+// Any collider's exit counts, as the area only ever meets the hero.
+void WaveTrigger::OnTriggerExit2D(engine::Collider&) {
+    if (passedTrigger) return;
+    if (miniTuffin) miniTuffin->Walk();
+    if (bubble) bubble->HideBubble();
+    passedTrigger = true;
+}

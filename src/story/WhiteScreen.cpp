@@ -1,0 +1,24 @@
+#include "story/WhiteScreen.h"
+
+#include "engine/Data.h"
+#include "engine/Renderer.h"
+#include "engine/SceneObject.h"
+#include "engine/Tween.h"
+
+void WhiteScreen::Configure(engine::PropReader& r) { r.Read("fadeSeconds", fadeSeconds); }
+
+void WhiteScreen::Awake() {
+    sprite = Owner().GetComponent<engine::Sprite>();
+    if (!sprite) return;
+    newColor = sprite->color;
+    newColor.a = 0;
+    sprite->SetAlpha(0);
+}
+
+void WhiteScreen::OnEnable() {
+    if (!sprite) return;
+    engine::Tweens().Value(*this, 0, 1, static_cast<float>(fadeSeconds), [this](float a) {
+        newColor.a = a;
+        if (sprite) sprite->color = newColor;
+    });
+}
