@@ -9,8 +9,7 @@
 // level or another version of the level file, is lost, does not finish, ends
 // in the wrong scene, finishes in under SHORTCUT_SHARE of the par time (a
 // shortcut), has no par time, or when holding right alone wins it (trivial).
-// "Won" means the goal creature was reached ("Level time: ..." in the log),
-// so story levels, which never log a new highest level, are checked alike.
+// "Won" means the goal creature was reached ("Level time: ..." in the log).
 #include <string>
 #include <vector>
 

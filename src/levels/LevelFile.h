@@ -4,7 +4,7 @@
 //
 //   # comment lines start with '#' in the first column before the grid
 //   construct = true        blocks drop in at the start and fly out at the end
-//   story = false           a story level (no records, no level advance)
+//   story = false           a story level (no records offered, story music)
 //   next = 10_Ending        scene to load after the level ("" = next index)
 //   trim = 0.1              the hero's joystick trim
 //   par = 12.5              a good player's time in seconds (the level check)
