@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -147,6 +148,16 @@ void HttpClient::Poll() {
         Remove(transfer);
     }
     std::erase_if(transfers, [](const auto& transfer) { return transfer->easy == nullptr; });
+}
+
+void HttpClient::Settle(int maxMilliseconds) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMilliseconds);
+    Poll();
+    while (!transfers.empty() && std::chrono::steady_clock::now() < giveUp) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        curl_multi_poll(Multi(multi), nullptr, 0, static_cast<int>(std::clamp<long long>(left.count(), 1, 50)), nullptr);
+        Poll();
+    }
 }
 
 void HttpClient::AbortAll() {

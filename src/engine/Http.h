@@ -60,6 +60,11 @@ public:
     // and drops those whose request nobody holds any more. Main thread only.
     void Poll();
 
+    // Blocks until every transfer has ended or `maxMilliseconds` have passed,
+    // then polls. A headless run calls it each frame so that a reply lands in
+    // the same frame whatever the network's speed: runs stay repeatable.
+    void Settle(int maxMilliseconds);
+
     // Ends every transfer now; requests still held end with an error.
     void AbortAll();
 

@@ -45,6 +45,8 @@ namespace {
 // the rest of the backlog is dropped so the game slows down instead of
 // freezing.
 constexpr int MAX_STEPS_PER_FRAME = 8;
+// Milliseconds of real time a headless frame waits for replies in flight.
+constexpr int HEADLESS_REPLY_WAIT_MS = 2000;
 
 std::string DefaultHome() {
     char* p = SDL_GetPrefPath("Blockfall", "Blockfall");
@@ -391,6 +393,9 @@ int Runtime::Run() {
             // A long stall (window dragged, debugger) must not teleport the game.
             dt = std::min(dt, 0.1f);
         }
+        // Headless frames take no real time, so without this whether a reply
+        // has come depends on the machine's load; bounded, for a silent server.
+        if (options.headless) http->Settle(HEADLESS_REPLY_WAIT_MS);
         RecordFrame(dt);
         if (!options.screenshotPath.empty() && options.seconds >= 0 && time.unscaledTime + dt >= options.seconds - 1e-9) {
             renderer->Screenshot(options.screenshotPath);
