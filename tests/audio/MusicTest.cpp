@@ -179,6 +179,22 @@ TEST(LevelTracks, ARangeKeepsItsMusicAndANewRangeFadesOverToItsTrack) {
     }
 }
 
+// A scene that clears the level music clears a track on its way out too.
+TEST(LevelTracks, ClearingTheMusicMidFadeSilencesBothTracks) {
+    TestRuntime test;
+    PlayerPrefsController::SetToggleMusic(1);
+    ASSERT_TRUE(test.BuildScene({{"objects", {LEVEL_MUSIC}}}, "Level 3", 3));
+    test.Seconds(1);
+    ASSERT_TRUE(test.BuildScene({{"objects", {LEVEL_MUSIC}}}, "Level 4", 4));
+    test.Seconds(1);
+    ASSERT_EQ(Players(test).size(), 2u);
+    json menu = {{"objects", {{{"name", "Destroyer"}, {"components", {{{"type", "ObjectDestroyer"}, {"destroyMusic", true}}}}}}}};
+    ASSERT_TRUE(test.BuildScene(menu, "01_Start Screen", 5));
+    test.Frames(2);
+    EXPECT_TRUE(Players(test).empty());
+    EXPECT_EQ(DeviceOf(test).PlayingCount(), 0);
+}
+
 TEST(MusicSetting, StoryAndStartMusicFollowTheSettingEveryFrame) {
     for (const char* type : {"StoryMusic", "StartMusic"}) {
         SCOPED_TRACE(type);
