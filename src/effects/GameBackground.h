@@ -28,6 +28,9 @@ public:
     void SetUpSingelton();
     // Levels above 50 keep the picture of the previous scene.
     void UpdateGameBackground(int levelID);
+    // The backdrop range of a level, 1..5 (levels up to 3 are the first);
+    // 0 above level 50.
+    static int BackdropRange(int levelID);
     // The picture for a level; empty when the level keeps the current one.
     std::string BackdropFor(int levelID) const;
 };

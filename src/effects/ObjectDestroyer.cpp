@@ -21,5 +21,8 @@ engine::SceneObject* FindActiveRoot(const engine::Scene& scene, const char* name
 void ObjectDestroyer::Start() {
     engine::Scene& scene = Owner().GetScene();
     if (destroyBackground) scene.Destroy(FindActiveRoot(scene, GAMEBACKGROUND));
-    if (destroyMusic) scene.Destroy(FindActiveRoot(scene, MUSIC));
+    // Two while one range's track fades out under the next one's.
+    if (destroyMusic)
+        for (auto& root : scene.Roots())
+            if (root->name == MUSIC && root->ActiveInHierarchy()) scene.Destroy(root.get());
 }

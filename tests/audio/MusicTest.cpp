@@ -21,7 +21,7 @@ json Player(const std::string& type, const std::string& name, float volume) {
     return {{"name", name},
             {"components",
              {{{"type", type}},
-              {{"type", "AudioSource"}, {"clip", "music_levels"}, {"kind", "music"}, {"volume", volume}, {"loop", true},
+              {{"type", "AudioSource"}, {"clip", "music_levels_1"}, {"kind", "music"}, {"volume", volume}, {"loop", true},
                {"playOnAwake", true}}}}};
 }
 
@@ -95,6 +95,104 @@ TEST_F(MusicTest, LevelMusicRunsOnAcrossALoadAndTheNewCopyNeverStarts) {
     EXPECT_GE(Volume(*first), midFade);
     test.Seconds(2.1);
     EXPECT_FLOAT_EQ(Volume(*first), 0.8f);
+}
+
+// The level template's player, as every level holds it.
+const json LEVEL_MUSIC = {{"prefab", "music_levels"}};
+
+std::vector<Music*> Players(TestRuntime& test) { return test.scene().FindObjectsOfType<Music>(); }
+
+engine::NullAudioDevice& DeviceOf(TestRuntime& t) {
+    return static_cast<engine::NullAudioDevice&>(*t.runtime().audio);
+}
+
+std::string Clip(const Music& m) { return m.Owner().GetComponent<AudioSource>()->clip; }
+
+TEST(LevelTracks, EachBackdropRangePlaysItsOwnTrack) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "music_levels_1"},  {2, "music_levels_1"},  {3, "music_levels_1"},  {4, "music_levels_2"},
+        {19, "music_levels_2"}, {20, "music_levels_3"}, {40, "music_levels_3"}, {41, "music_levels_4"},
+        {45, "music_levels_4"}, {46, "music_levels_5"}, {50, "music_levels_5"}};
+    for (auto [level, track] : cases) {
+        SCOPED_TRACE(level);
+        TestRuntime test;
+        PlayerPrefsController::SetToggleMusic(1);
+        ASSERT_TRUE(test.BuildScene({{"objects", {LEVEL_MUSIC}}}, "Level " + std::to_string(level), level));
+        test.Frames(1);
+        ASSERT_EQ(Players(test).size(), 1u);
+        EXPECT_EQ(Clip(*Players(test)[0]), track);
+        EXPECT_TRUE(Players(test)[0]->Owner().GetComponent<AudioSource>()->IsPlaying());
+    }
+}
+
+TEST(LevelTracks, ARangeKeepsItsMusicAndANewRangeFadesOverToItsTrack) {
+    struct Case {
+        int from, to;
+        const char* track;  // what plays once the change is done
+        bool switches;
+    };
+    // Above level 50 no range applies: the music playing goes on.
+    const Case cases[] = {{4, 5, "music_levels_2", false},  {1, 3, "music_levels_1", false},
+                          {3, 4, "music_levels_2", true},   {19, 20, "music_levels_3", true},
+                          {45, 46, "music_levels_5", true}, {50, 51, "music_levels_5", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        TestRuntime test;
+        PlayerPrefsController::SetToggleMusic(1);
+        ASSERT_TRUE(test.BuildScene({{"objects", {LEVEL_MUSIC}}}, "Level " + std::to_string(c.from), c.from));
+        test.Seconds(3.5);
+        engine::Ref<Music> first = Players(test)[0];
+        AudioSource& firstEmitter = *first->Owner().GetComponent<AudioSource>();
+        engine::Voice voice = firstEmitter.CurrentVoice();
+
+        ASSERT_TRUE(test.BuildScene({{"objects", {LEVEL_MUSIC}}}, "Level " + std::to_string(c.to), c.to));
+        test.Frames(1);
+        ASSERT_TRUE(first);
+        if (!c.switches) {
+            // No restart: the same sound runs on at full volume.
+            ASSERT_EQ(Players(test).size(), 1u);
+            EXPECT_EQ(Players(test)[0], first.Get());
+            EXPECT_EQ(firstEmitter.CurrentVoice(), voice);
+            EXPECT_TRUE(firstEmitter.IsPlaying());
+            EXPECT_FLOAT_EQ(firstEmitter.Volume(), 0.45f);
+            EXPECT_EQ(Clip(*first), c.track);
+            continue;
+        }
+        // Both play while the old track fades out and the new one in.
+        ASSERT_EQ(Players(test).size(), 2u);
+        Music* next = Players(test)[0] == first.Get() ? Players(test)[1] : Players(test)[0];
+        EXPECT_EQ(Clip(*next), c.track);
+        EXPECT_TRUE(next->Owner().GetComponent<AudioSource>()->IsPlaying());
+        EXPECT_EQ(DeviceOf(test).PlayingCount(), 2);
+        test.Seconds(1.5);
+        ASSERT_TRUE(first);
+        EXPECT_LT(firstEmitter.Volume(), 0.45f);
+        EXPECT_GT(firstEmitter.Volume(), 0);
+        test.Seconds(1.7);
+        EXPECT_FALSE(first);
+        ASSERT_EQ(Players(test).size(), 1u);
+        EXPECT_FLOAT_EQ(Volume(*Players(test)[0]), 0.45f);
+        EXPECT_EQ(DeviceOf(test).PlayingCount(), 1);
+        int musicRoots = 0;
+        for (auto& r : test.scene().Roots()) musicRoots += r->name == "Music";
+        EXPECT_EQ(musicRoots, 1);
+    }
+}
+
+// A scene that clears the level music clears a track on its way out too.
+TEST(LevelTracks, ClearingTheMusicMidFadeSilencesBothTracks) {
+    TestRuntime test;
+    PlayerPrefsController::SetToggleMusic(1);
+    ASSERT_TRUE(test.BuildScene({{"objects", {LEVEL_MUSIC}}}, "Level 3", 3));
+    test.Seconds(1);
+    ASSERT_TRUE(test.BuildScene({{"objects", {LEVEL_MUSIC}}}, "Level 4", 4));
+    test.Seconds(1);
+    ASSERT_EQ(Players(test).size(), 2u);
+    json menu = {{"objects", {{{"name", "Destroyer"}, {"components", {{{"type", "ObjectDestroyer"}, {"destroyMusic", true}}}}}}}};
+    ASSERT_TRUE(test.BuildScene(menu, "01_Start Screen", 5));
+    test.Frames(2);
+    EXPECT_TRUE(Players(test).empty());
+    EXPECT_EQ(DeviceOf(test).PlayingCount(), 0);
 }
 
 TEST(MusicSetting, StoryAndStartMusicFollowTheSettingEveryFrame) {

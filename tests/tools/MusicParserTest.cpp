@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace blockfall::tools;
@@ -78,5 +80,22 @@ TEST(MusicParser, LaysOutTiesHitsAndJoinedPatterns)
         EXPECT_EQ(m.notes[i].lengthSteps, expected[i].length) << i;
         EXPECT_NEAR(m.notes[i].hz, expected[i].hz, 1e-3) << i;
         EXPECT_DOUBLE_EQ(m.notes[i].velocity, expected[i].velocity) << i;
+    }
+}
+
+// Each backdrop range has its own track, long enough not to wear thin while
+// a level is worked out: at least 90 s before it repeats.
+TEST(MusicParser, LevelTracksRunAtLeast90SecondsBeforeRepeating)
+{
+    for (int range = 1; range <= 5; ++range) {
+        std::string path = std::string(BLOCKFALL_DATA_DIR) + "/music/music_levels_" + std::to_string(range) + ".music";
+        SCOPED_TRACE(path);
+        std::ifstream in(path);
+        ASSERT_TRUE(in) << "missing";
+        std::stringstream text;
+        text << in.rdbuf();
+        MusicParseResult result = MusicParser::Parse(path, text.str());
+        ASSERT_FALSE(result.error) << result.error->Describe();
+        EXPECT_GE(result.script.totalSteps * result.script.StepSeconds(), 90.0);
     }
 }

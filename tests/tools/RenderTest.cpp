@@ -114,26 +114,34 @@ TEST(MusicRenderer, LoopIsExactlyTheSongAndRingingWrapsToTheStart)
 
 TEST(AudioFileWriter, WavAndOggReadBack)
 {
+    // A second, and a level track's two minutes (one long write once crashed
+    // the Vorbis encoder).
+    for (size_t seconds : {1, 120}) {
+        SCOPED_TRACE(seconds);
+        AudioBuffer stereo{2, 44100, std::vector<float>(44100 * 2 * seconds)};
+        for (size_t i = 0; i < stereo.Frames(); ++i) {
+            stereo.samples[i * 2] = 0.5f * static_cast<float>(std::sin(i * 0.05));
+            stereo.samples[i * 2 + 1] = -stereo.samples[i * 2];
+        }
+        for (const char* name : {"tone.wav", "tone.ogg"}) {
+            std::string path = TempPath(name);
+            std::string error;
+            ASSERT_TRUE(AudioFileWriter::Write(stereo, path, error)) << error;
+            SF_INFO info{};
+            SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+            ASSERT_NE(file, nullptr) << name;
+            EXPECT_EQ(info.channels, 2) << name;
+            EXPECT_EQ(info.samplerate, 44100) << name;
+            EXPECT_EQ(info.frames, static_cast<sf_count_t>(44100 * seconds)) << name;
+            std::vector<float> back(static_cast<size_t>(info.frames) * 2);
+            sf_readf_float(file, back.data(), info.frames);
+            sf_close(file);
+            EXPECT_NEAR(back[20000], stereo.samples[20000], 0.02) << name;
+            size_t late = back.size() - 20000;
+            EXPECT_NEAR(back[late], stereo.samples[late], 0.02) << name;
+        }
+    }
     AudioBuffer stereo{2, 44100, std::vector<float>(44100 * 2)};
-    for (size_t i = 0; i < stereo.Frames(); ++i) {
-        stereo.samples[i * 2] = 0.5f * static_cast<float>(std::sin(i * 0.05));
-        stereo.samples[i * 2 + 1] = -stereo.samples[i * 2];
-    }
-    for (const char* name : {"tone.wav", "tone.ogg"}) {
-        std::string path = TempPath(name);
-        std::string error;
-        ASSERT_TRUE(AudioFileWriter::Write(stereo, path, error)) << error;
-        SF_INFO info{};
-        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-        ASSERT_NE(file, nullptr) << name;
-        EXPECT_EQ(info.channels, 2) << name;
-        EXPECT_EQ(info.samplerate, 44100) << name;
-        EXPECT_EQ(info.frames, 44100) << name;
-        std::vector<float> back(static_cast<size_t>(info.frames) * 2);
-        sf_readf_float(file, back.data(), info.frames);
-        sf_close(file);
-        EXPECT_NEAR(back[20000], stereo.samples[20000], 0.02) << name;
-    }
     std::string error;
     EXPECT_FALSE(AudioFileWriter::Write(stereo, TempPath("tone.mp3"), error));
     EXPECT_EQ(error, "output must end in .wav or .ogg");

@@ -50,7 +50,15 @@ bool AudioFileWriter::Write(const AudioBuffer& buffer, const std::string& path, 
         std::vector<float> clipped(buffer.samples.size());
         std::transform(buffer.samples.begin(), buffer.samples.end(), clipped.begin(),
                        [](float s) { return std::clamp(s, -1.0f, 1.0f); });
-        written = sf_writef_float(file, clipped.data(), frames);
+        // In blocks: libvorbis crashes when one write hands it minutes of sound.
+        constexpr sf_count_t BLOCK = 4096;
+        for (sf_count_t at = 0; at < frames;) {
+            sf_count_t n = std::min(BLOCK, frames - at);
+            sf_count_t done = sf_writef_float(file, clipped.data() + at * buffer.channels, n);
+            written += done;
+            if (done != n) break;
+            at += n;
+        }
     } else {
         // Own rounding rather than libsndfile's, so the bytes are fixed.
         std::vector<int16_t> pcm(buffer.samples.size());
