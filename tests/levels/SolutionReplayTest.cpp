@@ -113,7 +113,7 @@ TEST(StoryReplay, TheIntroLeadsToLevelOneAndTheEndingBackToTheStart) {
         std::vector<std::string> inOrder;  // log lines, in this order
     } cases[] = {
         {"03_Intro", {"\"03_Intro\"", "Loaded scene 1 \"Level 1\""}},
-        {"32-ending", {"Loaded scene 32 \"Level 32\"", "\"99_Ending\"", "\"01_Start Screen\""}},
+        {"37-ending", {"Loaded scene 37 \"Level 37\"", "\"99_Ending\"", "\"01_Start Screen\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replay);
