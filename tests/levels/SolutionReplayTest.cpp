@@ -113,7 +113,7 @@ TEST(StoryReplay, TheIntroLeadsToLevelOneAndTheEndingBackToTheStart) {
         std::vector<std::string> inOrder;  // log lines, in this order
     } cases[] = {
         {"03_Intro", {"\"03_Intro\"", "Loaded scene 1 \"Level 1\""}},
-        {"40-ending", {"Loaded scene 40 \"Level 40\"", "\"99_Ending\"", "\"01_Start Screen\""}},
+        {"44-ending", {"Loaded scene 44 \"Level 44\"", "\"99_Ending\"", "\"01_Start Screen\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replay);
