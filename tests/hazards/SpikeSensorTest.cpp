@@ -64,13 +64,13 @@ TEST(SpikeSensor, KillsByTagAndAlwaysSounds) {
         EXPECT_EQ(sounds.Count("splash"), c.splash ? 1 : 0);
 
         std::string name = c.visitor["name"];
-        if (name == "Hero") EXPECT_TRUE(test.Find("Hero")->GetComponent<Player>()->died);
-        if (name == "Target") EXPECT_TRUE(test.Find("Target")->GetComponent<Target>()->died);
+        if (name == "Hero") { EXPECT_TRUE(test.Find("Hero")->GetComponent<Player>()->died); }
+        if (name == "Target") { EXPECT_TRUE(test.Find("Target")->GetComponent<Target>()->died); }
         if (name == "Enemy") {
             EXPECT_EQ(test.Find("Enemy"), nullptr);
             EXPECT_NE(test.Find("Enemy Die VFX"), nullptr) << "its death effect";
         }
-        if (name == "Block") EXPECT_EQ(test.Find("Block")->Position(), engine::Vec3(0, 1, 0)) << "a block rests on a spike";
+        if (name == "Block") { EXPECT_EQ(test.Find("Block")->Position(), engine::Vec3(0, 1, 0)) << "a block rests on a spike"; }
     }
 }
 

@@ -100,7 +100,7 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
     EXPECT_EQ(at["Ground 0,0"], std::make_pair(0, 0));
     EXPECT_EQ((*level)["override"][""]["LevelController"]["storyLevel"], true);
     for (auto& c : (*grid)["children"])
-        if (c["name"] == "Block 3,1") EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7);
+        if (c["name"] == "Block 3,1") { EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7); }
 }
 
 // Ground with ground above it shows its earth (the legend's "covered"

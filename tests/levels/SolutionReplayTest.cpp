@@ -72,7 +72,7 @@ TEST(SolutionReplay, LevelsWonByTouch) {
         Played p = Replay(c.replay);
         EXPECT_EQ(p.status, 0) << c.replay;
         EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << c.replay << ": this level and the next have the layer:\n" << p.out;
-        if (c.used) EXPECT_GE(p.Count(c.used), 1) << c.replay;
+        if (c.used) { EXPECT_GE(p.Count(c.used), 1) << c.replay; }
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << c.replay << ":\n" << p.out;
         EXPECT_EQ(p.Count("Loaded scene " + std::to_string(c.level + 1) + " "), 1) << c.replay;
     }
