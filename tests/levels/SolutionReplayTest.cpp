@@ -129,7 +129,7 @@ TEST(StoryReplay, TheIntroLeadsToLevelOneAndTheEndingBackToTheStart) {
         std::vector<std::string> inOrder;  // log lines, in this order
     } cases[] = {
         {"03_Intro", {"\"03_Intro\"", "Loaded scene 1 \"Level 1\""}},
-        {"44-ending", {"Loaded scene 44 \"Level 44\"", "\"99_Ending\"", "\"01_Start Screen\""}},
+        {"50-ending", {"Loaded scene 50 \"Level 50\"", "\"99_Ending\"", "\"01_Start Screen\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replay);

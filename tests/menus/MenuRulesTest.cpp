@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Input.h"
 #include "menus/BuiltLevels.h"
@@ -105,7 +106,8 @@ TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
         bool timesShown;
         const char* name;
         const char* time;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {-1, 1, false, false, "", ""},          // fresh install: level 1 only, no times
         {-1, 2, true, false, "", ""},
         {12, 12, false, true, "-", ""},         // beyond the table's rows
@@ -115,8 +117,10 @@ TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
         {3, 2, false, true, "Grace Hopper", "10s"},
         {3, 3, false, true, "", ""},            // a level without a record
         {50, 16, false, true, "-", ""},         // unlock-all: every built level
-        {50, menus::LastBuiltLevel() + 1, true, false, "", ""},  // not built yet
+        {50, menus::LastBuiltLevel(), false, true, "-", ""},
     };
+    // While the build list holds fewer levels than the selection has buttons.
+    if (menus::LastBuiltLevel() < 50) cases.push_back({50, menus::LastBuiltLevel() + 1, true, false, "", ""});
     for (const Case& c : cases) {
         SCOPED_TRACE("MaxLevel " + std::to_string(c.maxLevel) + ", level " + std::to_string(c.level));
         engine::Prefs().DeleteAll();
