@@ -174,12 +174,16 @@ std::string Replay::FrameLine(float deltaTime, const InputFrame& input) {
 }
 
 std::string Replay::FrameLine(float deltaTime, const InputFrame& input, float x, float y) {
+    return FormatFloat(deltaTime) + ' ' + input.ToLine() + PositionText(x, y) + "\n";
+}
+
+std::string Replay::PositionText(float x, float y) {
     auto fixed3 = [](float v) {
         char text[48];
         auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
         return std::string(text, r.ptr);
     };
-    return FormatFloat(deltaTime) + ' ' + input.ToLine() + " at=" + fixed3(x) + "," + fixed3(y) + "\n";
+    return " at=" + fixed3(x) + "," + fixed3(y);
 }
 
 std::string Replay::RulesLine(int rules) { return "rules " + std::to_string(rules) + "\n"; }

@@ -79,6 +79,8 @@ public:
     static std::string FrameLine(float deltaTime, const InputFrame& input);
     // The same line with the hero's position after the frame.
     static std::string FrameLine(float deltaTime, const InputFrame& input, float x, float y);
+    // " at=X,Y", 3 decimals: the end of such a frame line.
+    static std::string PositionText(float x, float y);
     static std::string RulesLine(int rules);
     static std::string ClockLine(const Clock& clock);
     static std::string WindowLine(int width, int height);
