@@ -19,12 +19,12 @@ std::map<int, std::string>& Memory() {
     return runs;
 }
 
-// The language and the preferences follow the same rule.
+// Like the language: a headless run keeps them in memory unless given --home.
 bool InMemory() {
     const engine::Runtime* runtime = engine::Runtime::Current();
     if (!runtime) return true;
     const engine::RuntimeOptions& o = runtime->Options();
-    return o.memoryPrefs || (o.headless && o.homeDir.empty()) || runtime->HomeDir().empty();
+    return (o.headless && o.homeDir.empty()) || runtime->HomeDir().empty();
 }
 
 // `message` names the file (and the position of a fault) first.
@@ -48,6 +48,11 @@ std::string RunStore::SceneHash(int levelID) {
     std::string text;
     if (file.empty() || !engine::ReadTextFile(engine::Assets::DataPath(file), text)) return {};
     return engine::Replay::ContentHash(text);
+}
+
+bool RunStore::Fits(const engine::Replay& run, int levelID) {
+    return run.rules == RULES_VERSION && !run.sceneHash.empty() && run.sceneHash == SceneHash(levelID) &&
+           run.scene == std::to_string(levelID);
 }
 
 void RunStore::Save(int levelID, const std::string& runText) {
@@ -89,8 +94,7 @@ std::optional<engine::Replay> RunStore::Load(int levelID) {
         }
         return std::nullopt;
     }
-    const std::string hash = SceneHash(levelID);
-    if (run.sceneHash != hash || run.rules != RULES_VERSION) {
+    if (!Fits(run, levelID)) {
         const std::string why = origin + ": recorded on another version of the level or of the rules (scene-hash " +
                                 (run.sceneHash.empty() ? std::string("none") : run.sceneHash) + ", rules " +
                                 std::to_string(run.rules) + ")";
