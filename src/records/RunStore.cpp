@@ -9,6 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "levels/RulesVersion.h"
+#include "records/RunRecording.h"
 
 using engine::Log;
 
@@ -76,10 +77,19 @@ std::optional<engine::Replay> RunStore::Load(int levelID) {
         text = it->second;
     } else {
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return std::nullopt;
-        if (!engine::ReadTextFile(path, text)) {
-            Log::Warning(path + ": cannot read the file; no ghost of the best run");
+        const auto size = std::filesystem::file_size(path, ec);
+        // No run the game writes comes near this; a bigger file is not one of them.
+        if (!ec && size > 2 * RunRecording::MAX_BYTES) {
+            PutAside(path, ".corrupt", path + ": " + std::to_string(size) + " bytes, too long for a run");
             return std::nullopt;
+        }
+        std::string error;
+        switch (engine::ReadRegularFile(path, text, error)) {
+            case engine::FileRead::Missing: return std::nullopt;
+            case engine::FileRead::Failed:
+                Log::Warning(path + ": " + error + "; no ghost of the best run");
+                return std::nullopt;
+            case engine::FileRead::Ok: break;
         }
     }
     const std::string origin = path.empty() ? "run of level " + std::to_string(levelID) : path;
