@@ -17,22 +17,16 @@
 
 #include "levels/RulesVersion.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // A shipped solution as a run: the rules line after its scene-hash.
 std::string SolutionRun(int level) {
-    std::string text = ReadFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
+    std::string text = ReadWholeFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
     const size_t hash = text.find("\nscene-hash ");
     const size_t after = text.find('\n', hash + 1);
     return text.insert(after + 1, "rules " + std::to_string(RULES_VERSION) + "\n");
@@ -140,7 +134,7 @@ TEST(RunVerifier, RefusesARunOfAChangedLevelFile) {
     fs::remove_all(data);
     fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
     const fs::path levelFile = data / "levels" / "05.level";
-    std::string text = ReadFile(levelFile);
+    std::string text = ReadWholeFile(levelFile);
     text += "\n";
     std::ofstream(levelFile, std::ios::binary | std::ios::trunc) << text;
 

@@ -18,21 +18,15 @@
 #include "records/Ghost.h"
 #include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"
+#include "support/ReadFile.h"
 #include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string Solution(const std::string& name) {
-    return ReadFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + name + ".replay");
+    return ReadWholeFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + name + ".replay");
 }
 
 // The frame lines of a replay (no header, no end line).
@@ -183,7 +177,7 @@ TEST(RunStore, KeepsOnlyRunsOfThisLevelFileAndRules) {
         EXPECT_EQ(fs::exists(home / "runs" / "5.run"), c.loaded);
         if (!c.aside.empty()) {
             EXPECT_TRUE(fs::exists(home / "runs" / c.aside)) << "kept aside, not deleted";
-            EXPECT_EQ(ReadFile(home / "runs" / c.aside), c.text);
+            EXPECT_EQ(ReadWholeFile(home / "runs" / c.aside), c.text);
             const auto& lines = engine::Log::Lines();
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [&](const std::string& l) { return l.find((home / "runs" / "5.run").string()) == 0; }),

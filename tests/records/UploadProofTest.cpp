@@ -3,11 +3,6 @@
 // made of it, whatever the server answers.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -23,6 +18,7 @@
 #include "records/GlobalBestTimeConnector.h"
 #include "records/MD5.h"
 #include "records/UploadStatus.h"
+#include "support/Loopback.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -34,23 +30,14 @@ const std::string SECRET = "proof secret";
 class AnsweringServer {
 public:
     AnsweringServer(int status, std::string body) : status(status), body(std::move(body)) {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(listener, 16) == 0 &&
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port = ntohs(address.sin_port);
         worker = std::thread([this] { Serve(); });
     }
     ~AnsweringServer() {
         stopping = true;
-        shutdown(listener, SHUT_RDWR);
-        close(listener);
+        listener.Close();
         worker.join();
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string Url() const { return listener.Url(); }
     // The body of the last request that carried `field`.
     std::string LastBodyWith(const std::string& field) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -62,7 +49,7 @@ public:
 private:
     void Serve() {
         while (!stopping) {
-            int client = accept(listener, nullptr, nullptr);
+            int client = accept(listener.socket, nullptr, nullptr);
             if (client < 0) return;
             std::string request;
             char buffer[65536];
@@ -90,7 +77,7 @@ private:
     }
     int status;
     std::string body;
-    int listener = -1, port = 0;
+    LoopbackListener listener;
     std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::vector<std::string> bodies;
