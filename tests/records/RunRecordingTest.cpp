@@ -15,9 +15,12 @@
 #include "levels/LevelController.h"
 #include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "engine/Renderer.h"
+#include "engine/Settings.h"
 #include "records/Ghost.h"
 #include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"
+#include "support/AnsweringServer.h"
 #include "support/ReadFile.h"
 #include "support/TestRuntime.h"
 
@@ -45,6 +48,7 @@ struct Played {
 
 struct GhostTrail {
     bool seen = false;
+    engine::Color tint;
     int frames = 0, off = 0;  // frames compared, and those where the ghost was elsewhere
 };
 
@@ -62,6 +66,7 @@ Played PlayAndKeepRun(const std::string& text, int level, std::function<void()> 
         auto* lc = test->scene().FindObjectOfType<LevelController>();
         if (Ghost* ghost = test->scene().FindObjectOfType<Ghost>(); ghost && trail && ghostRun && lc) {
             trail->seen = true;
+            trail->tint = ghost->Owner().GetComponent<engine::Sprite>()->color;
             const size_t k = lc->framesSinceLoad;
             if (k >= 1 && k <= ghostRun->frames.size() && ghostRun->frames[k - 1].hasPosition) {
                 ++trail->frames;
@@ -186,4 +191,49 @@ TEST(RunStore, KeepsOnlyRunsOfThisLevelFileAndRules) {
         }
     }
     fs::remove_all(home);
+}
+
+// The verified record's run comes from the server (once the find has
+// reported the record) and its ghost is tinted as the record's.
+TEST(RunRecording, TheRecordsGhostComesFromTheServer) {
+    RunStore::ClearMemory();
+    const std::string solution = Solution("5");
+    const Played first = PlayAndKeepRun(solution, 5);
+    engine::Replay record;
+    std::string error;
+    ASSERT_TRUE(engine::Replay::Parse(first.run, "run", record, error)) << error;
+    struct Case {
+        const char* what;
+        std::string runReply;
+        bool shown;
+    } cases[] = {
+        {"a verified run", first.run, true},
+        {"a run of another version of the level", [&] {
+             std::string other = first.run;
+             const size_t at = other.find("scene-hash ") + 11;
+             return other.replace(at, 16, "0123456789abcdef");
+         }(), false},
+        {"not a run", "garbage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnsweringServer server([&](const std::string& line) -> std::pair<int, std::string> {
+            if (line.rfind("GET /run/5 ", 0) == 0) return {200, c.runReply};
+            if (line.rfind("POST /zarvel/find_time.php", 0) == 0) return {200, "5,Ann,8.95"};
+            return {404, "no run"};
+        });
+        engine::Settings settings;
+        settings.server = server.Url();
+        settings.secret = "s";
+        engine::Settings::Replace(settings);
+        GhostTrail trail;
+        const Played played = PlayAndKeepRun(solution, 5, {}, &record, &trail);
+        engine::Settings::Replace({});
+        EXPECT_EQ(trail.seen, c.shown);
+        EXPECT_EQ(played.levelTime, first.levelTime);
+        if (!c.shown) continue;
+        EXPECT_EQ(trail.tint, Ghost::GLOBAL_TINT);
+        EXPECT_GT(trail.frames, 100);
+        EXPECT_EQ(trail.off, 0);
+    }
 }
