@@ -49,7 +49,7 @@ void LevelController::Update() {
     if (++framesSinceLoad == 1) SpawnGhosts();
     if (run.Recording()) {
         run.AddFrame(engine::CurrentTime().unscaledDeltaTime, engine::Input().Capture(), engine::Rendering().Width(),
-                     engine::Rendering().Height());
+                     engine::Rendering().Height(), engine::CurrentTime().focused);
         // The winning frame is the run's last.
         if (levelCompleted) run.Finish();
     }

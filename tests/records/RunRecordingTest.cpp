@@ -96,18 +96,37 @@ RunVerifier::Verdict Verify(const Played& p, int level) {
 
 TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
     // A recorded play up to the level's (re)load, then the level's own
-    // solution: after the level before, and after a death in the level itself.
+    // solution: after the level before, after a death in the level itself,
+    // and with the window losing the focus (which pauses the game) for a
+    // second of the level.
     struct Case {
         const char* before;
         int level;
-    } cases[] = {{"4", 5}, {"11", 12}, {"11-spike", 11}, {"6-crushed", 6}, {"12-enemy", 12}, {"1-restart", 1}};
+        int lostAt = -1, regainedAt = -1;  // frames of the level
+        const char* runSays = "";
+    } cases[] = {{"4", 5},
+                 {"11", 12},
+                 {"11-spike", 11},
+                 {"6-crushed", 6},
+                 {"12-enemy", 12},
+                 {"1-restart", 1},
+                 {"4", 5, 335, 355, "\nfocus 0\n"}};  // while the hero waits for the punched block
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before);
-        std::string session = Solution(c.before);
-        session.erase(session.rfind("end scene"));
-        session += FramesOf(Solution(std::to_string(c.level)));
+        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before + " lost focus at " + std::to_string(c.lostAt));
+        std::string before = Solution(c.before);
+        before.erase(before.rfind("end scene"));
+        std::string level = FramesOf(Solution(std::to_string(c.level)));
+        auto lineStart = [](const std::string& text, int frame) {
+            size_t at = 0;
+            for (int i = 0; i < frame; ++i) at = text.find('\n', at) + 1;
+            return at;
+        };
+        if (c.regainedAt >= 0) level.insert(lineStart(level, c.regainedAt), "focus 1\n");
+        if (c.lostAt >= 0) level.insert(lineStart(level, c.lostAt), "focus 0\n");
+        std::string session = before + level;
         const Played p = PlayAndKeepRun(session, c.level);
         ASSERT_FALSE(p.run.empty()) << "the level was won";
+        EXPECT_NE(p.run.find(c.runSays), std::string::npos) << "the run keeps the focus";
         engine::Replay parsed;
         std::string error;
         ASSERT_TRUE(engine::Replay::Parse(p.run, "run", parsed, error)) << error;
