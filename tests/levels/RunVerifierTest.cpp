@@ -16,6 +16,7 @@
 #include <string>
 
 #include "levels/RulesVersion.h"
+#include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
@@ -146,4 +147,19 @@ TEST(RunVerifier, RefusesARunOfAChangedLevelFile) {
     RunResult other = Verify(SolutionRun(4), "--level 4 --time " + SolutionTime(4) + " --data " + data.string());
     EXPECT_EQ(other.status, 0) << other.out;
     fs::remove_all(data);
+}
+
+// Every shipped solution is a run of its level: what it plays is what the
+// verifier proves, for each level found in data/replays/.
+TEST(RunVerifier, EveryShippedSolutionIsARunOfItsLevel) {
+    for (int level = 1; fs::exists(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay"); ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        RunVerifier::Request request{SolutionRun(level), level, "0", BLOCKFALL_DATA_DIR, BLOCKFALL_ASSETS_DIR};
+        // The refusal of a claim of 0 s names the time it played.
+        const RunVerifier::Verdict played = RunVerifier::Verify(request);
+        ASSERT_EQ(played.code, "wrong-time") << played.Line();
+        request.time = played.detail.substr(played.detail.rfind(' ') + 1);
+        const RunVerifier::Verdict proven = RunVerifier::Verify(request);
+        EXPECT_TRUE(proven.verified) << proven.Line();
+    }
 }
