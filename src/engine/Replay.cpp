@@ -103,6 +103,15 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             r.clock = c;
             continue;
         }
+        if (auto rest = After(line, "before")) {
+            if (!r.frames.empty() || r.before) return fail("the before line belongs before the first frame, once");
+            InputFrame held;
+            std::string problem;
+            if (!InputFrame::FromLine(*rest, held, problem))
+                return fail("bad before line" + (problem.empty() ? std::string() : ": " + problem));
+            r.before = std::move(held);
+            continue;
+        }
         if (Trim(line) == "unfocused") {
             if (!r.frames.empty()) return fail("\"unfocused\" belongs before the first frame");
             r.unfocused = true;
@@ -215,6 +224,8 @@ std::string Replay::ClockLine(const Clock& c) {
 std::string Replay::WindowLine(int width, int height) {
     return "window " + std::to_string(width) + " " + std::to_string(height) + "\n";
 }
+
+std::string Replay::BeforeLine(const InputFrame& input) { return "before " + input.ToLine() + "\n"; }
 
 std::string Replay::FocusLine(bool focused) { return focused ? "focus 1\n" : "focus 0\n"; }
 

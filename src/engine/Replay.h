@@ -11,6 +11,8 @@
 //                                 recorded it (runs carry it; see RulesVersion.h)
 //   touch                         (optional) the run had the touch controls on
 //   unfocused                     (optional) the window was out of focus at the start
+//   before h=1 v=0 b=Cancel ...   optional: the input of the frame before the first
+//                                 (a button released in the first frame is a release)
 //   clock 12.5 13 12.48 0.0033    optional: the clocks when the first scene was
 //                                 loaded (scaled, unscaled and physics seconds,
 //                                 and the physics step's carried remainder), for
@@ -70,6 +72,7 @@ public:
     int rules = -1;         // -1: no rules line
     bool touch = false;  // the touch layer changes the scenes, so a replay names it
     bool unfocused = false;  // the run began without the focus (no focus change then)
+    std::optional<InputFrame> before;  // the input of the frame before the first
     std::optional<Clock> clock;
     std::vector<Frame> frames;
     std::optional<Ending> ending;
@@ -90,6 +93,7 @@ public:
     static std::string ClockLine(const Clock& clock);
     static std::string WindowLine(int width, int height);
     static std::string FocusLine(bool focused);
+    static std::string BeforeLine(const InputFrame& input);
     static std::string EndingLine(const Ending& ending);
 
     // 16 lowercase hex digits of the 64-bit FNV-1a hash of `text`'s bytes:

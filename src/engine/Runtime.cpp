@@ -164,6 +164,8 @@ bool Runtime::Start() {
     }
     // A state to begin in, not a change: nothing hears of it.
     if (replay && replay->unfocused) time.focused = false;
+    // The first frame's "previous" input, so its presses and releases are the recorded ones.
+    if (replay && replay->before) input->Inject(*replay->before);
     if (!options.recordPath.empty()) {
         recordOut.open(options.recordPath);
         if (!recordOut) {

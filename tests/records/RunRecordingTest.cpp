@@ -97,20 +97,22 @@ RunVerifier::Verdict Verify(const Played& p, int level) {
 TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
     // A recorded play up to the level's (re)load, then the level's own
     // solution: after the level before, after a death in the level itself,
-    // and with the window losing the focus (which pauses the game) for a
-    // second of the level.
+    // with the window losing the focus (which pauses the game) for a moment,
+    // and with pause released in the first frame (held through the load).
     struct Case {
         const char* before;
         int level;
         int lostAt = -1, regainedAt = -1;  // frames of the level
         const char* runSays = "";
+        bool cancelHeldAtLoad = false;  // released in the level's first frame: the pause opens
     } cases[] = {{"4", 5},
                  {"11", 12},
                  {"11-spike", 11},
                  {"6-crushed", 6},
                  {"12-enemy", 12},
                  {"1-restart", 1},
-                 {"4", 5, 335, 355, "\nfocus 0\n"}};  // while the hero waits for the punched block
+                 {"4", 5, 335, 355, "\nfocus 0\n"},  // while the hero waits for the punched block
+                 {"4", 5, -1, -1, "\nbefore ", true}};  // and closed again in the fourth
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before + " lost focus at " + std::to_string(c.lostAt));
         std::string before = Solution(c.before);
@@ -123,6 +125,15 @@ TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
         };
         if (c.regainedAt >= 0) level.insert(lineStart(level, c.regainedAt), "focus 1\n");
         if (c.lostAt >= 0) level.insert(lineStart(level, c.lostAt), "focus 0\n");
+        if (c.cancelHeldAtLoad) {
+            // Held over the load (the recording's last frames), pressed again in the level's fourth frame.
+            size_t at = before.size();
+            for (int i = 0; i < 200; ++i) {
+                at = before.rfind("\n0.0", at - 1);
+                before.insert(before.find(" m=", at), " b=Cancel");
+            }
+            level.insert(level.find(" m=", lineStart(level, 3)), " b=Cancel");
+        }
         std::string session = before + level;
         const Played p = PlayAndKeepRun(session, c.level);
         ASSERT_FALSE(p.run.empty()) << "the level was won";
