@@ -2,7 +2,7 @@
 // it acknowledged is in the database afterwards.
 #include "GameRequests.h"
 #include "SqliteRecordStore.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Http.h"
 
