@@ -16,7 +16,7 @@ void OptionsCanvas::OnEnable() {
         for (engine::Button* b : {buttonOK.Get(), buttonEN.Get(), buttonDE.Get(), buttonFR.Get(), buttonUA.Get(), buttonRU.Get()})
             if (b)
                 if (auto* controller = b->Owner().GetComponent<ButtonController>()) controller->ActivateSelectColor();
-        for (engine::Toggle* t : {toggleMusic.Get(), toggleSFX.Get(), toggleHighlight.Get()})
+        for (engine::Toggle* t : {toggleMusic.Get(), toggleSFX.Get(), toggleHighlight.Get(), toggleGhosts.Get()})
             if (t) ChangeSelectColorToggle(*t);
         if (inputFieldName) ChangeSelectColorInput(*inputFieldName);
     }

@@ -4,7 +4,7 @@
 // storing anything (music is stored as it is switched).
 //
 // Data keys: "inputFieldName", "toggleMusic", "toggleSFX",
-// "toggleHighlight", "buttonOK", "buttonEN", "buttonDE", "buttonFR",
+// "toggleHighlight", "toggleGhosts", "buttonOK", "buttonEN", "buttonDE", "buttonFR",
 // "buttonUA", "buttonRU", "selectColor".
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
@@ -21,11 +21,11 @@ class OptionsCanvas : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(OptionsCanvas)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(inputFieldName, toggleMusic, toggleSFX, toggleHighlight, buttonOK, buttonEN, buttonDE,
-                  buttonFR, buttonUA, buttonRU, selectColor)
+    ENGINE_FIELDS(inputFieldName, toggleMusic, toggleSFX, toggleHighlight, toggleGhosts, buttonOK, buttonEN,
+                  buttonDE, buttonFR, buttonUA, buttonRU, selectColor)
 
     engine::Ref<engine::InputField> inputFieldName;
-    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight;
+    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight, toggleGhosts;
     engine::Ref<engine::Button> buttonOK, buttonEN, buttonDE, buttonFR, buttonUA, buttonRU;
     engine::Color selectColor{0, 1, 0.88f, 1};
 

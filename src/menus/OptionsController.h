@@ -1,11 +1,11 @@
 #pragma once
-// The options screen's values: the player's name and the music, sound and
-// highlighting switches between the preference store and the controls, and
+// The options screen's values: the player's name and the music, sound,
+// highlighting and ghost switches between the preference store and the controls, and
 // the five interface languages. Music is stored the moment it is switched
 // (the music players read it every frame); the rest only on OK.
 //
 // Data keys: "inputFieldName" (input field), "toggleMusic", "toggleSFX",
-// "toggleHighlight" (toggles), "buttonOK" (button).
+// "toggleHighlight", "toggleGhosts" (toggles), "buttonOK" (button).
 #include <string>
 #include <string_view>
 
@@ -22,11 +22,11 @@ class OptionsController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(OptionsController)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(inputFieldName, toggleMusic, toggleSFX, toggleHighlight, buttonOK)
+    ENGINE_FIELDS(inputFieldName, toggleMusic, toggleSFX, toggleHighlight, toggleGhosts, buttonOK)
 
     std::string playerName;
     engine::Ref<engine::InputField> inputFieldName;
-    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight;
+    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight, toggleGhosts;
     engine::Ref<engine::Button> buttonOK;
 
     void Update() override;

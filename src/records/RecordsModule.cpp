@@ -1,11 +1,13 @@
 #include "GameModules.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/UiEvent.h"
+#include "records/Ghost.h"
 #include "records/GlobalTimeSlider.h"
 #include "records/PanelEnterName.h"
 #include "records/PanelController.h"
 #include "records/PersonalTimeSlider.h"
 #include "records/RecordPanel.h"
+#include "records/UploadStatus.h"
 
 void RegisterRecordsModule() {
     using engine::Operations;
@@ -14,6 +16,8 @@ void RegisterRecordsModule() {
     engine::ComponentRegistry::Add<PanelController>();
     engine::ComponentRegistry::Add<RecordPanel>();
     engine::ComponentRegistry::Add<PanelEnterName>();
+    engine::ComponentRegistry::Add<UploadStatus>();
+    engine::ComponentRegistry::Add<Ghost>();
     // What the panels' buttons may call from scene data.
     Operations::Add<GlobalTimeSlider>("EnterScene", &GlobalTimeSlider::EnterScene);
     Operations::Add<PanelController>("ShowPausePanel", &PanelController::ShowPausePanel);
