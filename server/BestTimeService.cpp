@@ -4,6 +4,7 @@
 #include "PlayerName.h"
 #include "RecordPage.h"
 #include "ReplyText.h"
+#include "RunField.h"
 #include "TimeText.h"
 
 #include "engine/UrlText.h"
@@ -22,6 +23,14 @@ BestTimeService::Reply Refuse(int status, std::string note)
     reply.status = status;
     reply.body = ReplyText::FAILED;
     reply.note = std::move(note);
+    return reply;
+}
+
+// A refusal the game reads: "refused: CODE".
+BestTimeService::Reply RefuseRecord(int status, const std::string& code, std::string note)
+{
+    BestTimeService::Reply reply = Refuse(status, std::move(note));
+    reply.body = ReplyText::Refused(code);
     return reply;
 }
 
@@ -63,16 +72,27 @@ void BestTimeService::Stop()
     workers.join();
 }
 
+void BestTimeService::UseVerifier(RunVerifier* verifier, bool requireRun)
+{
+    this->verifier = verifier;
+    this->requireRun = requireRun;
+}
+
 void BestTimeService::Handle(const Request& request, Done done)
 {
     const std::string_view target(request.target);
     const std::string_view path = target.substr(0, target.find('?'));
-    if (path == "/") {
+    const bool page = path == "/";
+    const bool run = path.rfind(RUN_PATH, 0) == 0;
+    const bool verified = path == VERIFIED_PATH;
+    if (page || run || verified) {
         if (request.method != "GET") {
             Reply reply = Refuse(405, "method not allowed");
             reply.allow = "GET";
             return done(std::move(reply));
         }
+        if (run) return ServeRun(path.substr(std::string_view(RUN_PATH).size()), std::move(done));
+        if (verified) return ServeVerified(std::move(done));
         return Page(std::move(done));
     }
     const bool find = path == FIND_PATH;
@@ -118,7 +138,9 @@ void BestTimeService::Submit(const FormFields& form, Done done)
     if (!secret.Signs(*namePost + *timePost, *hashPost)) return done(Refuse(403, "digest mismatch"));
     const auto level = ParseLevel(*levelPost, maxLevel);
     if (!level) return done(Refuse(400, "bad level"));
-    const auto time = TimeText::Parse(*timePost);
+    // Only the game's own text: a name and a time cannot be shifted into
+    // each other under one digest (the digest has no separator).
+    const auto time = TimeText::ParseWire(*timePost);
     if (!time) return done(Refuse(400, "bad time"));
     auto name = engine::UrlUnescapeStrict(*namePost);
     if (!name) return done(Refuse(400, "name is not escaped properly"));
@@ -126,10 +148,78 @@ void BestTimeService::Submit(const FormFields& form, Done done)
     if (!PlayerName::IsValid(*name, reason)) return done(Refuse(400, reason));
 
     Record record{*level, std::move(*name), *time};
-    Run(false, [this, record = std::move(record)] {
+    const std::string* runPost = form.Get(RunField::FIELD);
+    if (!runPost) {
+        if (requireRun) return done(RefuseRecord(403, "run-required", "no run"));
+        return Store(std::move(record), ReplyText::STORED, std::move(done));
+    }
+    const std::string* runHashPost = form.Get(RunField::HASH_FIELD);
+    if (!runHashPost
+        || !secret.Signs(RunField::SignedText(*levelPost, *namePost, *timePost, *runPost), *runHashPost)) {
+        return done(RefuseRecord(400, "bad-run", "run digest mismatch"));
+    }
+    auto run = RunField::Decode(*runPost);
+    if (!run) return done(RefuseRecord(400, "bad-run", "run does not decode"));
+    if (!verifier) return done(Refuse(500, "no verifier"));
+
+    record.verified = true;
+    record.run = std::make_shared<const std::string>(std::move(run->compressed));
+    // done is only moved from once the run is queued.
+    auto answer = std::make_shared<Done>(std::move(done));
+    const bool queued = verifier->Queue(*level, *timePost, std::move(run->text),
+        [this, record = std::move(record), answer](RunVerifier::Verdict verdict) mutable {
+            switch (verdict.outcome) {
+            case RunVerifier::Outcome::Verified:
+                return Store(std::move(record), ReplyText::VERIFIED, std::move(*answer));
+            case RunVerifier::Outcome::Refused:
+                return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
+            case RunVerifier::Outcome::Failed:
+                return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
+            }
+        });
+    if (queued) return;
+    // Past the bounded queue a run is refused at once, never left waiting.
+    Reply busy = Refuse(503, "verification queue full");
+    busy.body = ReplyText::BUSY;
+    (*answer)(std::move(busy));
+}
+
+void BestTimeService::Store(Record record, const char* storedText, Done done)
+{
+    Run(false, [this, record = std::move(record), storedText] {
         const bool stored = store.Submit(record) == RecordStore::SubmitResult::Stored;
-        return Text(stored ? ReplyText::STORED : ReplyText::KEPT);
+        return Text(stored ? storedText : ReplyText::KEPT);
     }, std::move(done));
+}
+
+void BestTimeService::ServeRun(std::string_view levelText, Done done)
+{
+    const auto level = ParseLevel(levelText, maxLevel);
+    if (!level) {
+        Reply reply = Refuse(404, "no such level");
+        reply.body = ReplyText::NO_RUN;
+        return done(std::move(reply));
+    }
+    Run(store.AnswersFromMemory(), [this, level = *level] {
+        const auto compressed = store.FindRun(level);
+        if (!compressed) {
+            Reply reply = Refuse(404, "no verified record");
+            reply.body = ReplyText::NO_RUN;
+            return reply;
+        }
+        auto text = RunField::Inflate(*compressed);
+        if (!text) {
+            log.Message("stored run of level " + std::to_string(level) + " does not inflate");
+            return Refuse(500, "stored run unreadable");
+        }
+        return Text(std::move(*text));
+    }, std::move(done));
+}
+
+void BestTimeService::ServeVerified(Done done)
+{
+    Run(store.AnswersFromMemory(), [this] { return Text(ReplyText::VerifiedLevels(store.Records(maxLevel))); },
+        std::move(done));
 }
 
 void BestTimeService::Table(const FormFields& form, Done done)

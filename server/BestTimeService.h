@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordStore.h"
+#include "RunVerifier.h"
 #include "ServerLog.h"
 #include "SharedSecret.h"
 
@@ -19,6 +20,8 @@ public:
     static constexpr const char* ADD_PATH = "/zarvel/add_time.php";
     static constexpr const char* REPLACE_PATH = "/zarvel/replace_time.php";
     static constexpr const char* READ_PATH = "/zarvel/read_time.php";
+    static constexpr const char* RUN_PATH = "/run/"; // followed by the level
+    static constexpr const char* VERIFIED_PATH = "/verified";
 
     struct Request {
         std::string method;
@@ -43,6 +46,11 @@ public:
     BestTimeService(const BestTimeService&) = delete;
     BestTimeService& operator=(const BestTimeService&) = delete;
 
+    // Submitted runs go to verifier (null: a run is answered "error");
+    // with requireRun a record without a run is refused. Call before
+    // serving.
+    void UseVerifier(RunVerifier* verifier, bool requireRun);
+
     // Calls done exactly once: on this thread when the answer needs no
     // blocking work, else later on a worker thread.
     void Handle(const Request& request, Done done);
@@ -59,11 +67,18 @@ private:
     void Submit(const FormFields& form, Done done);
     void Table(const FormFields& form, Done done);
     void Page(Done done);
+    void ServeRun(std::string_view levelText, Done done);
+    void ServeVerified(Done done);
+    // Stores record and answers storedText, or "kept" when it did not beat
+    // the record.
+    void Store(Record record, const char* storedText, Done done);
 
     RecordStore& store;
     SharedSecret secret;
     int maxLevel;
     const ServerLog& log;
+    RunVerifier* verifier = nullptr;
+    bool requireRun = false;
     boost::asio::thread_pool workers;
 };
 

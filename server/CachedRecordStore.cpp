@@ -29,6 +29,14 @@ std::vector<Record> CachedRecordStore::Records(int maxLevel)
     return inOrder;
 }
 
+std::shared_ptr<const std::string> CachedRecordStore::FindRun(int level)
+{
+    std::shared_lock lock(mutex);
+    const auto found = records.find(level);
+    if (found == records.end() || !found->second.verified) return nullptr;
+    return found->second.run;
+}
+
 RecordStore::SubmitResult CachedRecordStore::Submit(const Record& record)
 {
     const SubmitResult result = store->Submit(record);

@@ -29,6 +29,19 @@ void HttpSession::Read()
     parser->body_limit(MAX_BODY_BYTES);
     parser->header_limit(MAX_HEADER_BYTES);
     stream.expires_after(IDLE_TIMEOUT);
+    http::async_read_header(stream, buffer, *parser,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnHeader(error); });
+}
+
+void HttpSession::OnHeader(beast::error_code error)
+{
+    if (error) return OnRead(error);
+    // Only the two paths that take a run may send a large body.
+    const std::string_view target(parser->get().target().data(), parser->get().target().size());
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (path == BestTimeService::ADD_PATH || path == BestTimeService::REPLACE_PATH) {
+        parser->body_limit(MAX_RUN_BODY_BYTES);
+    }
     http::async_read(stream, buffer, *parser,
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BestTimeService.h"
+#include "RunField.h"
 #include "ServerLog.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -19,8 +20,11 @@ namespace blockfall::server {
 // operation on it is pending.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    // Bodies of the game's forms are a few hundred bytes.
+    // Bodies of the game's forms are a few hundred bytes...
     static constexpr std::size_t MAX_BODY_BYTES = 8 * 1024;
+    // ...except an add or a replace with a run: its base64 field, each
+    // character escaped at worst, and the other fields.
+    static constexpr std::size_t MAX_RUN_BODY_BYTES = 3 * RunField::MAX_FIELD_BYTES + MAX_BODY_BYTES;
     static constexpr std::size_t MAX_HEADER_BYTES = 8 * 1024;
     // An idle keep-alive connection, or a request that trickles in, is
     // closed after this long.
@@ -32,6 +36,7 @@ public:
 
 private:
     void Read();
+    void OnHeader(boost::beast::error_code error);
     void OnRead(boost::beast::error_code error);
     void Answer(BestTimeService::Reply reply);
     void OnWritten(boost::beast::error_code error);

@@ -43,9 +43,14 @@ public:
     // Records of levels 1..maxLevel in level order.
     virtual std::vector<Record> Records(int maxLevel) = 0;
 
+    // The compressed run of the level's record when that record is
+    // verified; null otherwise.
+    virtual std::shared_ptr<const std::string> FindRun(int level) = 0;
+
     // Compare and store in one step, so parallel writers, even in other
-    // processes, can never replace a better time with a worse one. Durable
-    // when it returns.
+    // processes, can never replace a better time with a worse one. A stored
+    // record takes its verified mark and run along (a plain one clears
+    // them). Durable when it returns.
     virtual SubmitResult Submit(const Record& record) = 0;
 
     // True when no other process can write this store while it is open, so

@@ -34,6 +34,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
             options.help = true;
             continue;
         }
+        if (flag == "--require-run" && !value) {
+            options.requireRun = true;
+            continue;
+        }
         if (flag.rfind("--", 0) != 0) {
             error = "unexpected argument " + flag;
             return std::nullopt;
@@ -61,6 +65,20 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
             good = ReadNumber(*value, 1, 1'000'000, options.maxLevel);
         } else if (flag == "--threads") {
             good = ReadNumber(*value, 1u, 1024u, options.threads);
+        } else if (flag == "--verifier") {
+            options.verifier = *value;
+            good = !value->empty();
+        } else if (flag == "--data") {
+            options.dataDirectory = *value;
+            good = !value->empty();
+        } else if (flag == "--verify-workers") {
+            good = ReadNumber(*value, 1u, 1024u, options.verifyWorkers);
+        } else if (flag == "--verify-queue") {
+            good = ReadNumber(*value, 0u, 1'000'000u, options.verifyQueue);
+        } else if (flag == "--verify-timeout") {
+            good = ReadNumber(*value, 1u, 3600u, options.verifySeconds);
+        } else if (flag == "--verify-memory") {
+            good = ReadNumber(*value, 0u, 1'048'576u, options.verifyMemoryMiB);
         } else {
             error = "unknown option " + flag;
             return std::nullopt;

@@ -23,6 +23,7 @@ public:
 
     std::optional<Record> Find(int level) override;
     std::vector<Record> Records(int maxLevel) override;
+    std::shared_ptr<const std::string> FindRun(int level) override;
     SubmitResult Submit(const Record& record) override;
     bool IsSoleWriter() const override { return true; }
 
@@ -35,6 +36,7 @@ private:
     std::mutex mutex; // One connection; SQLite serialises writers anyway.
     sqlite3* database = nullptr;
     sqlite3_stmt* findStatement = nullptr;
+    sqlite3_stmt* runStatement = nullptr;
     sqlite3_stmt* recordsStatement = nullptr;
     sqlite3_stmt* submitStatement = nullptr;
 };

@@ -34,6 +34,24 @@ std::optional<float> TimeText::Parse(std::string_view text)
     return value;
 }
 
+std::optional<float> TimeText::ParseWire(std::string_view text)
+{
+    const auto value = Parse(text);
+    if (!value || WireText(*value) != text) return std::nullopt;
+    return value;
+}
+
+std::string TimeText::WireText(float seconds)
+{
+    char text[MAX_TIME_TEXT];
+    const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::general, MAX_SIGNIFICANT_DIGITS);
+    std::string out(text, result.ptr);
+    for (char& c : out) {
+        if (c == 'e') c = 'E';
+    }
+    return out;
+}
+
 std::string TimeText::Format(float seconds)
 {
     if (!std::isfinite(seconds)) return "0";

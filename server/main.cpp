@@ -2,6 +2,7 @@
 #include "BestTimeService.h"
 #include "HttpServer.h"
 #include "RecordStore.h"
+#include "RunVerifier.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "SharedSecret.h"
@@ -12,11 +13,34 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace blockfall::server;
+
+namespace {
+
+RunVerifier::Options VerifierOptions(const ServerOptions& options)
+{
+    RunVerifier::Options verify;
+    verify.program = options.verifier;
+    if (verify.program.empty()) {
+        std::error_code error;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        verify.program = (error ? std::filesystem::path(".") : self.parent_path()) / "blockfall-verify";
+    }
+    verify.dataDirectory = options.dataDirectory;
+    verify.workers = options.verifyWorkers != 0 ? options.verifyWorkers
+                                                : std::max(1u, std::thread::hardware_concurrency() / 2);
+    verify.maxQueued = options.verifyQueue;
+    verify.timeout = std::chrono::seconds(options.verifySeconds);
+    verify.memoryBytes = std::size_t {options.verifyMemoryMiB} << 20;
+    return verify;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,17 +77,22 @@ int main(int argc, char** argv)
         // it gets as many workers (and connections) as there are loops.
         const unsigned workers = shared ? std::max(4u, threads) : 2;
         auto store = RecordStore::Open(options->database, workers);
+        RunVerifier verifier(VerifierOptions(*options), log);
         BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log);
+        service.UseVerifier(&verifier, options->requireRun);
         HttpServer server(service, log, options->bind, options->port, threads);
         server.Start();
         log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", "
             + (shared ? std::string("PostgreSQL store") : "SQLite store " + options->database) + ", "
-            + std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel));
+            + std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel) + ", "
+            + std::to_string(verifier.Settings().workers) + " verify workers"
+            + (options->requireRun ? ", runs required" : ""));
 
         int received = 0;
         sigwait(&stopSignals, &received);
         log.Message("blockfall-server stopping");
         server.Stop();
+        verifier.Stop(); // Its verdicts write through the service.
         service.Stop(); // Writes under way finish and are durable.
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "blockfall-server: %s\n", failure.what());

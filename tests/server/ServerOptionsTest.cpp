@@ -24,7 +24,9 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_EQ(defaults->secretFile, "");
 
     const auto given = ServerOptions::Parse({"--port", "0", "--bind=::1", "--db", "postgresql://u:pw@h/db",
-        "--secret-file", "/etc/bf/secret", "--max-level=120", "--threads", "3"}, error);
+        "--secret-file", "/etc/bf/secret", "--max-level=120", "--threads", "3", "--verifier", "/opt/bf/verify",
+        "--data=/opt/bf/data", "--verify-workers", "2", "--verify-queue", "0", "--verify-timeout=5",
+        "--verify-memory", "0", "--require-run"}, error);
     ASSERT_TRUE(given.has_value()) << error;
     EXPECT_EQ(given->port, 0);
     EXPECT_EQ(given->bind, "::1");
@@ -32,13 +34,22 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_EQ(given->secretFile, "/etc/bf/secret");
     EXPECT_EQ(given->maxLevel, 120);
     EXPECT_EQ(given->threads, 3u);
+    EXPECT_EQ(given->verifier, "/opt/bf/verify");
+    EXPECT_EQ(given->dataDirectory, "/opt/bf/data");
+    EXPECT_EQ(given->verifyWorkers, 2u);
+    EXPECT_EQ(given->verifyQueue, 0u);
+    EXPECT_EQ(given->verifySeconds, 5u);
+    EXPECT_EQ(given->verifyMemoryMiB, 0u);
+    EXPECT_TRUE(given->requireRun);
+    EXPECT_FALSE(defaults->requireRun);
 }
 
 TEST(ServerOptionsTest, BadCommandLinesAreRefused)
 {
     const std::vector<std::string> cases[] = {
         {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--max-level", "0"}, {"--max-level"},
-        {"--threads", "0"}, {"--db="}, {"--verbose"}, {"extra"},
+        {"--threads", "0"}, {"--db="}, {"--verbose"}, {"extra"}, {"--verify-workers", "0"},
+        {"--verify-timeout", "0"}, {"--verifier="}, {"--require-run=yes"},
     };
     for (const auto& arguments : cases) {
         std::string error;
