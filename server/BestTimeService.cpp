@@ -72,7 +72,7 @@ void BestTimeService::Stop()
     workers.join();
 }
 
-void BestTimeService::UseVerifier(RunVerifier* verifier, bool requireRun)
+void BestTimeService::UseVerifier(VerificationPool* verifier, bool requireRun)
 {
     this->verifier = verifier;
     this->requireRun = requireRun;
@@ -167,13 +167,13 @@ void BestTimeService::Submit(const FormFields& form, Done done)
     // done is only moved from once the run is queued.
     auto answer = std::make_shared<Done>(std::move(done));
     const bool queued = verifier->Queue(*level, *timePost, std::move(run->text),
-        [this, record = std::move(record), answer](RunVerifier::Verdict verdict) mutable {
+        [this, record = std::move(record), answer](VerificationPool::Verdict verdict) mutable {
             switch (verdict.outcome) {
-            case RunVerifier::Outcome::Verified:
+            case VerificationPool::Outcome::Verified:
                 return Store(std::move(record), ReplyText::VERIFIED, std::move(*answer));
-            case RunVerifier::Outcome::Refused:
+            case VerificationPool::Outcome::Refused:
                 return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
-            case RunVerifier::Outcome::Failed:
+            case VerificationPool::Outcome::Failed:
                 return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
             }
         });

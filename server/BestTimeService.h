@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RecordStore.h"
-#include "RunVerifier.h"
+#include "VerificationPool.h"
 #include "ServerLog.h"
 #include "SharedSecret.h"
 
@@ -49,7 +49,7 @@ public:
     // Submitted runs go to verifier (null: a run is answered "error");
     // with requireRun a record without a run is refused. Call before
     // serving.
-    void UseVerifier(RunVerifier* verifier, bool requireRun);
+    void UseVerifier(VerificationPool* verifier, bool requireRun);
 
     // Calls done exactly once: on this thread when the answer needs no
     // blocking work, else later on a worker thread.
@@ -77,7 +77,7 @@ private:
     SharedSecret secret;
     int maxLevel;
     const ServerLog& log;
-    RunVerifier* verifier = nullptr;
+    VerificationPool* verifier = nullptr;
     bool requireRun = false;
     boost::asio::thread_pool workers;
 };

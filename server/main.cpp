@@ -2,7 +2,7 @@
 #include "BestTimeService.h"
 #include "HttpServer.h"
 #include "RecordStore.h"
-#include "RunVerifier.h"
+#include "VerificationPool.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "SharedSecret.h"
@@ -22,9 +22,9 @@ using namespace blockfall::server;
 
 namespace {
 
-RunVerifier::Options VerifierOptions(const ServerOptions& options)
+VerificationPool::Options VerifierOptions(const ServerOptions& options)
 {
-    RunVerifier::Options verify;
+    VerificationPool::Options verify;
     verify.program = options.verifier;
     if (verify.program.empty()) {
         std::error_code error;
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         // it gets as many workers (and connections) as there are loops.
         const unsigned workers = shared ? std::max(4u, threads) : 2;
         auto store = RecordStore::Open(options->database, workers);
-        RunVerifier verifier(VerifierOptions(*options), log);
+        VerificationPool verifier(VerifierOptions(*options), log);
         BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log);
         service.UseVerifier(&verifier, options->requireRun);
         HttpServer server(service, log, options->bind, options->port, threads);

@@ -7,7 +7,7 @@
 #include "GameRequests.h"
 #include "HttpServer.h"
 #include "RunField.h"
-#include "RunVerifier.h"
+#include "VerificationPool.h"
 #include "SqliteRecordStore.h"
 #include "TempDirectory.h"
 
@@ -64,9 +64,9 @@ std::string WriteFakeVerifier(const TempDirectory& directory)
     return path;
 }
 
-RunVerifier::Options FakeOptions(const std::string& program)
+VerificationPool::Options FakeOptions(const std::string& program)
 {
-    RunVerifier::Options options;
+    VerificationPool::Options options;
     options.program = program;
     options.workers = 4;
     options.maxQueued = 16;
@@ -74,19 +74,19 @@ RunVerifier::Options FakeOptions(const std::string& program)
     return options;
 }
 
-RunVerifier::Verdict VerifyNow(RunVerifier& verifier, int level, const std::string& time, const std::string& run)
+VerificationPool::Verdict VerifyNow(VerificationPool& verifier, int level, const std::string& time, const std::string& run)
 {
-    auto verdict = std::make_shared<std::promise<RunVerifier::Verdict>>();
-    EXPECT_TRUE(verifier.Queue(level, time, run, [verdict](RunVerifier::Verdict v) { verdict->set_value(std::move(v)); }));
+    auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+    EXPECT_TRUE(verifier.Queue(level, time, run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
     return verdict->get_future().get();
 }
 
-TEST(RunVerifierTest, VerdictComesFromTheVerifiersLineAndExitStatus)
+TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus)
 {
     TempDirectory directory;
     ServerLog log {-1};
-    RunVerifier verifier(FakeOptions(WriteFakeVerifier(directory)), log);
-    using Outcome = RunVerifier::Outcome;
+    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    using Outcome = VerificationPool::Outcome;
     const struct {
         const char* what;
         int level;
@@ -107,59 +107,59 @@ TEST(RunVerifierTest, VerdictComesFromTheVerifiersLineAndExitStatus)
         {"floods its output", 3, "3.5", "run", Outcome::Failed, ""},
         {"internal error", 3, "1.5", "run", Outcome::Failed, ""},
     };
-    std::vector<std::future<RunVerifier::Verdict>> verdicts;
+    std::vector<std::future<VerificationPool::Verdict>> verdicts;
     for (const auto& c : cases) {
-        auto verdict = std::make_shared<std::promise<RunVerifier::Verdict>>();
+        auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
         verdicts.push_back(verdict->get_future());
-        ASSERT_TRUE(verifier.Queue(c.level, c.time, c.run, [verdict](RunVerifier::Verdict v) { verdict->set_value(std::move(v)); }));
+        ASSERT_TRUE(verifier.Queue(c.level, c.time, c.run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const RunVerifier::Verdict verdict = verdicts[i].get();
+        const VerificationPool::Verdict verdict = verdicts[i].get();
         EXPECT_EQ(verdict.outcome, cases[i].outcome) << verdict.code;
         if (cases[i].outcome == Outcome::Refused) EXPECT_EQ(verdict.code, cases[i].code);
         if (cases[i].outcome == Outcome::Failed) EXPECT_FALSE(verdict.code.empty());
     }
 }
 
-TEST(RunVerifierTest, ChildGetsTheDataFolderAndNotTheSecret)
+TEST(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret)
 {
     TempDirectory directory;
     ServerLog log {-1};
-    RunVerifier::Options options = FakeOptions(WriteFakeVerifier(directory));
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
     options.dataDirectory = directory.Path();
-    RunVerifier verifier(options, log);
-    EXPECT_EQ(VerifyNow(verifier, 2, "9.5", "run of level 2").outcome, RunVerifier::Outcome::Verified);
+    VerificationPool verifier(options, log);
+    EXPECT_EQ(VerifyNow(verifier, 2, "9.5", "run of level 2").outcome, VerificationPool::Outcome::Verified);
 
     setenv("BLOCKFALL_SECRET", "do not pass on", 1);
     const auto verdict = VerifyNow(verifier, 2, "9.5", "run of level 2");
     unsetenv("BLOCKFALL_SECRET");
-    EXPECT_EQ(verdict.outcome, RunVerifier::Outcome::Verified) << "the child saw the secret: " << verdict.code;
+    EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Verified) << "the child saw the secret: " << verdict.code;
 }
 
-TEST(RunVerifierTest, MissingVerifierFailsWithoutHarm)
+TEST(VerificationPoolTest, MissingVerifierFailsWithoutHarm)
 {
     TempDirectory directory;
     ServerLog log {-1};
-    RunVerifier verifier(FakeOptions(directory.File("no-such-verifier")), log);
+    VerificationPool verifier(FakeOptions(directory.File("no-such-verifier")), log);
     const auto verdict = VerifyNow(verifier, 1, "9.5", "run");
-    EXPECT_EQ(verdict.outcome, RunVerifier::Outcome::Failed);
+    EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Failed);
     EXPECT_NE(verdict.code.find("cannot start"), std::string::npos) << verdict.code;
 }
 
-TEST(RunVerifierTest, QueueIsBoundedAndStopAnswersWhatWaits)
+TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits)
 {
     TempDirectory directory;
     ServerLog log {-1};
-    RunVerifier::Options options = FakeOptions(WriteFakeVerifier(directory));
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
     options.workers = 1;
     options.maxQueued = 2;
     options.timeout = std::chrono::seconds(30);
-    auto verifier = std::make_unique<RunVerifier>(options, log);
-    std::vector<std::future<RunVerifier::Verdict>> verdicts;
+    auto verifier = std::make_unique<VerificationPool>(options, log);
+    std::vector<std::future<VerificationPool::Verdict>> verdicts;
     auto queue = [&] {
-        auto verdict = std::make_shared<std::promise<RunVerifier::Verdict>>();
-        const bool queued = verifier->Queue(1, "2.5", "run", [verdict](RunVerifier::Verdict v) { verdict->set_value(std::move(v)); });
+        auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+        const bool queued = verifier->Queue(1, "2.5", "run", [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
         if (queued) verdicts.push_back(verdict->get_future());
         return queued;
     };
@@ -172,8 +172,8 @@ TEST(RunVerifierTest, QueueIsBoundedAndStopAnswersWhatWaits)
 
     // Stopping kills the child under way and answers the waiting runs.
     verifier->Stop();
-    for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, RunVerifier::Outcome::Failed);
-    EXPECT_FALSE(verifier->Queue(1, "9.5", "run", [](RunVerifier::Verdict) {}));
+    for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Failed);
+    EXPECT_FALSE(verifier->Queue(1, "9.5", "run", [](VerificationPool::Verdict) {}));
 }
 
 // The service with the fake verifier: what each submission answers and
@@ -214,7 +214,7 @@ protected:
     TempDirectory directory;
     ServerLog log {-1};
     CachedRecordStore store;
-    RunVerifier verifier;
+    VerificationPool verifier;
     BestTimeService service;
 };
 
@@ -381,11 +381,11 @@ TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed)
     {
         ServerLog log(logFile);
         CachedRecordStore store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
-        RunVerifier::Options options = FakeOptions(WriteFakeVerifier(directory));
+        VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
         options.workers = 1;
         options.maxQueued = 1;
         options.timeout = std::chrono::seconds(30);
-        RunVerifier verifier(options, log);
+        VerificationPool verifier(options, log);
         BestTimeService service(store, *SharedSecret::FromText(SECRET), 50, 2, log);
         service.UseVerifier(&verifier, false);
         HttpServer server(service, log, "127.0.0.1", 0, 2);
@@ -393,13 +393,21 @@ TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed)
         const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
         engine::HttpClient client;
         auto post = [&](const std::string& path, const Fields& fields) { return client.PostForm(base + path, fields); };
+        // The client sends only while polled: give a request time to arrive.
+        auto pollFor = [&](std::chrono::milliseconds span) {
+            const auto until = std::chrono::steady_clock::now() + span;
+            while (std::chrono::steady_clock::now() < until) {
+                client.Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
 
         // Level 1's run holds the one worker (the fake waits for "release"),
         // level 2's fills the queue.
         const auto first = post("/zarvel/add_time.php?", RunSubmitFields(1, "Ann", "2.5", "run", SECRET));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pollFor(std::chrono::milliseconds(300));
         const auto second = post("/zarvel/add_time.php?", RunSubmitFields(2, "Bob", "2.5", "run", SECRET));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pollFor(std::chrono::milliseconds(300));
         const auto third = post("/zarvel/add_time.php?", RunSubmitFields(3, "Cid", "2.5", "run", SECRET));
         WaitFor(client, third);
         EXPECT_EQ(third->Status(), 503);

@@ -1,4 +1,4 @@
-#include "RunVerifier.h"
+#include "VerificationPool.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -55,24 +55,24 @@ struct Pipe {
     void CloseWrite() { if (write >= 0) ::close(write); write = -1; }
 };
 
-RunVerifier::Verdict Failed(std::string why)
+VerificationPool::Verdict Failed(std::string why)
 {
-    return {RunVerifier::Outcome::Failed, std::move(why)};
+    return {VerificationPool::Outcome::Failed, std::move(why)};
 }
 
 // The verdict of a child that ended with status and printed output.
-RunVerifier::Verdict Judge(int status, const std::string& output)
+VerificationPool::Verdict Judge(int status, const std::string& output)
 {
     if (WIFSIGNALED(status)) return Failed("killed by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status)) return Failed("ended oddly");
     const int code = WEXITSTATUS(status);
     const std::string line = output.substr(0, output.find('\n'));
-    if (code == 0 && line == "verified") return {RunVerifier::Outcome::Verified, ""};
+    if (code == 0 && line == "verified") return {VerificationPool::Outcome::Verified, ""};
     constexpr std::string_view REFUSED = "refused: ";
     if (code == 1 && line.rfind(REFUSED, 0) == 0) {
         std::string refusal = line.substr(REFUSED.size());
         refusal = refusal.substr(0, refusal.find(':'));
-        if (RunVerifier::IsRefusalCode(refusal)) return {RunVerifier::Outcome::Refused, refusal};
+        if (VerificationPool::IsRefusalCode(refusal)) return {VerificationPool::Outcome::Refused, refusal};
     }
     if (code == 2 && line.rfind("error", 0) == 0) return Failed("verifier error, exit 2");
     return Failed("unreadable reply, exit " + std::to_string(code));
@@ -80,7 +80,7 @@ RunVerifier::Verdict Judge(int status, const std::string& output)
 
 } // namespace
 
-bool RunVerifier::IsRefusalCode(const std::string& code)
+bool VerificationPool::IsRefusalCode(const std::string& code)
 {
     for (const char* known : REFUSAL_CODES) {
         if (code == known) return true;
@@ -88,18 +88,18 @@ bool RunVerifier::IsRefusalCode(const std::string& code)
     return false;
 }
 
-RunVerifier::RunVerifier(Options options, const ServerLog& log) : options(std::move(options)), log(log)
+VerificationPool::VerificationPool(Options options, const ServerLog& log) : options(std::move(options)), log(log)
 {
     const unsigned count = this->options.workers == 0 ? 1 : this->options.workers;
     for (unsigned i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
 }
 
-RunVerifier::~RunVerifier()
+VerificationPool::~VerificationPool()
 {
     Stop();
 }
 
-bool RunVerifier::Queue(int level, std::string timeText, std::string runText, Done done)
+bool VerificationPool::Queue(int level, std::string timeText, std::string runText, Done done)
 {
     {
         std::lock_guard lock(mutex);
@@ -110,7 +110,7 @@ bool RunVerifier::Queue(int level, std::string timeText, std::string runText, Do
     return true;
 }
 
-void RunVerifier::Stop()
+void VerificationPool::Stop()
 {
     std::deque<Job> dropped;
     {
@@ -125,13 +125,13 @@ void RunVerifier::Stop()
     threads.clear();
 }
 
-bool RunVerifier::Stopping()
+bool VerificationPool::Stopping()
 {
     std::lock_guard lock(mutex);
     return stopping;
 }
 
-void RunVerifier::Work()
+void VerificationPool::Work()
 {
     // A child that exits before it read its whole run makes our write fail
     // with EPIPE; the signal itself must not end the server.
@@ -161,7 +161,7 @@ void RunVerifier::Work()
     }
 }
 
-RunVerifier::Verdict RunVerifier::Verify(const Job& job)
+VerificationPool::Verdict VerificationPool::Verify(const Job& job)
 {
     Pipe input;
     Pipe output;

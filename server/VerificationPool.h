@@ -20,7 +20,7 @@ namespace blockfall::server {
 // of worker threads each wait for one child at a time; runs past a bounded
 // queue are refused at once, never left waiting, and the network threads
 // only ever queue.
-class RunVerifier {
+class VerificationPool {
 public:
     struct Options {
         std::string program;      // The verifier executable.
@@ -52,10 +52,10 @@ public:
     // The codes a refusal may carry; any other text is a verifier failure.
     static bool IsRefusalCode(const std::string& code);
 
-    RunVerifier(Options options, const ServerLog& log);
-    ~RunVerifier();
-    RunVerifier(const RunVerifier&) = delete;
-    RunVerifier& operator=(const RunVerifier&) = delete;
+    VerificationPool(Options options, const ServerLog& log);
+    ~VerificationPool();
+    VerificationPool(const VerificationPool&) = delete;
+    VerificationPool& operator=(const VerificationPool&) = delete;
 
     // False, and done is never called, when the queue is full or stopped.
     // Otherwise done is called once, on a worker thread. timeText must be a
