@@ -9,8 +9,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
   libfontconfig-dev fonts-unifont
   libbox2d-dev libopenal-dev libsndfile1-dev
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libtweeny-dev
-  libboost-dev libboost-locale-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libtweeny-dev
+  libboost-dev libboost-locale-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev
   postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick wrk nginx-light

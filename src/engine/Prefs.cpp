@@ -125,19 +125,6 @@ bool ParseFile(const std::string& text, const std::string& path, Values& out, Lo
     return ParseEntries(doc, path, out, fault);
 }
 
-// Renames the file to the first free "<file>.corrupt[.N]"; empty on failure.
-std::string MoveAside(const std::string& path, std::string& error) {
-    for (int n = 0; n < 1000; ++n) {
-        std::string aside = path + ".corrupt" + (n ? "." + std::to_string(n) : "");
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
-        if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
-        error = ErrnoText(errno);
-        return {};
-    }
-    error = "too many earlier copies";
-    return {};
-}
 
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -155,6 +142,19 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+std::string MoveAside(const std::string& path, const std::string& suffix, std::string& error) {
+    for (int n = 0; n < 1000; ++n) {
+        std::string aside = path + suffix + (n ? "." + std::to_string(n) : "");
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        error = ErrnoText(errno);
+        return {};
+    }
+    error = "too many earlier copies";
+    return {};
+}
 
 // Runs on the writer thread too: it touches nothing but the disk.
 bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
@@ -280,7 +280,7 @@ bool PreferenceStore::Open(const std::string& filePath) {
             break;
     }
     std::string moveError;
-    std::string aside = MoveAside(path, moveError);
+    std::string aside = MoveAside(path, ".corrupt", moveError);
     Log::Warning(fault.where + ": " + fault.message +
                  (aside.empty() ? "; could not move it aside (" + moveError + ")" : "; moved aside to " + aside) +
                  ", starting with empty preferences");

@@ -108,6 +108,10 @@ private:
 // two running copies never write into one temp file. False with `error` set.
 bool ReplaceFile(const std::string& path, const std::string& text, std::string& error);
 
+// Renames the file to the first free "<path><suffix>[.N]", keeping what it
+// held for a person to look at; the new name, or empty with `error` set.
+std::string MoveAside(const std::string& path, const std::string& suffix, std::string& error);
+
 // The store of the running game (defined by the runtime, which picks the
 // per-user folder).
 PreferenceStore& Prefs();

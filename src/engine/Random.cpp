@@ -2,9 +2,21 @@
 
 namespace engine {
 
+namespace {
+constexpr uint64_t SEED_SCALE = 0x9E3779B97F4A7C15ull, SEED_OFFSET = 0x632BE59BD9B4E019ull;
+}
+
 void Random::Seed(uint64_t s) {
     seed = s;
-    state = s * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+    state = s * SEED_SCALE + SEED_OFFSET;
+}
+
+uint64_t Random::SeedForState() const {
+    // SEED_SCALE is odd, so it has an inverse modulo 2^64 (Newton's iteration
+    // doubles the correct low bits each round: 5 rounds reach 64).
+    uint64_t inverse = SEED_SCALE;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - SEED_SCALE * inverse;
+    return (state - SEED_OFFSET) * inverse;
 }
 
 // splitmix64: small, fast and the same on every platform.

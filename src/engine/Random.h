@@ -10,6 +10,9 @@ public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     uint64_t SeedValue() const { return seed; }
+    // The seed whose Seed() puts the generator where it is now: a run that
+    // starts in the middle of a session is replayed from it.
+    uint64_t SeedForState() const;
     uint32_t Next();
     // Whole number in [min, max).
     int Range(int min, int max);

@@ -76,6 +76,32 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             r.sceneHash = *hash;
             continue;
         }
+        if (auto rules = After(line, "rules")) {
+            if (!r.frames.empty() || r.rules >= 0) return fail("the rules line belongs before the first frame, once");
+            if (!WholeNumber(*rules, r.rules) || r.rules < 0) {
+                r.rules = -1;
+                return fail("expected \"rules N\"");
+            }
+            continue;
+        }
+        if (auto rest = After(line, "clock")) {
+            if (!r.frames.empty() || r.clock) return fail("the clock line belongs before the first frame, once");
+            std::istringstream words(*rest);
+            std::string t, u, f, a, extra;
+            words >> t >> u >> f >> a;
+            Clock c;
+            auto number = [](const std::string& text, double& out) {
+                auto p = std::from_chars(text.data(), text.data() + text.size(), out);
+                return !text.empty() && p.ec == std::errc() && p.ptr == text.data() + text.size() &&
+                       std::isfinite(out) && out > -1e9 && out < 1e9;
+            };
+            if ((words >> extra) || !number(t, c.time) || !number(u, c.unscaledTime) || !number(f, c.fixedTime) ||
+                !number(a, c.fixedRemainder) || c.fixedRemainder > 1 ||
+                c.fixedRemainder < -1 || c.time < 0 || c.unscaledTime < 0 || c.fixedTime < 0)
+                return fail("expected \"clock TIME UNSCALED FIXED REMAINDER\" (seconds)");
+            r.clock = c;
+            continue;
+        }
         if (Trim(line) == "touch") {
             if (!r.frames.empty()) return fail("\"touch\" belongs before the first frame");
             r.touch = true;
@@ -96,9 +122,22 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             r.ending = e;
             continue;
         }
+        Frame f;
+        // The hero's position is the last word when present; it is not input.
+        if (size_t at = line.rfind(" at="); at != std::string::npos) {
+            std::string pos = Trim(line.substr(at + 4));
+            size_t comma = pos.find(',');
+            auto part = [](const std::string& text, float& out) {
+                auto p = std::from_chars(text.data(), text.data() + text.size(), out);
+                return !text.empty() && p.ec == std::errc() && p.ptr == text.data() + text.size() && std::isfinite(out);
+            };
+            if (comma == std::string::npos || !part(pos.substr(0, comma), f.x) || !part(pos.substr(comma + 1), f.y))
+                return fail("bad frame: expected \"at=X,Y\" (world units)");
+            f.hasPosition = true;
+            line.erase(at);
+        }
         size_t space = line.find(' ');
         std::string dtText = line.substr(0, space);
-        Frame f;
         auto parsed = std::from_chars(dtText.data(), dtText.data() + dtText.size(), f.deltaTime);
         if (parsed.ec != std::errc() || parsed.ptr != dtText.data() + dtText.size() || !(f.deltaTime >= 0) ||
             !(f.deltaTime <= 1))
@@ -132,6 +171,32 @@ std::string Replay::ContentHash(const std::string& text) {
 
 std::string Replay::FrameLine(float deltaTime, const InputFrame& input) {
     return FormatFloat(deltaTime) + ' ' + input.ToLine() + '\n';
+}
+
+std::string Replay::FrameLine(float deltaTime, const InputFrame& input, float x, float y) {
+    return FormatFloat(deltaTime) + ' ' + input.ToLine() + PositionText(x, y) + "\n";
+}
+
+std::string Replay::PositionText(float x, float y) {
+    auto fixed3 = [](float v) {
+        char text[48];
+        auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
+        return std::string(text, r.ptr);
+    };
+    return " at=" + fixed3(x) + "," + fixed3(y);
+}
+
+std::string Replay::RulesLine(int rules) { return "rules " + std::to_string(rules) + "\n"; }
+
+std::string Replay::ClockLine(const Clock& c) {
+    // Shortest round-trip form: the clocks come back bit for bit.
+    auto exact = [](double v) {
+        char text[40];
+        auto r = std::to_chars(text, text + sizeof text, v);
+        return std::string(text, r.ptr);
+    };
+    return "clock " + exact(c.time) + " " + exact(c.unscaledTime) + " " + exact(c.fixedTime) + " " +
+           exact(c.fixedRemainder) + "\n";
 }
 
 std::string Replay::WindowLine(int width, int height) {

@@ -7,9 +7,17 @@
 //   scene-hash 3f2a…              optional: content hash of the first scene's
 //                                 file (ContentHash); a replay whose scene file
 //                                 has changed since fails before it starts
+//   rules 1                       optional: the rules version of the build that
+//                                 recorded it (runs carry it; see RulesVersion.h)
 //   touch                         (optional) the run had the touch controls on
+//   clock 12.5 13 12.48 0.0033    optional: the clocks when the first scene was
+//                                 loaded (scaled, unscaled and physics seconds,
+//                                 and the physics step's carried remainder), for
+//                                 a run that began in the middle of a session
 //   0.016666668 h=1 v=0 m=0,0 p=0,0   one line per frame: its delta time in
-//   ...                           seconds (0 to 1), then its input (InputFrame::ToLine)
+//   ...                           seconds (0 to 1), then its input (InputFrame::ToLine),
+//                                 optionally " at=X,Y": the hero's position after
+//                                 the frame (drawn by ghosts, never played back)
 //   window 1920 1080              the window size (pixels) of the frames after it,
 //                                 when not 1280x720: recorded clicks then hit
 //                                 the same controls in a headless playback
@@ -37,6 +45,14 @@ public:
         float deltaTime = 0;
         InputFrame input;
         int windowWidth = DEFAULT_WINDOW_WIDTH, windowHeight = DEFAULT_WINDOW_HEIGHT;
+        bool hasPosition = false;
+        float x = 0, y = 0;  // world units, when hasPosition
+    };
+    // The engine's clocks at the moment the first scene was loaded.
+    struct Clock {
+        double time = 0, unscaledTime = 0, fixedTime = 0;
+        double fixedRemainder = 0;  // scaled seconds not yet stepped by physics
+        bool operator==(const Clock&) const = default;
     };
     struct Ending {
         int scene = -1;  // build index
@@ -47,7 +63,9 @@ public:
     std::string scene;
     uint64_t seed = 0;
     std::string sceneHash;  // "" in recordings made before the stamp existed
+    int rules = -1;         // -1: no rules line
     bool touch = false;  // the touch layer changes the scenes, so a replay names it
+    std::optional<Clock> clock;
     std::vector<Frame> frames;
     std::optional<Ending> ending;
 
@@ -59,6 +77,12 @@ public:
     static std::string HeaderText(const std::string& scene, uint64_t seed, bool touch = false,
                                   const std::string& sceneHash = "");
     static std::string FrameLine(float deltaTime, const InputFrame& input);
+    // The same line with the hero's position after the frame.
+    static std::string FrameLine(float deltaTime, const InputFrame& input, float x, float y);
+    // " at=X,Y", 3 decimals: the end of such a frame line.
+    static std::string PositionText(float x, float y);
+    static std::string RulesLine(int rules);
+    static std::string ClockLine(const Clock& clock);
     static std::string WindowLine(int width, int height);
     static std::string EndingLine(const Ending& ending);
 

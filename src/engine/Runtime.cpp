@@ -140,7 +140,7 @@ bool Runtime::Start() {
         Log::Error(err.text);
         return false;
     }
-    if (!options.replayPath.empty() && !OpenReplay()) return false;
+    if ((!options.replayPath.empty() || !options.replayText.empty()) && !OpenReplay()) return false;
     if (!options.inputScriptPath.empty() && !OpenInputScript()) return false;
     int first = FirstSceneIndex();
     if (first < 0) {
@@ -156,6 +156,12 @@ bool Runtime::Start() {
                    replay->sceneHash + ", the file now hashes to " + (sceneHash.empty() ? "nothing" : sceneHash) + ")");
         return false;
     }
+    if (replay && replay->clock) {
+        time.time = replay->clock->time;
+        time.unscaledTime = replay->clock->unscaledTime;
+        time.fixedTime = replay->clock->fixedTime;
+        fixedAccumulator = replay->clock->fixedRemainder;
+    }
     if (!options.recordPath.empty()) {
         recordOut.open(options.recordPath);
         if (!recordOut) {
@@ -164,7 +170,12 @@ bool Runtime::Start() {
         }
         recordOut << Replay::HeaderText(std::to_string(first), random.SeedValue(), app.touchControls, sceneHash);
     }
+    lastLoad = CaptureLoadState();
     return scenes->LoadNow(first);
+}
+
+Runtime::LoadState Runtime::CaptureLoadState() const {
+    return {random.SeedForState(), {time.time, time.unscaledTime, time.fixedTime, fixedAccumulator}};
 }
 
 namespace {
@@ -180,8 +191,8 @@ bool ReadArgumentFile(const std::string& path, std::string& text) {
 }  // namespace
 
 bool Runtime::OpenReplay() {
-    std::string text, error;
-    if (!ReadArgumentFile(options.replayPath, text)) {
+    std::string text = options.replayText, error;
+    if (text.empty() && !ReadArgumentFile(options.replayPath, text)) {
         Log::Error(options.replayPath + ": cannot read the file");
         return false;
     }
@@ -355,6 +366,9 @@ void Runtime::Frame(float unscaledDelta) {
     world.FlushDestroyed();
     http->Poll();
     audio->Update(unscaledDelta);
+    // Taken before every switch: the scene's own Awake may already draw
+    // random numbers.
+    lastLoad = CaptureLoadState();
     scenes->ApplyPending();
     prefs->SaveInBackground();
     renderer->Draw(world);
@@ -402,6 +416,10 @@ int Runtime::Run() {
             screenshotTaken = true;
         }
         Frame(dt);
+        if (replaying && options.stopAfterFrame && options.stopAfterFrame()) {
+            timeUp = true;
+            break;
+        }
         if (!options.headless && app.vSyncCount == 0 && app.targetFrameRate > 0) {
             auto spent = std::chrono::duration<double>(Clock::now() - last).count();
             double budget = 1.0 / app.targetFrameRate;

@@ -48,6 +48,10 @@ struct RuntimeOptions {
     double seconds = -1;        // stop after this much frame time (< 0: run on)
     std::string recordPath;     // write the run's frames to this replay file
     std::string replayPath;     // play a replay file back, then stop
+    std::string replayText;     // or this replay text (replayPath then only names it in messages)
+    // Asked after every frame of a replay: true stops the run there (the
+    // recorded ending is then not compared).
+    std::function<bool()> stopAfterFrame;
     std::string inputScriptPath;  // drive input from a script, then stop (see Runtime.cpp)
     std::string screenshotPath; // save the last frame as PNG, then stop
     std::string dataDir;        // designer data (scenes, levels, bindings)
@@ -84,6 +88,15 @@ public:
     void SetFocus(bool focused);
 
     const RuntimeOptions& Options() const { return options; }
+
+    // What a replay of a run that starts with the scene loaded last needs
+    // to begin where that scene began: the seed that reproduces the random
+    // generator and the clocks, both as they were just before the load.
+    struct LoadState {
+        uint64_t seed = 0;
+        Replay::Clock clock;
+    };
+    const LoadState& LastLoad() const { return lastLoad; }
     const std::string& HomeDir() const { return home; }
 
     Time time;
@@ -108,6 +121,7 @@ private:
     bool NextScriptFrame();
     bool NextReplayFrame(float& dt);
     void RecordFrame(float dt);
+    LoadState CaptureLoadState() const;
     int FirstSceneIndex() const;
 
     static Runtime* current;
@@ -121,6 +135,7 @@ private:
     // The end of a replay: false (logged) when it did not end as recorded.
     bool ReplayEndedAsRecorded();
 
+    LoadState lastLoad;
     std::unique_ptr<Replay> replay;
     size_t replayFrame = 0;
     std::unique_ptr<InputScript> script;

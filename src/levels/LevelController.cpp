@@ -8,9 +8,14 @@
 #include "effects/WinEffect.h"
 #include "levels/LevelEnd.h"
 #include "levels/RecordOffer.h"
+#include "engine/Input.h"
+#include "engine/Renderer.h"
+#include "player/Player.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/GlobalTimeSlider.h"
 #include "records/PlayerPrefsController.h"
+#include "records/RunStore.h"
+#include "records/UploadStatus.h"
 
 using engine::Log;
 
@@ -26,6 +31,9 @@ void LevelController::Awake() {
     Log::Info("Scene ID: " + std::to_string(levelID));
     globalTimeSlider = engine::Scenes().Active().FindObjectOfType<GlobalTimeSlider>();
     levelEnd = Owner().GetComponent<LevelEnd>();
+    // The run starts with the scene: its first frame is the next one.
+    if (const engine::Runtime* runtime = engine::Runtime::Current())
+        run.Begin(levelID, RunStore::SceneHash(levelID), runtime->LastLoad(), engine::App().touchControls);
     GlobalBestTimeConnector::FindTime(levelID, *this);
     Log::Info("Personal Best Time: " + engine::FormatFloat(PlayerPrefsController::GetPersonalBest(levelID)));
     if (!storyLevel)
@@ -36,6 +44,18 @@ void LevelController::Awake() {
 
 void LevelController::Update() {
     if (isSceneActive) levelTime += engine::CurrentTime().frameDeltaTime;
+    if (run.Recording()) {
+        run.AddFrame(engine::CurrentTime().unscaledDeltaTime, engine::Input().Capture(), engine::Rendering().Width(),
+                     engine::Rendering().Height());
+        // The winning frame is the run's last.
+        if (levelCompleted) run.Finish();
+    }
+}
+
+void LevelController::LateUpdate() {
+    if (run.Frames() == 0) return;
+    if (!hero) hero = engine::Scenes().Active().FindObjectOfType<Player>();
+    if (hero) run.SetPosition(hero->Owner().Position().x, hero->Owner().Position().y);
 }
 
 void LevelController::OnApplicationFocus(bool focus) { engine::CurrentTime().timeScale = focus ? 1.0f : 0.0f; }
@@ -82,12 +102,16 @@ void LevelController::CheckLocalBestTime() {
     if (PlayerPrefsController::CheckPersonalBestTime(levelID) && !(PlayerPrefsController::GetPersonalBest(levelID) > levelTime))
         return;
     PlayerPrefsController::SetPersonalBestTime(levelID, levelTime);
+    if (run.Complete()) RunStore::Save(levelID, run.Text());
 }
 
 void LevelController::EndLevelAndUploadRecordToServer() {
     if (levelEnded) return;
-    if (!isGlobalTimeAvailable) AddGlobalTimeToServer();
-    if (isGlobalTimeAvailable && globalTime > levelTime) ReplaceGlobalTimeOnServer();
+    std::shared_ptr<engine::HttpRequest> upload;
+    if (!isGlobalTimeAvailable) upload = AddGlobalTimeToServer();
+    if (isGlobalTimeAvailable && globalTime > levelTime) upload = ReplaceGlobalTimeOnServer();
+    // The answer arrives after the level has ended: its display outlives the scene.
+    if (upload) UploadStatus::Show(upload);
     ContinueTime();
     EndLevel();
 }
@@ -114,12 +138,13 @@ void LevelController::IncreaseLevelMax() {
     Log::Info("New Max Level: " + std::to_string(PlayerPrefsController::GetMaxLevel()));
 }
 
-void LevelController::AddGlobalTimeToServer() {
-    GlobalBestTimeConnector::AddTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this);
+std::shared_ptr<engine::HttpRequest> LevelController::AddGlobalTimeToServer() {
+    return GlobalBestTimeConnector::AddTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this, run.Text());
 }
 
-void LevelController::ReplaceGlobalTimeOnServer() {
-    GlobalBestTimeConnector::ReplaceTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this);
+std::shared_ptr<engine::HttpRequest> LevelController::ReplaceGlobalTimeOnServer() {
+    return GlobalBestTimeConnector::ReplaceTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this,
+                                                run.Text());
 }
 
 void LevelController::SetGlobalTimeAvailable() {

@@ -4,11 +4,18 @@
 // and the hand-over to the teardown.
 #include <string>
 
+#include <memory>
+
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
+#include "records/RunRecording.h"
 
 class LevelEnd;
 class GlobalTimeSlider;
+class Player;
+namespace engine {
+class HttpRequest;
+}
 
 class LevelController : public engine::Behaviour {
 public:
@@ -30,9 +37,13 @@ public:
     // Latched by the first EndLevel: a panel answered twice (or both ways)
     // ends the level and uploads once.
     bool levelEnded = false;
+    // This play, recorded from the load to the win: the personal best's
+    // run when it is one, and the upload's proof.
+    RunRecording run;
 
     void Awake() override;
     void Update() override;
+    void LateUpdate() override;
     void OnApplicationFocus(bool focus) override;
 
     void LevelComplete();
@@ -65,8 +76,9 @@ public:
 private:
     void CheckLocalBestTime();
     void IncreaseLevelMax();
-    void AddGlobalTimeToServer();
-    void ReplaceGlobalTimeOnServer();
+    std::shared_ptr<engine::HttpRequest> AddGlobalTimeToServer();
+    std::shared_ptr<engine::HttpRequest> ReplaceGlobalTimeOnServer();
     engine::Routine OfflineTimer(int seconds);
     engine::Routine LevelEndDelay(int delay);
+    engine::Ref<Player> hero;  // whose position the run records
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/Compression.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -72,15 +73,22 @@ void GlobalBestTimeConnector::FindTime(int level, engine::Behaviour& instance) {
     instance.StartRoutine(FindTimeInSQL(level));
 }
 
-void GlobalBestTimeConnector::AddTime(int level, const std::string& name, float time, engine::Behaviour& instance) {
-    if (!Configure()) return;
-    instance.StartRoutine(AddTimeToSQL(level, name, time));
+std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::AddTime(int level, const std::string& name, float time,
+                                                                      engine::Behaviour& instance,
+                                                                      const std::string& run) {
+    if (!Configure()) return nullptr;
+    auto request = PostTime(addTimeURL, level, name, time, run);
+    instance.StartRoutine(AddTimeToSQL(request));
+    return request;
 }
 
-void GlobalBestTimeConnector::ReplaceTime(int level, const std::string& name, float time,
-                                          engine::Behaviour& instance) {
-    if (!Configure()) return;
-    instance.StartRoutine(ReplaceTimeInSQL(level, name, time));
+std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::ReplaceTime(int level, const std::string& name,
+                                                                          float time, engine::Behaviour& instance,
+                                                                          const std::string& run) {
+    if (!Configure()) return nullptr;
+    auto request = PostTime(replaceTimeURL, level, name, time, run);
+    instance.StartRoutine(ReplaceTimeInSQL(request));
+    return request;
 }
 
 engine::Routine GlobalBestTimeConnector::FindTimeInSQL(int level) {
@@ -125,32 +133,68 @@ void GlobalBestTimeConnector::ProcessPHPOutput() {
     }
 }
 
-engine::Routine GlobalBestTimeConnector::AddTimeToSQL(int level, std::string name, float time) {
-    return SubmitTime(addTimeURL, level, std::move(name), time, "Time added to SQL database.");
+engine::Routine GlobalBestTimeConnector::AddTimeToSQL(std::shared_ptr<engine::HttpRequest> request) {
+    return LogSubmit(std::move(request), "Time added to SQL database.");
 }
 
-engine::Routine GlobalBestTimeConnector::ReplaceTimeInSQL(int level, std::string name, float time) {
-    return SubmitTime(replaceTimeURL, level, std::move(name), time, "Time replaced in SQL database.");
+engine::Routine GlobalBestTimeConnector::ReplaceTimeInSQL(std::shared_ptr<engine::HttpRequest> request) {
+    return LogSubmit(std::move(request), "Time replaced in SQL database.");
 }
 
-engine::Routine GlobalBestTimeConnector::SubmitTime(std::string url, int level, std::string name, float time,
-                                                    const char* storedLine) {
+std::string GlobalBestTimeConnector::RunField(const std::string& run) {
+    const std::string compressed = engine::ZlibCompress(run);
+    if (compressed.empty() || compressed.size() > MAX_RUN_FIELD_BYTES) return {};
+    return engine::Base64Encode(compressed);
+}
+
+std::string GlobalBestTimeConnector::RunDigest(const std::string& level, const std::string& escapedName,
+                                               const std::string& timeText, const std::string& runField) {
+    return MD5::Md5Sum(level + "\n" + escapedName + "\n" + timeText + "\n" + runField + secretKey);
+}
+
+std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::PostTime(const std::string& url, int level,
+                                                                       const std::string& name, float time,
+                                                                       const std::string& run) {
+    const std::string levelText = std::to_string(level);
     const std::string timeText = TimeText(time);
     const std::string escapedName = engine::UrlEscape(name);
     const std::string digest = MD5::Md5Sum(escapedName + timeText + secretKey);
     Log::Info(engine::FormatFloat(time));
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"levelPost", levelText}, {"namePost", escapedName}, {"timePost", timeText}, {"hashPost", digest}};
+    if (const std::string runField = run.empty() ? std::string() : RunField(run); !runField.empty()) {
+        fields.emplace_back("runPost", runField);
+        fields.emplace_back("runHashPost", RunDigest(levelText, escapedName, timeText, runField));
+    }
     // Sent even when the level ends in this frame and takes the routine with
     // it: only the reply is dropped then.
-    auto request = engine::Http().PostForm(url,
-                                           {{"levelPost", std::to_string(level)},
-                                            {"namePost", escapedName},
-                                            {"timePost", timeText},
-                                            {"hashPost", digest}},
-                                           engine::HttpClient::WhenDropped::Finish);
+    return engine::Http().PostForm(url, fields, engine::HttpClient::WhenDropped::Finish);
+}
+
+engine::Routine GlobalBestTimeConnector::LogSubmit(std::shared_ptr<engine::HttpRequest> request,
+                                                   const char* storedLine) {
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         Log::Error("Error: " + request->Error());
     } else {
         Log::Info(storedLine);
     }
+}
+
+GlobalBestTimeConnector::UploadOutcome GlobalBestTimeConnector::ReadUploadReply(const engine::HttpRequest& request) {
+    using Kind = UploadOutcome::Kind;
+    if (request.Status() == 0) return {Kind::NoConnection, {}};
+    std::string body = engine::UrlUnescape(request.Text());
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ')) body.pop_back();
+    if (request.Status() == 503 || body == "busy") return {Kind::Busy, {}};
+    if (body.rfind("refused: ", 0) == 0) {
+        std::string code = body.substr(9);
+        code = code.substr(0, code.find_first_of(": "));
+        return {Kind::Refused, code};
+    }
+    if (request.Status() >= 400) return {Kind::Failed, {}};
+    if (body == "ok verified") return {Kind::Verified, {}};
+    if (body == "ok") return {Kind::Stored, {}};
+    if (body == "kept") return {Kind::Kept, {}};
+    return {Kind::Failed, {}};
 }

@@ -14,12 +14,14 @@
 // into its field (the form encoding escapes it again); "hashPost" the MD5 of
 // some field values followed by the secret; replies URL-unescaped as a whole
 // before they are parsed.
+#include <memory>
 #include <string>
 
 #include "engine/Routine.h"
 
 namespace engine {
 class Behaviour;
+class HttpRequest;
 }
 
 class GlobalBestTimeConnector {
@@ -44,12 +46,33 @@ public:
     // Start the request routines on `instance`. Without a configured server
     // nothing is sent and the online flag stays as it is.
     static void FindTime(int level, engine::Behaviour& instance);
-    static void AddTime(int level, const std::string& name, float time, engine::Behaviour& instance);
-    static void ReplaceTime(int level, const std::string& name, float time, engine::Behaviour& instance);
+    // Add and replace carry `run`, the run that played `time`, as its proof
+    // ("runPost", with "runHashPost") when it is not empty. They give back
+    // the request (none without a server): its reply says what became of
+    // the upload (ReadUploadReply), also after `instance` has gone.
+    static std::shared_ptr<engine::HttpRequest> AddTime(int level, const std::string& name, float time,
+                                                        engine::Behaviour& instance, const std::string& run = "");
+    static std::shared_ptr<engine::HttpRequest> ReplaceTime(int level, const std::string& name, float time,
+                                                            engine::Behaviour& instance, const std::string& run = "");
 
     static engine::Routine FindTimeInSQL(int level);
-    static engine::Routine AddTimeToSQL(int level, std::string name, float time);
-    static engine::Routine ReplaceTimeInSQL(int level, std::string name, float time);
+    static engine::Routine AddTimeToSQL(std::shared_ptr<engine::HttpRequest> request);
+    static engine::Routine ReplaceTimeInSQL(std::shared_ptr<engine::HttpRequest> request);
+
+    // What became of an add or replace, from its reply.
+    struct UploadOutcome {
+        enum class Kind { Verified, Stored, Kept, Refused, Busy, NoConnection, Failed } kind = Kind::Failed;
+        std::string code;  // for Refused: the server's reason ("wrong-time", "run-required", ...)
+    };
+    static UploadOutcome ReadUploadReply(const engine::HttpRequest& request);
+
+    // The run as it travels: zlib-compressed, then base64. At most
+    // MAX_RUN_FIELD_BYTES compressed; a longer run is not sent.
+    static constexpr size_t MAX_RUN_FIELD_BYTES = 256 * 1024;
+    static std::string RunField(const std::string& run);
+    // Md5Sum of level, name, time and run field, newline-separated, then the secret.
+    static std::string RunDigest(const std::string& level, const std::string& escapedName,
+                                 const std::string& timeText, const std::string& runField);
 
     // Parses phpOutput after a find and calls the scene's LevelController
     // back (never for a story level). A reply that is neither "zero" nor a
@@ -68,6 +91,7 @@ private:
     // Refreshes the secret and addresses from the settings; false when no
     // server is configured.
     static bool Configure();
-    static engine::Routine SubmitTime(std::string url, int level, std::string name, float time,
-                                      const char* storedLine);
+    static std::shared_ptr<engine::HttpRequest> PostTime(const std::string& url, int level, const std::string& name,
+                                                         float time, const std::string& run);
+    static engine::Routine LogSubmit(std::shared_ptr<engine::HttpRequest> request, const char* storedLine);
 };

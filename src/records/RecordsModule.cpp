@@ -6,6 +6,7 @@
 #include "records/PanelController.h"
 #include "records/PersonalTimeSlider.h"
 #include "records/RecordPanel.h"
+#include "records/UploadStatus.h"
 
 void RegisterRecordsModule() {
     using engine::Operations;
@@ -14,6 +15,7 @@ void RegisterRecordsModule() {
     engine::ComponentRegistry::Add<PanelController>();
     engine::ComponentRegistry::Add<RecordPanel>();
     engine::ComponentRegistry::Add<PanelEnterName>();
+    engine::ComponentRegistry::Add<UploadStatus>();
     // What the panels' buttons may call from scene data.
     Operations::Add<GlobalTimeSlider>("EnterScene", &GlobalTimeSlider::EnterScene);
     Operations::Add<PanelController>("ShowPausePanel", &PanelController::ShowPausePanel);

@@ -1,0 +1,43 @@
+#pragma once
+// Proves a run: plays it headless, on the same code path as the game, and
+// tells whether it completes the level it claims in exactly the claimed
+// time. What blockfall-verify (and through it the best-time server) runs.
+//
+// The verdict's codes, in the order they are checked:
+//   bad-run        the text is not a replay
+//   wrong-level    the run starts in another scene than level N
+//   level-changed  its scene-hash is not the level file's now
+//   rules-changed  no rules line, or other rules than this build's
+//   not-completed  the level is not won by the run's last frame: the hero
+//                  died (the level reloaded), the run left the level, or
+//                  it played longer than the limit
+//   wrong-time     won, in another time than claimed
+// Nothing here opens a window, an audio device, a connection or the
+// per-user folder.
+#include <string>
+
+class RunVerifier {
+public:
+    // The run text read from outside, at most.
+    static constexpr size_t MAX_RUN_BYTES = 4u << 20;
+    // Game seconds a run may play by default.
+    static constexpr double DEFAULT_MAX_SECONDS = 600;
+
+    struct Request {
+        std::string run;
+        int level = 0;
+        std::string time;  // the claimed finish time, as TimeText writes it
+        std::string dataDir, assetDir;
+        double maxSeconds = DEFAULT_MAX_SECONDS;
+    };
+    struct Verdict {
+        bool verified = false;
+        std::string code;    // "" when verified, else one of the codes above
+        std::string detail;  // a short reason for people; may be empty
+        bool internalError = false;  // the check itself could not run
+        // The one line blockfall-verify prints.
+        std::string Line() const;
+    };
+
+    static Verdict Verify(const Request& request);
+};

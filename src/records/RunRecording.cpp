@@ -1,0 +1,64 @@
+#include "records/RunRecording.h"
+
+#include "engine/Replay.h"
+#include "levels/RulesVersion.h"
+
+void RunRecording::Begin(int level, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch) {
+    levelID = level;
+    frames.clear();
+    complete = false;
+    // A level without a readable file cannot be proven: nothing to record.
+    recording = !sceneHash.empty();
+    header = engine::Replay::HeaderText(std::to_string(level), load.seed, false, sceneHash) +
+             engine::Replay::RulesLine(RULES_VERSION) + (touch ? "touch\n" : "");
+    if (!(load.clock == engine::Replay::Clock{})) header += engine::Replay::ClockLine(load.clock);
+    windowWidth = engine::Replay::DEFAULT_WINDOW_WIDTH;
+    windowHeight = engine::Replay::DEFAULT_WINDOW_HEIGHT;
+    bytes = header.size();
+}
+
+void RunRecording::AddFrame(float deltaTime, const engine::InputFrame& input, int width, int height) {
+    if (!recording) return;
+    if (width != windowWidth || height != windowHeight) {
+        // The window line rides on the frame it applies to.
+        windowWidth = width;
+        windowHeight = height;
+        frames.push_back({engine::Replay::WindowLine(width, height), false, 0, 0});
+        frames.back().line.pop_back();
+    }
+    std::string line = engine::Replay::FrameLine(deltaTime, input);
+    line.pop_back();
+    bytes += line.size() + 20;
+    if (bytes > MAX_BYTES) {
+        recording = false;
+        frames.clear();
+        return;
+    }
+    frames.push_back({std::move(line), false, 0, 0});
+}
+
+void RunRecording::SetPosition(float x, float y) {
+    // Once per frame, also for the winning frame after Finish.
+    if (frames.empty() || frames.back().hasPosition || !(recording || complete)) return;
+    frames.back().hasPosition = true;
+    frames.back().x = x;
+    frames.back().y = y;
+}
+
+void RunRecording::Finish() {
+    if (!recording) return;
+    recording = false;
+    complete = true;
+}
+
+std::string RunRecording::Text() const {
+    if (!complete) return {};
+    std::string text = header;
+    text.reserve(bytes + 64);
+    for (const Frame& f : frames) {
+        text += f.line;
+        if (f.hasPosition) text += engine::Replay::PositionText(f.x, f.y);
+        text += '\n';
+    }
+    return text + engine::Replay::EndingLine({levelID, 1});
+}

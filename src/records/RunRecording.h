@@ -1,0 +1,46 @@
+#pragma once
+// One play of a level as it happens, from the level's load to its
+// completion: the replay of it (scene, seed, clocks, every frame's delta
+// and input) with the hero's position after each frame, stamped with the
+// level file's hash and the rules version. Kept in memory; the level
+// controller stores it as the personal best's run and sends it as proof.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+
+class RunRecording {
+public:
+    // A run longer than this (about an hour of frames) is no proof any more:
+    // the recording stops and the run is dropped.
+    static constexpr size_t MAX_BYTES = 4u << 20;
+
+    void Begin(int levelID, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch);
+    // One frame: its delta (unscaled seconds), its input and the window size.
+    void AddFrame(float deltaTime, const engine::InputFrame& input, int windowWidth, int windowHeight);
+    // The hero's position after the last frame added.
+    void SetPosition(float x, float y);
+    // The level was won in the last frame added: the run is whole.
+    void Finish();
+
+    bool Recording() const { return recording; }
+    bool Complete() const { return complete; }
+    size_t Frames() const { return frames.size(); }
+    // The run text (complete runs only; "" otherwise).
+    std::string Text() const;
+
+private:
+    struct Frame {
+        std::string line;  // "DELTA INPUT", without position or newline
+        bool hasPosition = false;
+        float x = 0, y = 0;
+    };
+    std::string header;
+    std::vector<Frame> frames;
+    int levelID = 0;
+    int windowWidth = 0, windowHeight = 0;
+    size_t bytes = 0;
+    bool recording = false, complete = false;
+};

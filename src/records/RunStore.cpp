@@ -1,0 +1,110 @@
+#include "records/RunStore.h"
+
+#include <filesystem>
+#include <map>
+
+#include "engine/Assets.h"
+#include "engine/Data.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Runtime.h"
+#include "levels/RulesVersion.h"
+
+using engine::Log;
+
+namespace {
+
+std::map<int, std::string>& Memory() {
+    static std::map<int, std::string> runs;
+    return runs;
+}
+
+// The language and the preferences follow the same rule.
+bool InMemory() {
+    const engine::Runtime* runtime = engine::Runtime::Current();
+    if (!runtime) return true;
+    const engine::RuntimeOptions& o = runtime->Options();
+    return o.memoryPrefs || (o.headless && o.homeDir.empty()) || runtime->HomeDir().empty();
+}
+
+// `message` names the file (and the position of a fault) first.
+void PutAside(const std::string& path, const std::string& suffix, const std::string& message) {
+    std::string error;
+    const std::string aside = engine::MoveAside(path, suffix, error);
+    if (aside.empty()) Log::Warning(message + "; cannot move it aside (" + error + "), not used");
+    else Log::Warning(message + "; moved to " + aside);
+}
+
+}  // namespace
+
+std::string RunStore::PathOf(int levelID) {
+    if (InMemory()) return {};
+    return engine::Runtime::Current()->HomeDir() + "/" + FOLDER + "/" + std::to_string(levelID) + ".run";
+}
+
+std::string RunStore::SceneHash(int levelID) {
+    const engine::SceneManager& scenes = engine::Scenes();
+    const std::string file = scenes.FileOf(levelID);
+    std::string text;
+    if (file.empty() || !engine::ReadTextFile(engine::Assets::DataPath(file), text)) return {};
+    return engine::Replay::ContentHash(text);
+}
+
+void RunStore::Save(int levelID, const std::string& runText) {
+    const std::string path = PathOf(levelID);
+    if (path.empty()) {
+        Memory()[levelID] = runText;
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string error;
+    if (!engine::ReplaceFile(path, runText, error)) Log::Warning("Cannot keep the run of level " + std::to_string(levelID) + ": " + error);
+}
+
+std::optional<engine::Replay> RunStore::Load(int levelID) {
+    const std::string path = PathOf(levelID);
+    std::string text;
+    if (path.empty()) {
+        auto it = Memory().find(levelID);
+        if (it == Memory().end()) return std::nullopt;
+        text = it->second;
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return std::nullopt;
+        if (!engine::ReadTextFile(path, text)) {
+            Log::Warning(path + ": cannot read the file; no ghost of the best run");
+            return std::nullopt;
+        }
+    }
+    const std::string origin = path.empty() ? "run of level " + std::to_string(levelID) : path;
+    engine::Replay run;
+    std::string error;
+    if (!engine::Replay::Parse(text, origin, run, error)) {
+        if (path.empty()) {
+            Log::Warning(error);
+            Memory().erase(levelID);
+        } else {
+            PutAside(path, ".corrupt", error);
+        }
+        return std::nullopt;
+    }
+    const std::string hash = SceneHash(levelID);
+    if (run.sceneHash != hash || run.rules != RULES_VERSION) {
+        const std::string why = origin + ": recorded on another version of the level or of the rules (scene-hash " +
+                                (run.sceneHash.empty() ? std::string("none") : run.sceneHash) + ", rules " +
+                                std::to_string(run.rules) + ")";
+        if (path.empty()) {
+            Log::Warning(why);
+            Memory().erase(levelID);
+        } else {
+            const std::string suffix = ".stale-" + (run.sceneHash.empty() ? std::string("none") : run.sceneHash) + "-r" +
+                                       std::to_string(run.rules < 0 ? 0 : run.rules);
+            PutAside(path, suffix, why);
+        }
+        return std::nullopt;
+    }
+    return run;
+}
+
+void RunStore::ClearMemory() { Memory().clear(); }

@@ -1,0 +1,59 @@
+#include "records/UploadStatus.h"
+
+#include "engine/Data.h"
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/ui/TextLabel.h"
+
+void UploadStatus::Configure(engine::PropReader& r) { r.Read("showSeconds", showSeconds); }
+
+UploadStatus* UploadStatus::Show(std::shared_ptr<engine::HttpRequest> request) {
+    engine::SceneObject* root = engine::Scenes().Instantiate(UPLOAD_STATUS_TEMPLATE, {});
+    UploadStatus* status = root ? root->GetComponentInChildren<UploadStatus>(true) : nullptr;
+    if (!status) return nullptr;
+    engine::Scenes().Active().KeepAcrossLoads(root);
+    status->SetMessage(SENDING_MESSAGE);
+    status->StartRoutine(status->Report(std::move(request)));
+    return status;
+}
+
+std::string UploadStatus::MessageFor(const GlobalBestTimeConnector::UploadOutcome& outcome) {
+    using Kind = GlobalBestTimeConnector::UploadOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::Verified: return "records.upload.verified";
+        case Kind::Stored: return "records.upload.unverified";
+        case Kind::Kept: return "records.upload.kept";
+        case Kind::Busy: return "records.upload.busy";
+        case Kind::NoConnection: return "records.upload.offline";
+        case Kind::Failed: return "records.panel.failed";
+        case Kind::Refused: break;
+    }
+    // One text per reason the server gives; an unknown one reads as a failure.
+    static const char* const REASONS[] = {"bad-run",       "wrong-level", "level-changed", "rules-changed",
+                                          "not-completed", "wrong-time",  "run-required"};
+    for (const char* reason : REASONS)
+        if (outcome.code == reason) return std::string("records.upload.refused.") + reason;
+    return "records.upload.refused";
+}
+
+const std::string& UploadStatus::ShownMessage() const {
+    static const std::string none;
+    auto* label = Owner().GetComponent<engine::TextLabel>();
+    return label ? label->message : none;
+}
+
+void UploadStatus::SetMessage(const std::string& id) {
+    if (auto* label = Owner().GetComponent<engine::TextLabel>()) label->SetMessage(id);
+}
+
+engine::Routine UploadStatus::Report(std::shared_ptr<engine::HttpRequest> request) {
+    // Bounded by the transfer's own time-outs.
+    co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
+    const auto outcome = GlobalBestTimeConnector::ReadUploadReply(*request);
+    const std::string message = MessageFor(outcome);
+    engine::Log::Info("Upload: " + message);
+    SetMessage(message);
+    co_await engine::WaitForSecondsRealtime{showSeconds};
+    engine::Scenes().Active().Destroy(Owner().Parent() ? Owner().Parent() : &Owner());
+}

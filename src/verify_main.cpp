@@ -1,0 +1,77 @@
+// blockfall-verify: proves a run read from stdin (see levels/RunVerifier.h).
+// Prints one line and exits 0 "verified", 1 "refused: CODE[: detail]" or
+// 2 "error: ...".
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "levels/RunVerifier.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: blockfall-verify --level N --time TEXT [--data DIR] [--assets DIR] [--max-seconds S] < RUN\n";
+
+int Error(const std::string& message) {
+    std::printf("error: %s\n", message.c_str());
+    std::fputs(USAGE, stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RunVerifier::Request request;
+    request.dataDir = BLOCKFALL_DATA_DIR;
+    request.assetDir = BLOCKFALL_ASSETS_DIR;
+    bool haveLevel = false, haveTime = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) return Error(a + " needs a value");
+        const std::string v = argv[++i];
+        if (a == "--level") {
+            auto r = std::from_chars(v.data(), v.data() + v.size(), request.level);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return Error("--level needs a whole number");
+            haveLevel = true;
+        } else if (a == "--time") {
+            request.time = v;
+            haveTime = true;
+        } else if (a == "--data") {
+            request.dataDir = v;
+        } else if (a == "--assets") {
+            request.assetDir = v;
+        } else if (a == "--max-seconds") {
+            auto r = std::from_chars(v.data(), v.data() + v.size(), request.maxSeconds);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(request.maxSeconds) ||
+                request.maxSeconds <= 0)
+                return Error("--max-seconds needs a number of seconds above 0");
+        } else {
+            return Error("unknown option " + a);
+        }
+    }
+    if (!haveLevel || !haveTime) return Error("--level and --time are needed");
+
+    // One byte past the limit tells a run that is too long from one that fits.
+    std::string run;
+    char buffer[65536];
+    while (run.size() <= RunVerifier::MAX_RUN_BYTES) {
+        std::cin.read(buffer, sizeof buffer);
+        if (std::cin.gcount() <= 0) break;
+        run.append(buffer, static_cast<size_t>(std::cin.gcount()));
+    }
+    if (run.size() > RunVerifier::MAX_RUN_BYTES) {
+        std::puts("refused: bad-run: longer than 4 MiB");
+        return 1;
+    }
+    request.run = std::move(run);
+    const RunVerifier::Verdict verdict = RunVerifier::Verify(request);
+    std::printf("%s\n", verdict.Line().c_str());
+    std::fflush(stdout);
+    return verdict.verified ? 0 : verdict.internalError ? 2 : 1;
+}
