@@ -46,7 +46,13 @@ public:
     // Compare and store in one step, so parallel writers, even in other
     // processes, can never replace a better time with a worse one. Durable
     // when it returns.
-    virtual SubmitResult Submit(const Record& record) = 0;
+    SubmitResult Submit(const Record& record) { return SubmitBatch({record}).front(); }
+
+    // Submit for each record in order, as one transaction with one sync:
+    // all of them are durable when it returns, or none is stored and it
+    // throws Failure. One result per record, in the same order; a level may
+    // appear more than once (each is compared with the one before it).
+    virtual std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) = 0;
 
     // True when no other process can write this store while it is open, so
     // its records may be cached in memory.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,13 +13,25 @@ public:
     static constexpr const char* USAGE =
         "usage: blockfall-server [--port N] [--bind ADDRESS] [--db FILE|postgresql://URL]\n"
         "                        [--secret-file FILE] [--max-level N] [--threads N]\n"
+        "                        [--log FILE|off] [--log-max-mb N] [--write-queue N]\n"
+        "                        [--max-connections N] [--max-per-client N] [--head-timeout S]\n"
         "  --port         TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --bind         address to listen on (default 127.0.0.1)\n"
         "  --db           SQLite file (default besttimes.sqlite) or a postgresql:// URL\n"
         "  --secret-file  file holding the secret shared with the game\n"
         "                 (default: the BLOCKFALL_SECRET environment variable)\n"
         "  --max-level    highest level number accepted (default 50)\n"
-        "  --threads      event loops, one thread each (default: one per core)\n";
+        "  --threads      event loops, one thread each (default: one per core)\n"
+        "  --log          request log file, or off (default: standard error)\n"
+        "  --log-max-mb   size the log file and its one older part (FILE.1) keep\n"
+        "                 together at most (default 64)\n"
+        "  --write-queue  writes that may wait for the disk before more are\n"
+        "                 answered 503 (default 4096)\n"
+        "  --max-connections  open connections at most (default: what the\n"
+        "                 open-file limit allows)\n"
+        "  --max-per-client   open connections from one address at most (default 256)\n"
+        "  --head-timeout seconds a connection has to send a whole request\n"
+        "                 before it is closed (default 5)\n";
 
     unsigned short port = 8080;
     std::string bind = "127.0.0.1";
@@ -26,6 +39,13 @@ public:
     std::string secretFile;
     int maxLevel = 50;
     unsigned threads = 0; // 0: one per core.
+    std::string logFile;  // Empty: standard error.
+    bool logOff = false;
+    double logMaxMegabytes = 64.0; // The file and FILE.1 together.
+    std::size_t writeQueue = 4096;
+    std::size_t maxConnections = 0; // 0: from the open-file limit.
+    std::size_t maxPerClient = 256;
+    double headTimeoutSeconds = 5.0;
     bool help = false;
 
     // Takes "--flag value" and "--flag=value". No value, and a message in

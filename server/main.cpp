@@ -49,11 +49,12 @@ int main(int argc, char** argv)
     const unsigned threads = options->threads != 0 ? options->threads : std::max(1u, std::thread::hardware_concurrency());
     const bool shared = RecordStore::IsPostgresUrl(options->database);
     try {
-        // A shared store is reached over the network on every request, so
-        // it gets as many workers (and connections) as there are loops.
-        const unsigned workers = shared ? std::max(4u, threads) : 2;
-        auto store = RecordStore::Open(options->database, workers);
-        BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log);
+        // A shared store is reached over the network on every read, so it
+        // gets as many workers (and connections) as there are loops, and
+        // one more connection for the writer.
+        const unsigned workers = shared ? std::max(4u, threads) : 1;
+        auto store = RecordStore::Open(options->database, workers + 1);
+        BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log, options->writeQueue);
         HttpServer server(service, log, options->bind, options->port, threads);
         server.Start();
         log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", "
