@@ -57,8 +57,9 @@ std::optional<int> ParseLevel(std::string_view text, int maxLevel)
 } // namespace
 
 BestTimeService::BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
-    const ServerLog& log)
-    : store(store), secret(std::move(secret)), maxLevel(maxLevel), log(log), workers(workerThreads == 0 ? 1 : workerThreads)
+    const ServerLog& log, std::size_t maxQueuedWrites)
+    : store(store), secret(std::move(secret)), maxLevel(maxLevel), log(log),
+      workers(workerThreads == 0 ? 1 : workerThreads), writer(store, maxQueuedWrites, log)
 {
 }
 
@@ -69,6 +70,7 @@ BestTimeService::~BestTimeService()
 
 void BestTimeService::Stop()
 {
+    writer.Stop();
     workers.join();
 }
 
@@ -186,10 +188,15 @@ void BestTimeService::Submit(const FormFields& form, Done done)
 
 void BestTimeService::Store(Record record, const char* storedText, Done done)
 {
-    Run(false, [this, record = std::move(record), storedText] {
-        const bool stored = store.Submit(record) == RecordStore::SubmitResult::Stored;
-        return Text(stored ? storedText : ReplyText::KEPT);
-    }, std::move(done));
+    // done is only moved from when the write is queued.
+    auto answer = std::make_shared<Done>(std::move(done));
+    const bool queued = writer.Queue(std::move(record),
+        [answer, storedText](std::optional<RecordStore::SubmitResult> result) {
+            if (!result) return (*answer)(Refuse(500, "store failed"));
+            (*answer)(Text(*result == RecordStore::SubmitResult::Stored ? storedText : ReplyText::KEPT));
+        });
+    // Past the bounded queue a write is refused at once, never left waiting.
+    if (!queued) (*answer)(Refuse(503, "write queue full"));
 }
 
 void BestTimeService::ServeRun(std::string_view levelText, Done done)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordStore.h"
+#include "RecordWriter.h"
 #include "VerificationPool.h"
 #include "ServerLog.h"
 #include "SharedSecret.h"
@@ -39,9 +40,14 @@ public:
 
     using Done = std::function<void(Reply)>;
 
-    // workerThreads run the store calls that may block.
+    // Writes that may wait for the store's writer before new ones are
+    // answered 503.
+    static constexpr std::size_t DEFAULT_WRITE_QUEUE = 4096;
+
+    // workerThreads run the reads that may block (a store that does not
+    // answer from memory); writes go to the store's one writer.
     BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
-        const ServerLog& log);
+        const ServerLog& log, std::size_t maxQueuedWrites = DEFAULT_WRITE_QUEUE);
     ~BestTimeService();
     BestTimeService(const BestTimeService&) = delete;
     BestTimeService& operator=(const BestTimeService&) = delete;
@@ -55,7 +61,8 @@ public:
     // blocking work, else later on a worker thread.
     void Handle(const Request& request, Done done);
 
-    // Waits for the store calls under way; later requests get no answer.
+    // Waits for the store calls under way and the queued writes; later
+    // requests get no answer.
     void Stop();
 
 private:
@@ -80,6 +87,7 @@ private:
     VerificationPool* verifier = nullptr;
     bool requireRun = false;
     boost::asio::thread_pool workers;
+    RecordWriter writer;
 };
 
 } // namespace blockfall::server

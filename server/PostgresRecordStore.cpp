@@ -59,6 +59,22 @@ std::string ErrorText(pg_conn* connection)
     return text;
 }
 
+std::string ResultErrorText(const PGresult* result, pg_conn* connection)
+{
+    std::string text = PQresultErrorMessage(result);
+    if (text.empty()) text = PQerrorMessage(connection);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// 17 digits: the double holding the float goes over exactly.
+std::string TimeParameter(float time)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", static_cast<double>(time));
+    return text;
+}
+
 // bytea in its text form, "\\x" and two hex digits a byte.
 std::string ByteaText(const std::string& bytes)
 {
@@ -114,7 +130,96 @@ public:
         }
     }
 
+    // SubmitBatch's transaction, with the same one retry as Run. A batch
+    // that committed just before its connection died is repeated: its
+    // records are then kept rather than stored, and nothing is lost.
+    std::vector<SubmitResult> RunBatch(const std::vector<Record>& records)
+    {
+        for (int attempt = 0;; ++attempt) {
+            std::string error;
+            if (auto results = Pipeline(records, error)) return std::move(*results);
+            if (attempt == 0 && PQstatus(connection) == CONNECTION_BAD) {
+                store.Release(std::exchange(connection, nullptr), false);
+                connection = store.Acquire();
+                continue;
+            }
+            throw Failure("PostgreSQL submit: " + error);
+        }
+    }
+
 private:
+    // BEGIN, one upsert per record and COMMIT sent together, then their
+    // results read in order. No value (and error set) when any failed; the
+    // transaction is then rolled back.
+    std::optional<std::vector<SubmitResult>> Pipeline(const std::vector<Record>& records, std::string& error)
+    {
+        if (PQenterPipelineMode(connection) != 1) {
+            error = ErrorText(connection);
+            return std::nullopt;
+        }
+        // Level, time and run of each record, kept alive until sent (reserved:
+        // the parameters point into them).
+        std::vector<std::string> texts;
+        texts.reserve(3 * records.size());
+        bool sent = PQsendQueryParams(connection, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        for (const Record& record : records) {
+            if (!sent) break;
+            const bool verified = record.verified && record.run;
+            const std::string& level = texts.emplace_back(std::to_string(record.level));
+            const std::string& time = texts.emplace_back(TimeParameter(record.time));
+            const std::string& run = texts.emplace_back(verified ? ByteaText(*record.run) : std::string());
+            const char* parameters[] = {level.c_str(), record.name.c_str(), time.c_str(), verified ? "true" : "false",
+                verified ? run.c_str() : nullptr};
+            sent = PQsendQueryPrepared(connection, "submit", 5, parameters, nullptr, nullptr, 0) == 1;
+        }
+        sent = sent && PQsendQueryParams(connection, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        sent = sent && PQpipelineSync(connection) == 1;
+        if (!sent) {
+            error = ErrorText(connection);
+            Discard();
+            return std::nullopt;
+        }
+
+        std::vector<SubmitResult> results;
+        results.reserve(records.size());
+        bool good = true;
+        // Each query gives one result and then a null; the sync gives one more.
+        for (std::size_t query = 0; query < records.size() + 2; ++query) {
+            ResultPointer result = Wrap(PQgetResult(connection));
+            if (!result) {
+                good = false;
+                if (error.empty()) error = ErrorText(connection);
+                break;
+            }
+            if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+                if (good) error = ResultErrorText(result.get(), connection);
+                good = false;
+            } else if (query >= 1 && query <= records.size()) {
+                results.push_back(std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept
+                                                                                      : SubmitResult::Stored);
+            }
+            while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
+        }
+        ResultPointer sync = Wrap(PQgetResult(connection));
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(connection) != 1) {
+            if (error.empty()) error = ErrorText(connection);
+            Discard();
+            return std::nullopt;
+        }
+        if (!good) {
+            // A failed statement leaves the transaction open and aborted.
+            if (PQtransactionStatus(connection) != PQTRANS_IDLE) Wrap(PQexec(connection, "ROLLBACK"));
+            return std::nullopt;
+        }
+        return results;
+    }
+
+    // A connection in an unknown state is closed, never reused.
+    void Discard()
+    {
+        if (connection) store.Release(std::exchange(connection, nullptr), false);
+    }
+
     PostgresRecordStore& store;
     pg_conn* connection;
 };
@@ -251,19 +356,11 @@ std::shared_ptr<const std::string> PostgresRecordStore::FindRun(int level)
     return run;
 }
 
-RecordStore::SubmitResult PostgresRecordStore::Submit(const Record& record)
+std::vector<RecordStore::SubmitResult> PostgresRecordStore::SubmitBatch(const std::vector<Record>& records)
 {
+    if (records.empty()) return {};
     Lease lease(*this);
-    const std::string levelText = std::to_string(record.level);
-    char timeText[32];
-    // 17 digits: the double holding the float goes over exactly.
-    std::snprintf(timeText, sizeof timeText, "%.17g", static_cast<double>(record.time));
-    const bool verified = record.verified && record.run;
-    const std::string runText = verified ? ByteaText(*record.run) : std::string();
-    const char* parameters[] = {levelText.c_str(), record.name.c_str(), timeText, verified ? "true" : "false",
-        verified ? runText.c_str() : nullptr};
-    ResultPointer result = lease.Run("submit", 5, parameters);
-    return std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept : SubmitResult::Stored;
+    return lease.RunBatch(records);
 }
 
 } // namespace blockfall::server

@@ -51,7 +51,13 @@ public:
     // processes, can never replace a better time with a worse one. A stored
     // record takes its verified mark and run along (a plain one clears
     // them). Durable when it returns.
-    virtual SubmitResult Submit(const Record& record) = 0;
+    SubmitResult Submit(const Record& record) { return SubmitBatch({record}).front(); }
+
+    // Submit for each record in order, as one transaction with one sync:
+    // all of them are durable when it returns, or none is stored and it
+    // throws Failure. One result per record, in the same order; a level may
+    // appear more than once (each is compared with the one before it).
+    virtual std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) = 0;
 
     // True when no other process can write this store while it is open, so
     // its records may be cached in memory.

@@ -201,17 +201,30 @@ std::shared_ptr<const std::string> SqliteRecordStore::FindRun(int level)
     return ReadRun(runStatement, 0);
 }
 
-RecordStore::SubmitResult SqliteRecordStore::Submit(const Record& record)
+std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std::vector<Record>& records)
 {
     std::lock_guard lock(mutex);
-    StatementUse use{submitStatement};
-    sqlite3_bind_int(submitStatement, 1, record.level);
-    sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_double(submitStatement, 3, static_cast<double>(record.time));
-    BindMark(submitStatement, record);
-    // Autocommit: when step returns, the WAL frame is synced to disk.
-    if (sqlite3_step(submitStatement) != SQLITE_DONE) Fail("store record");
-    return sqlite3_changes(database) > 0 ? SubmitResult::Stored : SubmitResult::Kept;
+    std::vector<SubmitResult> results;
+    results.reserve(records.size());
+    Execute("BEGIN IMMEDIATE");
+    try {
+        for (const Record& record : records) {
+            StatementUse use{submitStatement};
+            sqlite3_bind_int(submitStatement, 1, record.level);
+            sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()),
+                SQLITE_TRANSIENT);
+            sqlite3_bind_double(submitStatement, 3, static_cast<double>(record.time));
+            BindMark(submitStatement, record);
+            if (sqlite3_step(submitStatement) != SQLITE_DONE) Fail("store record");
+            results.push_back(sqlite3_changes(database) > 0 ? SubmitResult::Stored : SubmitResult::Kept);
+        }
+        // The one sync of the batch: the WAL frames reach the disk here.
+        Execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return results;
 }
 
 } // namespace blockfall::server

@@ -1,6 +1,8 @@
-// A kill -9 of blockfall-server in the middle of a write burst: every write
-// it acknowledged is in the database afterwards.
+// A kill -9 of blockfall-server in the middle of a burst of grouped writes:
+// every write it acknowledged is in the database afterwards.
 #include "GameRequests.h"
+#include "PostgresRecordStore.h"
+#include "ScratchPostgres.h"
 #include "SqliteRecordStore.h"
 #include "TempDirectory.h"
 
@@ -78,10 +80,20 @@ private:
     std::string logPath;
 };
 
-TEST(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
+enum class Backend { Sqlite, Postgres };
+
+class CrashTest : public testing::TestWithParam<Backend> {};
+
+TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
 {
     TempDirectory directory;
-    const std::string database = directory.File("records.sqlite");
+    std::optional<ScratchPostgres> postgres;
+    std::string database = directory.File("records.sqlite");
+    if (GetParam() == Backend::Postgres) {
+        if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+        postgres.emplace();
+        database = postgres->Url();
+    }
     ServerProcess server(directory, database);
     const int port = server.WaitForPort();
     ASSERT_NE(port, 0) << "the server did not start";
@@ -135,13 +147,21 @@ TEST(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
     ASSERT_TRUE(inFlight.empty());
     EXPECT_GT(unansweredAtKill, 0) << "the kill came between writes, not during them";
 
-    SqliteRecordStore store(database);
+    std::unique_ptr<RecordStore> store;
+    if (postgres) {
+        store = std::make_unique<PostgresRecordStore>(database, 1);
+    } else {
+        store = std::make_unique<SqliteRecordStore>(database);
+    }
     for (const auto& [level, time] : acknowledged) {
-        const auto record = store.Find(level);
+        const auto record = store->Find(level);
         ASSERT_TRUE(record.has_value()) << "level " << level << " lost";
         EXPECT_LE(record->time, time) << "level " << level << " lost an acknowledged time";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CrashTest, testing::Values(Backend::Sqlite, Backend::Postgres),
+    [](const testing::TestParamInfo<Backend>& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
 
 } // namespace
 } // namespace blockfall::server::test

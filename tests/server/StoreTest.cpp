@@ -89,6 +89,30 @@ TEST_P(StoreTest, SubmitsStoreOnlyStrictlyBetterTimes)
     EXPECT_FALSE(store->Find(6).has_value());
 }
 
+TEST_P(StoreTest, ABatchComparesEachRecordWithTheOneBeforeIt)
+{
+    using Result = RecordStore::SubmitResult;
+    store->Submit(Record{7, "Old", 30.0f});
+    const std::vector<Record> batch = {
+        {7, "Ann", 20.0f}, // better than the stored record
+        {7, "Bob", 25.0f}, // worse than Ann, earlier in the same batch
+        {8, "Cid", 9.0f},  // a new level
+        {7, "Dee", 19.5f}, // better than Ann
+        {8, "Eve", 9.0f},  // a tie with Cid
+    };
+    EXPECT_EQ(store->SubmitBatch(batch),
+        (std::vector<Result> {Result::Stored, Result::Kept, Result::Stored, Result::Stored, Result::Kept}));
+    EXPECT_TRUE(store->SubmitBatch({}).empty());
+    store.reset();
+    store = Open(); // Durable, and the cache (if any) agreed with the disk.
+    const auto seven = store->Find(7);
+    const auto eight = store->Find(8);
+    ASSERT_TRUE(seven && eight);
+    EXPECT_EQ(seven->name, "Dee");
+    EXPECT_EQ(seven->time, 19.5f);
+    EXPECT_EQ(eight->name, "Cid");
+}
+
 TEST_P(StoreTest, RecordsComeInLevelOrderUpToTheMaximum)
 {
     for (int level : {9, 2, 51, 4}) store->Submit(Record{level, "L" + std::to_string(level), 1.0f + level});
@@ -247,6 +271,20 @@ TEST_P(StoreTest, DatabaseWithoutRunColumnsOpensAndKeepsItsRecords)
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest,
     testing::Values(Backend::Sqlite, Backend::CachedSqlite, Backend::Postgres), BackendName);
+
+TEST(PostgresRecordStoreTest, AFailedBatchStoresNothingAndTheStoreCarriesOn)
+{
+    if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+    ScratchPostgres postgres;
+    PostgresRecordStore store(postgres.Url(), 1); // one connection: the failed one must be fit for reuse
+    // PostgreSQL refuses a name that is not UTF-8 (the service never sends one).
+    const std::vector<Record> batch = {{1, "Ann", 5.0f}, {2, "\xFF", 5.0f}, {3, "Bob", 5.0f}};
+    EXPECT_THROW(store.SubmitBatch(batch), RecordStore::Failure);
+    EXPECT_TRUE(store.Records(50).empty());
+    EXPECT_EQ(store.SubmitBatch({{1, "Ann", 5.0f}, {3, "Bob", 5.0f}}),
+        (std::vector<RecordStore::SubmitResult> {RecordStore::SubmitResult::Stored, RecordStore::SubmitResult::Stored}));
+    EXPECT_EQ(store.Records(50).size(), 2u);
+}
 
 TEST(SqliteRecordStoreTest, SecondProcessCannotOpenTheSameFile)
 {
