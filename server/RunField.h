@@ -23,7 +23,7 @@ public:
         std::string text;       // As the verifier reads it.
     };
 
-    // No value when the field is not canonical base64, or its bytes are over
+    // No value when the field is not base64, or its bytes are over
     // the cap, are not one zlib stream, or inflate past MAX_TEXT_BYTES.
     static std::optional<Run> Decode(std::string_view field);
 

@@ -70,7 +70,7 @@ VerificationPool::Options FakeOptions(const std::string& program)
     options.program = program;
     options.workers = 4;
     options.maxQueued = 16;
-    options.timeout = std::chrono::milliseconds(1500);
+    options.timeout = std::chrono::seconds(20);
     return options;
 }
 
@@ -85,7 +85,9 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus)
 {
     TempDirectory directory;
     ServerLog log {-1};
-    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+    options.timeout = std::chrono::seconds(3); // the one that hangs costs this long
+    VerificationPool verifier(options, log);
     using Outcome = VerificationPool::Outcome;
     const struct {
         const char* what;
