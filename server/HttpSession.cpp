@@ -27,7 +27,10 @@ void HttpSession::Start()
 void HttpSession::Read()
 {
     parser.emplace();
-    parser->body_limit(MAX_BODY_BYTES);
+    // The parser checks a Content-Length against the limit as the head
+    // ends, so the head is read under the larger limit and OnHeader holds
+    // every other path to the small one.
+    parser->body_limit(MAX_RUN_BODY_BYTES);
     parser->header_limit(MAX_HEADER_BYTES);
     // The game's requests are a few hundred bytes sent at once: one
     // deadline for the whole request, so a client that trickles in its
@@ -44,8 +47,11 @@ void HttpSession::OnHeader(beast::error_code error)
     // deadline set before the head holds for the body too.
     const std::string_view target(parser->get().target().data(), parser->get().target().size());
     const std::string_view path = target.substr(0, target.find('?'));
-    if (path == BestTimeService::ADD_PATH || path == BestTimeService::REPLACE_PATH) {
-        parser->body_limit(MAX_RUN_BODY_BYTES);
+    if (path != BestTimeService::ADD_PATH && path != BestTimeService::REPLACE_PATH) {
+        if (parser->content_length() && *parser->content_length() > MAX_BODY_BYTES) {
+            return OnRead(http::error::body_limit);
+        }
+        parser->body_limit(MAX_BODY_BYTES); // a chunked body
     }
     http::async_read(stream, buffer, *parser,
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });

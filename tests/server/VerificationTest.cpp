@@ -422,6 +422,16 @@ TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed)
             EXPECT_EQ(find->Status(), 200);
             EXPECT_EQ(find->Text(), "zero");
         }
+        // A run near the size the game may send gets through to a
+        // verdict (its body is far past the limit of other requests).
+        std::string bigRun;
+        std::mt19937 random(11);
+        while (bigRun.size() < 150'000) bigRun += std::to_string(random()) + " h=0\n";
+        const auto big = post("/zarvel/replace_time.php?", RunSubmitFields(5, "Eve", "8.5", bigRun, SECRET));
+        WaitFor(client, big);
+        EXPECT_EQ(big->Status(), 503) << "the queue is still full";
+        EXPECT_EQ(big->Text(), "busy");
+
         // Plain records do not wait for the verifier either.
         const auto plain = post("/zarvel/add_time.php?", SubmitFields(4, "Dee", "30", SECRET));
         WaitFor(client, plain);
@@ -432,6 +442,10 @@ TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed)
         WaitFor(client, second);
         EXPECT_EQ(first->Text(), "ok verified");
         EXPECT_EQ(second->Text(), "ok verified");
+        const auto bigAgain = post("/zarvel/replace_time.php?", RunSubmitFields(5, "Eve", "8.5", bigRun, SECRET));
+        WaitFor(client, bigAgain);
+        EXPECT_EQ(bigAgain->Status(), 422);
+        EXPECT_EQ(bigAgain->Text(), "refused: wrong-time");
         server.Stop();
         verifier.Stop();
         service.Stop();
