@@ -183,6 +183,15 @@ TEST_F(ServiceTest, RoutesAndMethods)
         {"GET", "/?anything", 200, ""},
         {"POST", "/zarvel/delete_time.php?", 404, ""},
         {"GET", "/../etc/passwd", 404, ""},
+        {"GET", "/run/3", 404, ""}, // no record, so no run
+        {"GET", "/run/0", 404, ""},
+        {"GET", "/run/51", 404, ""},
+        {"GET", "/run/abc", 404, ""},
+        {"GET", "/run/", 404, ""},
+        {"GET", "/run/3/../1", 404, ""},
+        {"POST", "/run/3", 405, "GET"},
+        {"GET", "/verified?x=1", 200, ""},
+        {"POST", "/verified", 405, "GET"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.target);

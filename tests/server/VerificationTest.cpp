@@ -272,32 +272,6 @@ TEST_F(VerifiedRecordTest, VerdictDecidesWhatIsStoredAndServed)
         std::string::npos) << page.body;
 }
 
-TEST_F(VerifiedRecordTest, RunRoutesTakeOnlyGetAndKnownLevels)
-{
-    const struct {
-        const char* method;
-        const char* target;
-        int status;
-        const char* body;
-    } cases[] = {
-        {"GET", "/run/3", 404, "no run"},
-        {"GET", "/run/0", 404, "no run"},
-        {"GET", "/run/51", 404, "no run"},
-        {"GET", "/run/abc", 404, "no run"},
-        {"GET", "/run/", 404, "no run"},
-        {"GET", "/run/3/../1", 404, "no run"},
-        {"POST", "/run/3", 405, "error"},
-        {"GET", "/verified?x=1", 200, ""},
-        {"POST", "/verified", 405, "error"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.target);
-        const auto reply = Call(c.method, c.target, "");
-        EXPECT_EQ(reply.status, c.status);
-        EXPECT_EQ(reply.body, c.body);
-    }
-}
-
 TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun)
 {
     std::string noise(RunField::MAX_COMPRESSED_BYTES + 3, '\0');
