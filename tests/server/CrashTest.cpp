@@ -3,6 +3,7 @@
 #include "GameRequests.h"
 #include "PostgresRecordStore.h"
 #include "ScratchPostgres.h"
+#include "ServerProcess.h"
 #include "SqliteRecordStore.h"
 #include "TempDirectory.h"
 
@@ -10,75 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <thread>
 
 namespace blockfall::server::test {
 namespace {
 
 const std::string SECRET = "crash test secret";
-
-// Runs the server binary; its log goes to a file so that a full pipe can
-// never stall it.
-class ServerProcess {
-public:
-    ServerProcess(const TempDirectory& directory, const std::string& database)
-    {
-        {
-            std::ofstream secret(directory.File("secret"));
-            secret << SECRET << "\n";
-        }
-        logPath = directory.File("server.log");
-        const std::string secretPath = directory.File("secret");
-        pid = fork();
-        if (pid == 0) {
-            FILE* log = std::freopen(logPath.c_str(), "w", stderr);
-            (void)log;
-            execl(BLOCKFALL_SERVER_BINARY, BLOCKFALL_SERVER_BINARY, "--port", "0", "--db", database.c_str(),
-                "--secret-file", secretPath.c_str(), "--max-level", "1000", "--threads", "2", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    ~ServerProcess()
-    {
-        if (pid > 0) Kill();
-    }
-
-    // The port from the server's first log line; 0 if it never came.
-    int WaitForPort() const
-    {
-        const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            std::ifstream in(logPath);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::smatch match;
-            if (std::regex_search(text, match, listening)) return std::stoi(match[1]);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return 0;
-    }
-
-    void Kill()
-    {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-
-private:
-    pid_t pid = -1;
-    std::string logPath;
-};
 
 enum class Backend { Sqlite, Postgres };
 
@@ -94,7 +34,7 @@ TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
         postgres.emplace();
         database = postgres->Url();
     }
-    ServerProcess server(directory, database);
+    ServerProcess server(directory, {database, SECRET});
     const int port = server.WaitForPort();
     ASSERT_NE(port, 0) << "the server did not start";
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/zarvel/replace_time.php?";

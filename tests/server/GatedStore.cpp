@@ -67,6 +67,12 @@ void GatedStore::WaitForBatchAtGate()
     changed.wait(lock, [&] { return batchAtGate; });
 }
 
+bool GatedStore::IsBatchAtGate()
+{
+    std::lock_guard lock(mutex);
+    return batchAtGate;
+}
+
 void GatedStore::Refuse(const std::string& name)
 {
     std::lock_guard lock(mutex);

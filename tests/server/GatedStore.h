@@ -25,6 +25,7 @@ public:
     void Close();
     // Waits until a batch is waiting at the closed gate.
     void WaitForBatchAtGate();
+    bool IsBatchAtGate();
     // A batch holding a record with this name fails as a whole.
     void Refuse(const std::string& name);
 
