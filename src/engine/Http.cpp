@@ -79,6 +79,16 @@ void HttpClient::SetTimeouts(long connectMilliseconds, long totalMilliseconds) {
 std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
                                                   const std::vector<std::pair<std::string, std::string>>& fields,
                                                   WhenDropped whenDropped) {
+    const std::string body = FormEncode(fields);
+    return Start(url, &body, maxReplyBytes, whenDropped);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::size_t maxBytes) {
+    return Start(url, nullptr, maxBytes, WhenDropped::Abort);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, const std::string* body, std::size_t maxBytes,
+                                               WhenDropped whenDropped) {
     auto request = std::make_shared<HttpRequest>();
     auto transfer = std::make_unique<Transfer>();
     transfer->easy = curl_easy_init();
@@ -88,14 +98,15 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
         return request;
     }
     CURL* easy = transfer->easy;
-    const std::string body = FormEncode(fields);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    if (body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body->c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    transfer->maxReceived = maxReplyBytes;
+    transfer->maxReceived = maxBytes;
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeout);

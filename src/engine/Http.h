@@ -56,6 +56,9 @@ public:
                                           const std::vector<std::pair<std::string, std::string>>& fields,
                                           WhenDropped whenDropped = WhenDropped::Abort);
 
+    // Starts a GET; a reply longer than `maxBytes` ends with TOO_LARGE.
+    std::shared_ptr<HttpRequest> Get(const std::string& url, std::size_t maxBytes);
+
     // Advances every transfer without blocking, completes those that ended
     // and drops those whose request nobody holds any more. Main thread only.
     void Poll();
@@ -85,6 +88,9 @@ private:
     struct Transfer;
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* transfer);
     void Remove(Transfer& transfer);
+    // A POST of `body`, or a GET without one.
+    std::shared_ptr<HttpRequest> Start(const std::string& url, const std::string* body, std::size_t maxBytes,
+                                       WhenDropped whenDropped);
 
     void* multi = nullptr;  // CURLM*, kept out of this header
     std::vector<std::unique_ptr<Transfer>> transfers;

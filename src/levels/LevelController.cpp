@@ -11,6 +11,7 @@
 #include "engine/Input.h"
 #include "engine/Renderer.h"
 #include "player/Player.h"
+#include "records/Ghost.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/GlobalTimeSlider.h"
 #include "records/PlayerPrefsController.h"
@@ -44,12 +45,23 @@ void LevelController::Awake() {
 
 void LevelController::Update() {
     if (isSceneActive) levelTime += engine::CurrentTime().frameDeltaTime;
+    // Ghosts follow their runs from the first frame after the load.
+    if (++framesSinceLoad == 1) SpawnGhosts();
     if (run.Recording()) {
         run.AddFrame(engine::CurrentTime().unscaledDeltaTime, engine::Input().Capture(), engine::Rendering().Width(),
                      engine::Rendering().Height());
         // The winning frame is the run's last.
         if (levelCompleted) run.Finish();
     }
+}
+
+void LevelController::SpawnGhosts() {
+    if (!PlayerPrefsController::GetToggleGhosts()) return;
+    if (auto best = RunStore::Load(levelID)) Ghost::Spawn(*best, Ghost::PERSONAL_TINT, "Ghost (personal best)");
+    if (storyLevel) return;
+    GlobalBestTimeConnector::FindRun(levelID, *this, [](const engine::Replay& record) {
+        Ghost::Spawn(record, Ghost::GLOBAL_TINT, "Ghost (record)");
+    });
 }
 
 void LevelController::LateUpdate() {

@@ -40,6 +40,8 @@ public:
     // This play, recorded from the load to the win: the personal best's
     // run when it is one, and the upload's proof.
     RunRecording run;
+    // Frames since the scene was loaded (the first frame after it is 1).
+    size_t framesSinceLoad = 0;
 
     void Awake() override;
     void Update() override;
@@ -81,4 +83,5 @@ private:
     engine::Routine OfflineTimer(int seconds);
     engine::Routine LevelEndDelay(int delay);
     engine::Ref<Player> hero;  // whose position the run records
+    void SpawnGhosts();
 };

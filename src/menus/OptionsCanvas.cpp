@@ -14,6 +14,7 @@ void OptionsCanvas::Configure(engine::PropReader& r) {
     r.ReadComponent("toggleMusic", toggleMusic);
     r.ReadComponent("toggleSFX", toggleSFX);
     r.ReadComponent("toggleHighlight", toggleHighlight);
+    r.ReadComponent("toggleGhosts", toggleGhosts);
     r.ReadComponent("buttonOK", buttonOK);
     r.ReadComponent("buttonEN", buttonEN);
     r.ReadComponent("buttonDE", buttonDE);
@@ -28,7 +29,7 @@ void OptionsCanvas::OnEnable() {
         for (engine::Button* b : {buttonOK.Get(), buttonEN.Get(), buttonDE.Get(), buttonFR.Get(), buttonUA.Get(), buttonRU.Get()})
             if (b)
                 if (auto* controller = b->Owner().GetComponent<ButtonController>()) controller->ActivateSelectColor();
-        for (engine::Toggle* t : {toggleMusic.Get(), toggleSFX.Get(), toggleHighlight.Get()})
+        for (engine::Toggle* t : {toggleMusic.Get(), toggleSFX.Get(), toggleHighlight.Get(), toggleGhosts.Get()})
             if (t) ChangeSelectColorToggle(*t);
         if (inputFieldName) ChangeSelectColorInput(*inputFieldName);
     }

@@ -4,7 +4,7 @@
 // storing anything (music is stored as it is switched).
 //
 // Data keys: "inputFieldName", "toggleMusic", "toggleSFX",
-// "toggleHighlight", "buttonOK", "buttonEN", "buttonDE", "buttonFR",
+// "toggleHighlight", "toggleGhosts", "buttonOK", "buttonEN", "buttonDE", "buttonFR",
 // "buttonUA", "buttonRU", "selectColor".
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
@@ -23,7 +23,7 @@ public:
     void Configure(engine::PropReader& r) override;
 
     engine::Ref<engine::InputField> inputFieldName;
-    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight;
+    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight, toggleGhosts;
     engine::Ref<engine::Button> buttonOK, buttonEN, buttonDE, buttonFR, buttonUA, buttonRU;
     engine::Color selectColor{0, 1, 0.88f, 1};
 

@@ -12,6 +12,7 @@ void OptionsController::Configure(engine::PropReader& r) {
     r.ReadComponent("toggleMusic", toggleMusic);
     r.ReadComponent("toggleSFX", toggleSFX);
     r.ReadComponent("toggleHighlight", toggleHighlight);
+    r.ReadComponent("toggleGhosts", toggleGhosts);
     r.ReadComponent("buttonOK", buttonOK);
 }
 
@@ -26,6 +27,7 @@ void OptionsController::UpdateOptionsController() {
     if (toggleMusic) toggleMusic->SetIsOn(PlayerPrefsController::GetToggleMusic() != 0, false);
     if (toggleSFX) toggleSFX->SetIsOn(PlayerPrefsController::GetToggleSFX() != 0, false);
     if (toggleHighlight) toggleHighlight->SetIsOn(PlayerPrefsController::GetToggleHighlight() != 0, false);
+    if (toggleGhosts) toggleGhosts->SetIsOn(PlayerPrefsController::GetToggleGhosts() != 0, false);
 }
 
 // Runs only while the options screen is shown (this object is on it).
@@ -42,6 +44,7 @@ void OptionsController::SafeOptions() {
     if (toggleMusic) PlayerPrefsController::SetToggleMusic(toggleMusic->IsOn() ? 1 : 0);
     if (toggleSFX) PlayerPrefsController::SetToggleSFX(toggleSFX->IsOn() ? 1 : 0);
     if (toggleHighlight) PlayerPrefsController::SetToggleHighlight(toggleHighlight->IsOn() ? 1 : 0);
+    if (toggleGhosts) PlayerPrefsController::SetToggleGhosts(toggleGhosts->IsOn() ? 1 : 0);
 }
 
 // The localization keeps the choice in its own settings (language.json).

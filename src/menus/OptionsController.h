@@ -1,11 +1,11 @@
 #pragma once
-// The options screen's values: the player's name and the music, sound and
-// highlighting switches between the preference store and the controls, and
+// The options screen's values: the player's name and the music, sound,
+// highlighting and ghost switches between the preference store and the controls, and
 // the five interface languages. Music is stored the moment it is switched
 // (the music players read it every frame); the rest only on OK.
 //
 // Data keys: "inputFieldName" (input field), "toggleMusic", "toggleSFX",
-// "toggleHighlight" (toggles), "buttonOK" (button).
+// "toggleHighlight", "toggleGhosts" (toggles), "buttonOK" (button).
 #include <string>
 #include <string_view>
 
@@ -25,7 +25,7 @@ public:
 
     std::string playerName;
     engine::Ref<engine::InputField> inputFieldName;
-    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight;
+    engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight, toggleGhosts;
     engine::Ref<engine::Button> buttonOK;
 
     void Update() override;

@@ -25,6 +25,7 @@ void SceneButton::Configure(engine::PropReader& r) {
     r.ReadComponent("timeText", timeText);
     r.ReadComponent("lockImage", lockImage);
     r.Read("bestTimesObject", bestTimesObject);
+    r.Read("verifiedMark", verifiedMark);
 }
 
 void SceneButton::Start() { sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>(); }
@@ -43,12 +44,13 @@ SceneButton::BestTimes SceneButton::BestTimesFor(int level, int maxLevel) {
         if (!text.empty()) engine::Log::Warning("best-time table: level " + std::to_string(level) + ": time \"" + text + "\" is not a number");
         return {true, LoadFullSQRTable::names[level - 1], ""};
     }
-    return {true, LoadFullSQRTable::names[level - 1], ScreenTime(seconds) + "s"};
+    return {true, LoadFullSQRTable::names[level - 1], ScreenTime(seconds) + "s", LoadFullSQRTable::IsVerified(level)};
 }
 
 void SceneButton::LoadBestTimes() {
     const BestTimes best = BestTimesFor(assignedLevel, PlayerPrefsController::GetMaxLevel());
     // Only ever hidden here: once hidden during a visit it stays hidden.
+    if (verifiedMark) verifiedMark->SetActive(best.shown && best.verified);
     if (!best.shown) {
         if (bestTimesObject) bestTimesObject->SetActive(false);
         return;

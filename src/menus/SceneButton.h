@@ -4,7 +4,9 @@
 // loading the level half a second after a press (with a shake and a sound).
 //
 // Data keys: "sceneButton" (button), "sceneText", "nameText", "timeText"
-// (text labels), "lockImage" (image), "bestTimesObject" (object).
+// (text labels), "lockImage" (image), "bestTimesObject" (object),
+// "verifiedMark" (object: the check mark of a record the server has proven
+// by replaying its run).
 #include <string>
 
 #include "engine/Behaviour.h"
@@ -31,6 +33,7 @@ public:
     engine::Ref<engine::TextLabel> timeText;
     engine::Ref<engine::Image> lockImage;
     engine::Ref<engine::SceneObject> bestTimesObject;
+    engine::Ref<engine::SceneObject> verifiedMark;
     engine::Ref<SceneLoader> sceneLoader;
 
     void Start() override;
@@ -47,6 +50,7 @@ public:
     struct BestTimes {
         bool shown = false;
         std::string name, time;
+        bool verified = false;  // the record's run has been replayed by the server
     };
     static BestTimes BestTimesFor(int level, int maxLevel);
 

@@ -16,6 +16,8 @@
 #include "engine/UrlText.h"
 #include "levels/LevelController.h"
 #include "records/MD5.h"
+#include "records/RunStore.h"
+#include "engine/Replay.h"
 
 using engine::Log;
 
@@ -89,6 +91,35 @@ std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::ReplaceTime(int le
     auto request = PostTime(replaceTimeURL, level, name, time, run);
     instance.StartRoutine(ReplaceTimeInSQL(request));
     return request;
+}
+
+namespace {
+engine::Routine FindRunRoutine(std::shared_ptr<engine::HttpRequest> request, int level,
+                               std::function<void(const engine::Replay&)> found) {
+    co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
+    // 404 "no run": the record is not verified, or there is none.
+    if (!request->Error().empty() || request->Status() != 200) co_return;
+    engine::Replay run;
+    std::string error;
+    const std::string origin = "run of level " + std::to_string(level) + " from the server";
+    if (!engine::Replay::Parse(request->Text(), origin, run, error)) {
+        Log::Warning(error);
+        co_return;
+    }
+    if (!RunStore::Fits(run, level)) {
+        Log::Warning(origin + ": made on another version of the level or the rules; not shown");
+        co_return;
+    }
+    found(run);
+}
+}  // namespace
+
+void GlobalBestTimeConnector::FindRun(int level, engine::Behaviour& instance,
+                                      std::function<void(const engine::Replay&)> found) {
+    if (!Configure()) return;
+    const std::string url = engine::Settings::Current().server + RUN_PATH + std::to_string(level);
+    // A run is at most 4 MiB of text, as the server takes it.
+    instance.StartRoutine(FindRunRoutine(engine::Http().Get(url, 4u << 20), level, std::move(found)));
 }
 
 engine::Routine GlobalBestTimeConnector::FindTimeInSQL(int level) {

@@ -14,6 +14,7 @@
 // into its field (the form encoding escapes it again); "hashPost" the MD5 of
 // some field values followed by the secret; replies URL-unescaped as a whole
 // before they are parsed.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 namespace engine {
 class Behaviour;
 class HttpRequest;
+class Replay;
 }
 
 class GlobalBestTimeConnector {
@@ -54,6 +56,12 @@ public:
                                                         engine::Behaviour& instance, const std::string& run = "");
     static std::shared_ptr<engine::HttpRequest> ReplaceTime(int level, const std::string& name, float time,
                                                             engine::Behaviour& instance, const std::string& run = "");
+
+    // Asks for the run of the level's verified record (GET /run/LEVEL) and
+    // gives it to `found` when it is a run of this level file and rules.
+    // Never blocks; no server, no record or a bad reply: nothing happens.
+    static constexpr const char* RUN_PATH = "/run/";
+    static void FindRun(int level, engine::Behaviour& instance, std::function<void(const engine::Replay&)> found);
 
     static engine::Routine FindTimeInSQL(int level);
     static engine::Routine AddTimeToSQL(std::shared_ptr<engine::HttpRequest> request);

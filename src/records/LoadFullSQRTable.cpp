@@ -1,5 +1,6 @@
 #include "records/LoadFullSQRTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -24,6 +25,7 @@ std::string LoadFullSQRTable::timesString;
 std::vector<std::string> LoadFullSQRTable::levels;
 std::vector<std::string> LoadFullSQRTable::names;
 std::vector<std::string> LoadFullSQRTable::times;
+std::vector<int> LoadFullSQRTable::verifiedLevels;
 int LoadFullSQRTable::maxStoredLevels = 0;
 
 namespace {
@@ -55,6 +57,51 @@ void LoadFullSQRTable::LoadTimes(engine::Behaviour& instance) {
     readTimeURL = settings.server + READ_TIME_PATH;
     if (!settings.HasServer()) return;
     instance.StartRoutine(ReadTimes());
+    instance.StartRoutine(ReadVerified());
+}
+
+bool LoadFullSQRTable::IsVerified(int level) {
+    return std::binary_search(verifiedLevels.begin(), verifiedLevels.end(), level);
+}
+
+bool LoadFullSQRTable::ParseVerified(const std::string& text, std::vector<int>& out, std::string& error) {
+    std::vector<int> levels;
+    std::string_view rest = text;
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+    size_t column = 1;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        int level = 0;
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), level);
+        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || level < 1 ||
+            level > maxNumbersOfLevels) {
+            error = "column " + std::to_string(column) + ": expected a level number from 1 to " +
+                    std::to_string(maxNumbersOfLevels);
+            return false;
+        }
+        levels.push_back(level);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+        column += comma + 1;
+        if (rest.empty()) {
+            error = "column " + std::to_string(column) + ": a level number after the last comma";
+            return false;
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    out = std::move(levels);
+    return true;
+}
+
+engine::Routine LoadFullSQRTable::ReadVerified() {
+    const std::string url = engine::Settings::Current().server + VERIFIED_PATH;
+    auto request = engine::Http().Get(url, 4096);
+    co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
+    // A server without verification answers 404: no marks.
+    if (!request->Error().empty() || request->Status() != 200) co_return;
+    std::string error;
+    if (!ParseVerified(request->Text(), verifiedLevels, error)) Log::Warning(url + ": " + error + "; no level marked verified");
 }
 
 void LoadFullSQRTable::ClearStrings() {

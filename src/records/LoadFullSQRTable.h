@@ -3,6 +3,9 @@
 // the start screen opens and kept in three parallel columns for the rest of
 // the run (the level selection reads them). Static state only.
 //
+// Beside it, the levels whose record the server has verified by replaying
+// its run (GET /verified: the level numbers, comma-separated, ascending).
+//
 // Reply: rows ended by ";", each "level-name-time". Row k (from 0) belongs
 // to level ID k + 1; a level without a record has a row with an empty name
 // and time. The wire conventions are GlobalBestTimeConnector's.
@@ -19,6 +22,7 @@ class LoadFullSQRTable {
 public:
     static constexpr const char* READ_TIME_PATH = "/zarvel/read_time.php";
     static constexpr int maxNumbersOfLevels = 50;
+    static constexpr const char* VERIFIED_PATH = "/verified";
 
     // Taken from engine::Settings when a download starts; the secret is only
     // ever hashed.
@@ -38,6 +42,10 @@ public:
     static std::vector<std::string> names;
     static std::vector<std::string> times;  // decimal text, "" for a level without a record
     static int maxStoredLevels;
+    // Levels whose global record is verified, ascending; empty until a
+    // list has arrived (or when the server keeps none).
+    static std::vector<int> verifiedLevels;
+    static bool IsVerified(int level);
 
     // ClearStrings, then the download as a timed routine of `instance`.
     // Without a configured server nothing is sent and the columns stay.
@@ -45,6 +53,10 @@ public:
     static void ClearStrings();
     static engine::Routine ReadTimes();
     static void OperatePHPString(const std::string& input);
+    static engine::Routine ReadVerified();
+    // A /verified reply; false (and nothing changed) when it is not a list
+    // of level numbers, with the position of the first fault in `error`.
+    static bool ParseVerified(const std::string& text, std::vector<int>& out, std::string& error);
 
     static bool HasTable() { return !levels.empty(); }
 };

@@ -28,3 +28,8 @@ int PlayerPrefsController::GetToggleHighlight() { return Prefs().GetInt(HIGHLIGH
 bool PlayerPrefsController::CheckToggleMusic() { return Prefs().HasKey(MUSIC_TOGGLE_KEY); }
 bool PlayerPrefsController::CheckToggleSFX() { return Prefs().HasKey(SFX_TOGGLE_KEY); }
 bool PlayerPrefsController::CheckToggleHighlight() { return Prefs().HasKey(HIGHLIGHT_TOGGLE_KEY); }
+
+void PlayerPrefsController::SetToggleGhosts(int toggleGhosts) { Prefs().SetInt(GHOST_TOGGLE_KEY, toggleGhosts); }
+int PlayerPrefsController::GetToggleGhosts() {
+    return Prefs().HasKey(GHOST_TOGGLE_KEY) ? Prefs().GetInt(GHOST_TOGGLE_KEY) : 1;
+}

@@ -11,6 +11,7 @@ public:
     static constexpr const char* MUSIC_TOGGLE_KEY = "MusicToggle";
     static constexpr const char* SFX_TOGGLE_KEY = "SFXToggle";
     static constexpr const char* HIGHLIGHT_TOGGLE_KEY = "HighlightToggle";
+    static constexpr const char* GHOST_TOGGLE_KEY = "GhostToggle";
 
     // "PersonalBest_" followed by the level ID in plain decimal digits.
     static std::string PersonalBestKey(int levelID);
@@ -36,4 +37,7 @@ public:
     static bool CheckToggleMusic();
     static bool CheckToggleSFX();
     static bool CheckToggleHighlight();
+    // Ghosts are on unless switched off: an absent key reads as 1.
+    static void SetToggleGhosts(int toggleGhosts);
+    static int GetToggleGhosts();
 };

@@ -1,6 +1,7 @@
 #include "GameModules.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/UiEvent.h"
+#include "records/Ghost.h"
 #include "records/GlobalTimeSlider.h"
 #include "records/PanelEnterName.h"
 #include "records/PanelController.h"
@@ -16,6 +17,7 @@ void RegisterRecordsModule() {
     engine::ComponentRegistry::Add<RecordPanel>();
     engine::ComponentRegistry::Add<PanelEnterName>();
     engine::ComponentRegistry::Add<UploadStatus>();
+    engine::ComponentRegistry::Add<Ghost>();
     // What the panels' buttons may call from scene data.
     Operations::Add<GlobalTimeSlider>("EnterScene", &GlobalTimeSlider::EnterScene);
     Operations::Add<PanelController>("ShowPausePanel", &PanelController::ShowPausePanel);

@@ -9,6 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "levels/RulesVersion.h"
+#include "records/RunRecording.h"
 
 using engine::Log;
 
@@ -19,12 +20,12 @@ std::map<int, std::string>& Memory() {
     return runs;
 }
 
-// The language and the preferences follow the same rule.
+// Like the language: a headless run keeps them in memory unless given --home.
 bool InMemory() {
     const engine::Runtime* runtime = engine::Runtime::Current();
     if (!runtime) return true;
     const engine::RuntimeOptions& o = runtime->Options();
-    return o.memoryPrefs || (o.headless && o.homeDir.empty()) || runtime->HomeDir().empty();
+    return (o.headless && o.homeDir.empty()) || runtime->HomeDir().empty();
 }
 
 // `message` names the file (and the position of a fault) first.
@@ -50,6 +51,11 @@ std::string RunStore::SceneHash(int levelID) {
     return engine::Replay::ContentHash(text);
 }
 
+bool RunStore::Fits(const engine::Replay& run, int levelID) {
+    return run.rules == RULES_VERSION && !run.sceneHash.empty() && run.sceneHash == SceneHash(levelID) &&
+           run.scene == std::to_string(levelID);
+}
+
 void RunStore::Save(int levelID, const std::string& runText) {
     const std::string path = PathOf(levelID);
     if (path.empty()) {
@@ -71,10 +77,19 @@ std::optional<engine::Replay> RunStore::Load(int levelID) {
         text = it->second;
     } else {
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return std::nullopt;
-        if (!engine::ReadTextFile(path, text)) {
-            Log::Warning(path + ": cannot read the file; no ghost of the best run");
+        const auto size = std::filesystem::file_size(path, ec);
+        // No run the game writes comes near this; a bigger file is not one of them.
+        if (!ec && size > 2 * RunRecording::MAX_BYTES) {
+            PutAside(path, ".corrupt", path + ": " + std::to_string(size) + " bytes, too long for a run");
             return std::nullopt;
+        }
+        std::string error;
+        switch (engine::ReadRegularFile(path, text, error)) {
+            case engine::FileRead::Missing: return std::nullopt;
+            case engine::FileRead::Failed:
+                Log::Warning(path + ": " + error + "; no ghost of the best run");
+                return std::nullopt;
+            case engine::FileRead::Ok: break;
         }
     }
     const std::string origin = path.empty() ? "run of level " + std::to_string(levelID) : path;
@@ -89,8 +104,7 @@ std::optional<engine::Replay> RunStore::Load(int levelID) {
         }
         return std::nullopt;
     }
-    const std::string hash = SceneHash(levelID);
-    if (run.sceneHash != hash || run.rules != RULES_VERSION) {
+    if (!Fits(run, levelID)) {
         const std::string why = origin + ": recorded on another version of the level or of the rules (scene-hash " +
                                 (run.sceneHash.empty() ? std::string("none") : run.sceneHash) + ", rules " +
                                 std::to_string(run.rules) + ")";

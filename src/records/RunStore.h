@@ -20,6 +20,9 @@ public:
     // build list has no such level or the file cannot be read).
     static std::string SceneHash(int levelID);
 
+    // The run was made on level `levelID`'s file as it is now, under these rules.
+    static bool Fits(const engine::Replay& run, int levelID);
+
     static void Save(int levelID, const std::string& runText);
     // The stored run of the level when it is one of this level file and
     // these rules; otherwise none (and a stale or corrupt file is moved aside

@@ -1,32 +1,42 @@
-// How a run travels in a form field: base64 and zlib, both ways, and the
-// texts a hostile peer may send instead.
-#include "engine/Compression.h"
-
+// The run's travel form: zlib and base64 round-trip any bytes, and what
+// comes from outside is refused when it is not whole or would grow past its cap.
 #include <gtest/gtest.h>
 
-namespace {
+#include "engine/Compression.h"
 
-TEST(Base64Test, RoundTripsAnyBytesAndRefusesWhatIsNotBase64) {
-    const std::string samples[] = {"", "f", "fo", "foo", "foob", "fooba", std::string("\0\xff\x80 bytes", 9)};
-    for (const std::string& bytes : samples) {
-        const std::string text = engine::Base64Encode(bytes);
-        EXPECT_EQ(text.size() % 4, 0u) << text;
-        EXPECT_EQ(engine::Base64Decode(text), bytes) << text;
+TEST(Compression, RoundTripsAndRefusesWhatIsNotWhole) {
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 7919) % 256);
+    for (const std::string& text : {std::string(), std::string("a"), std::string("ab"), std::string("abc"), bytes}) {
+        SCOPED_TRACE(text.size());
+        const std::string packed = engine::ZlibCompress(text);
+        EXPECT_EQ(engine::ZlibDecompress(packed, 1 << 20).value_or("?"), text);
+        EXPECT_EQ(engine::Base64Decode(engine::Base64Encode(text)).value_or("?"), text);
+        EXPECT_EQ(engine::Base64Encode(text).size() % 4, 0u) << "padded";
     }
-    EXPECT_EQ(engine::Base64Encode("foob"), "Zm9vYg==");
-    const char* refused[] = {"Zm9vYg", "Zm9vYg=", "Zm9v\nYg==", "Zm9vY===", "Zm=vYg==", "=m9v", "Zm9vYg=A", "Zm9*"};
-    for (const char* text : refused) EXPECT_FALSE(engine::Base64Decode(text).has_value()) << text;
-}
+    EXPECT_EQ(engine::Base64Encode("Man"), "TWFu");
+    EXPECT_EQ(engine::Base64Encode("Ma"), "TWE=");
+    EXPECT_EQ(engine::Base64Encode("M"), "TQ==");
 
-TEST(ZlibTest, InflatesOnlyWholeStreamsWithinTheCap) {
-    const std::string text(100000, 'r');
-    const std::string compressed = engine::ZlibCompress(text);
-    EXPECT_EQ(engine::ZlibDecompress(compressed, text.size()), text);
-    EXPECT_FALSE(engine::ZlibDecompress(compressed, text.size() - 1).has_value()) << "past the cap";
-    EXPECT_FALSE(engine::ZlibDecompress(compressed.substr(0, compressed.size() - 1), text.size()).has_value());
-    EXPECT_FALSE(engine::ZlibDecompress(compressed + "x", text.size()).has_value()) << "bytes after the stream";
-    EXPECT_FALSE(engine::ZlibDecompress("not zlib at all", 1000).has_value());
-    EXPECT_FALSE(engine::ZlibDecompress("", 1000).has_value());
+    const std::string packed = engine::ZlibCompress(std::string(100000, 'x'));
+    struct Case {
+        const char* what;
+        std::string stream;
+        size_t cap;
+    } refused[] = {
+        {"over the cap", packed, 99999},
+        {"cut short", packed.substr(0, packed.size() / 2), 1 << 20},
+        {"trailing bytes", packed + "x", 1 << 20},
+        {"not zlib", "hello", 1 << 20},
+        {"empty", "", 1 << 20},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(engine::ZlibDecompress(c.stream, c.cap));
+    }
+    EXPECT_TRUE(engine::ZlibDecompress(packed, 100000)) << "exactly at the cap";
+    for (const char* text : {"TWF", "TW=u", "T===", "TWFu!", "TWE=TWFu", "TQ=A", "TW\nu", "=WFu"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(engine::Base64Decode(text));
+    }
 }
-
-}  // namespace

@@ -211,6 +211,9 @@ TEST(HeadlessRun, BadFilesAreOneLineNeverAnAbortOrAHang) {
          "--scene 1", 1, "prefab: template \"ground\" contains itself (ground -> ground)"},
         {"bindings number", "data/input.json", R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
          "--scene 1", 0, "input.json:1:70: number out of range"},
+        {"stored run frame", "home/runs/1.run", "blockfall-replay 1\nscene 1\nseed 1\nrules 1\n0.5 h=1 at=1,x\n",
+         "--scene 1", 0, "runs/1.run:5:1: bad frame: expected \"at=X,Y\" (world units); moved to "},
+        {"stored run pipe", "home/runs/1.run", "", "--scene 1", 0, "runs/1.run: not a regular file; no ghost of the best run"},
         {"build list type", "data/build.json", R"({"scenes": [{"name": 5, "file": "x.json"}]})", "--scene 1", 1,
          "build.json: scenes[0]: expected {\"name\": ..., \"file\": ...}"},
     };
@@ -220,6 +223,7 @@ TEST(HeadlessRun, BadFilesAreOneLineNeverAnAbortOrAHang) {
         fs::create_directories(home);
         fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
         const fs::path file = root / c.file;
+        fs::create_directories(file.parent_path());
         fs::remove(file);
         if (c.text.empty()) ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
         else std::ofstream(file, std::ios::binary) << c.text;

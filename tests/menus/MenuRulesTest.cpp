@@ -105,14 +105,15 @@ TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
         bool timesShown;
         const char* name;
         const char* time;
+        bool verifiedMark = false;
     } cases[] = {
         {-1, 1, false, false, "", ""},          // fresh install: level 1 only, no times
-        {-1, 2, true, false, "", ""},
+        {-1, 2, true, false, "", ""},           // a verified record, but locked: no mark
         {12, 12, false, true, "-", ""},         // beyond the table's rows
         {12, 13, false, false, "", ""},         // playable, not completed
         {12, 14, true, false, "", ""},
         {3, 1, false, true, "Ada", "7.5s"},     // 7.499 rounds to two decimals
-        {3, 2, false, true, "Grace Hopper", "10s"},
+        {3, 2, false, true, "Grace Hopper", "10s", true},  // the server replayed its run
         {3, 3, false, true, "", ""},            // a level without a record
         {50, 16, false, true, "-", ""},         // unlock-all: every built level
         {50, menus::LastBuiltLevel() + 1, true, false, "", ""},  // not built yet
@@ -122,6 +123,7 @@ TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
         engine::Prefs().DeleteAll();
         if (c.maxLevel >= 0) PlayerPrefsController::SetMaxLevel(c.maxLevel);
         SetTable("1-Ada-7.499;2-Grace Hopper-10;3--;");
+        LoadFullSQRTable::verifiedLevels = {2};
         Open();
         controller->ShowSceneCanvas();
         test.Frames(2);
@@ -139,7 +141,9 @@ TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
             EXPECT_EQ(test.Find(LevelButtonPath(c.level) + "/Best/Name")->GetComponent<engine::TextLabel>()->text, c.name);
             EXPECT_EQ(test.Find(LevelButtonPath(c.level) + "/Best/Time")->GetComponent<engine::TextLabel>()->text, c.time);
         }
+        EXPECT_EQ(test.Find(LevelButtonPath(c.level) + "/Verified")->ActiveSelf(), c.verifiedMark);
     }
+    LoadFullSQRTable::verifiedLevels.clear();
 }
 
 TEST_F(StartScreen, PagesStayWithinTheFiveAndASecondSlideInsideTheTweenIsRefused) {
@@ -229,8 +233,10 @@ TEST_F(StartScreen, OptionsOkKeepsTheStoredNameForAnEmptyFieldAndStoresTheSwitch
     auto* options = On<OptionsController>("Options Canvas");
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->inputFieldName->Text(), "Ann");
+    EXPECT_TRUE(options->toggleGhosts->IsOn()) << "ghosts are on until switched off";
     options->inputFieldName->SetText("");
     options->toggleSFX->SetIsOn(false);
+    options->toggleGhosts->SetIsOn(false);
     options->toggleHighlight->SetIsOn(true);
     test.Frames(1);
     EXPECT_FALSE(options->buttonOK->IsInteractable());  // the field reported its change
@@ -238,6 +244,7 @@ TEST_F(StartScreen, OptionsOkKeepsTheStoredNameForAnEmptyFieldAndStoresTheSwitch
     EXPECT_EQ(PlayerPrefsController::GetPlayerName(), "Ann");
     EXPECT_EQ(PlayerPrefsController::GetToggleSFX(), 0);
     EXPECT_EQ(PlayerPrefsController::GetToggleHighlight(), 1);
+    EXPECT_EQ(PlayerPrefsController::GetToggleGhosts(), 0);
 }
 
 TEST_F(StartScreen, TheNamePanelsOkFollowsTheFieldAndSubmitStoresTheNameAsTyped) {

@@ -63,3 +63,31 @@ TEST(LoadFullSQRTable, MoreLevelsThanExpectedAreWarnedAboutAndKept) {
 }
 
 }  // namespace
+
+TEST(LoadFullSQRTable, TheVerifiedListIsLevelNumbersOrNothing) {
+    struct Case {
+        const char* reply;
+        bool read;
+        std::vector<int> levels;
+    } cases[] = {
+        {"", true, {}},
+        {"7", true, {7}},
+        {"1,3,12\n", true, {1, 3, 12}},
+        {"12,3", true, {3, 12}},
+        {"1,,3", false, {}},
+        {"1,3,", false, {}},
+        {"0", false, {}},
+        {"51", false, {}},
+        {"1, 3", false, {}},
+        {"one", false, {}},
+        {"99999999999999999999", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        std::vector<int> levels = {42};
+        std::string error;
+        EXPECT_EQ(LoadFullSQRTable::ParseVerified(c.reply, levels, error), c.read) << error;
+        EXPECT_EQ(levels, c.read ? c.levels : std::vector<int>{42}) << "a bad reply changes nothing";
+        EXPECT_EQ(error.empty(), c.read);
+    }
+}

@@ -4,7 +4,9 @@
 // and the personal best keeps its run, unless the level or rules changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +15,8 @@
 #include "levels/LevelController.h"
 #include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "records/Ghost.h"
+#include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"
 #include "support/TestRuntime.h"
 
@@ -27,8 +31,8 @@ std::string ReadFile(const fs::path& path) {
     return ss.str();
 }
 
-std::string Solution(int level) {
-    return ReadFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
+std::string Solution(const std::string& name) {
+    return ReadFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + name + ".replay");
 }
 
 // The frame lines of a replay (no header, no end line).
@@ -45,8 +49,15 @@ struct Played {
     float levelTime = 0;
 };
 
-// Plays `text` and keeps the run of level `level` once it is won.
-Played PlayAndKeepRun(const std::string& text, int level) {
+struct GhostTrail {
+    bool seen = false;
+    int frames = 0, off = 0;  // frames compared, and those where the ghost was elsewhere
+};
+
+// Plays `text` and keeps the run of level `level` once it is won; a ghost
+// found on the way is checked against `ghostRun` frame by frame.
+Played PlayAndKeepRun(const std::string& text, int level, std::function<void()> before = {},
+                      const engine::Replay* ghostRun = nullptr, GhostTrail* trail = nullptr) {
     Played played;
     engine::RuntimeOptions options;
     options.replayPath = "session";
@@ -55,6 +66,15 @@ Played PlayAndKeepRun(const std::string& text, int level) {
     options.stopAfterFrame = [&] {
         if (test->scene().BuildIndex() != level) return false;
         auto* lc = test->scene().FindObjectOfType<LevelController>();
+        if (Ghost* ghost = test->scene().FindObjectOfType<Ghost>(); ghost && trail && ghostRun && lc) {
+            trail->seen = true;
+            const size_t k = lc->framesSinceLoad;
+            if (k >= 1 && k <= ghostRun->frames.size() && ghostRun->frames[k - 1].hasPosition) {
+                ++trail->frames;
+                const engine::Vec3 at = ghost->Owner().Position();
+                if (at.x != ghostRun->frames[k - 1].x || at.y != ghostRun->frames[k - 1].y) ++trail->off;
+            }
+        }
         if (!lc || !lc->run.Complete()) return false;
         played.run = lc->run.Text();
         played.levelTime = lc->levelTime;
@@ -62,6 +82,7 @@ Played PlayAndKeepRun(const std::string& text, int level) {
     };
     TestRuntime t(options);
     test = &t;
+    if (before) before();
     EXPECT_TRUE(t.runtime().Start());
     t.runtime().Run();
     return played;
@@ -75,16 +96,17 @@ RunVerifier::Verdict Verify(const Played& p, int level) {
 }  // namespace
 
 TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
-    // The solution of the level before, into the next level's load, then the
-    // next level's own solution.
+    // A recorded play up to the level's (re)load, then the level's own
+    // solution: after the level before, and after a death in the level itself.
     struct Case {
-        int before, level;
-    } cases[] = {{4, 5}, {11, 12}};
+        const char* before;
+        int level;
+    } cases[] = {{"4", 5}, {"11", 12}, {"11-spike", 11}, {"6-crushed", 6}, {"12-enemy", 12}, {"1-restart", 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + std::to_string(c.before));
+        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before);
         std::string session = Solution(c.before);
         session.erase(session.rfind("end scene"));
-        session += FramesOf(Solution(c.level));
+        session += FramesOf(Solution(std::to_string(c.level)));
         const Played p = PlayAndKeepRun(session, c.level);
         ASSERT_FALSE(p.run.empty()) << "the level was won";
         engine::Replay parsed;
@@ -95,4 +117,79 @@ TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
         const RunVerifier::Verdict v = Verify(p, c.level);
         EXPECT_TRUE(v.verified) << v.Line();
     }
+}
+
+TEST(RunRecording, TheBestRunsGhostFollowsItAndChangesNothing) {
+    RunStore::ClearMemory();
+    const std::string solution = Solution("5");
+    const Played first = PlayAndKeepRun(solution, 5);
+    ASSERT_FALSE(first.run.empty());
+    engine::Replay best;
+    std::string error;
+    ASSERT_TRUE(engine::Replay::Parse(first.run, "run", best, error)) << error;
+    RunStore::Save(5, first.run);
+
+    GhostTrail withGhost, switchedOff;
+    const Played ghosted = PlayAndKeepRun(solution, 5, {}, &best, &withGhost);
+    const Played alone = PlayAndKeepRun(solution, 5, [] { PlayerPrefsController::SetToggleGhosts(0); }, &best, &switchedOff);
+
+    EXPECT_TRUE(withGhost.seen);
+    EXPECT_GT(withGhost.frames, 100);
+    EXPECT_EQ(withGhost.off, 0) << "the ghost stands where the hero stood, frame by frame";
+    EXPECT_FALSE(switchedOff.seen) << "the option switches ghosts off";
+    // The same time, and the same hero in every frame, with or without a ghost.
+    EXPECT_EQ(ghosted.levelTime, first.levelTime);
+    EXPECT_EQ(alone.levelTime, first.levelTime);
+    EXPECT_EQ(ghosted.run, first.run);
+    EXPECT_EQ(alone.run, first.run);
+    RunStore::ClearMemory();
+}
+
+TEST(RunStore, KeepsOnlyRunsOfThisLevelFileAndRules) {
+    const fs::path home = fs::temp_directory_path() / ("run-store-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    engine::RuntimeOptions options;
+    options.homeDir = home.string();
+    TestRuntime t(options);
+    ASSERT_TRUE(t.LoadBuildList());
+    std::string good = Solution("5");
+    good.insert(good.find('\n', good.find("scene-hash")) + 1, "rules 1\n");
+    const std::string hash = RunStore::SceneHash(5);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loaded;
+        std::string aside;  // the name it is moved to, "" when it stays
+    } cases[] = {
+        {"a run of this level and rules", good, true, ""},
+        {"another version of the level", replaced(hash, "0123456789abcdef"), false, "5.run.stale-0123456789abcdef-r1"},
+        {"other rules", replaced("rules 1", "rules 7"), false, "5.run.stale-" + hash + "-r7"},
+        {"no rules line", replaced("rules 1\n", ""), false, "5.run.stale-" + hash + "-r0"},
+        {"another level's run", replaced("scene 5", "scene 4"), false, "5.run.stale-" + hash + "-r1"},
+        {"not a run", "blockfall-replay 1\nscene 5\nseed x\n", false, "5.run.corrupt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home / "runs");
+        RunStore::Save(5, c.text);
+        ASSERT_EQ(RunStore::PathOf(5), (home / "runs" / "5.run").string());
+        ASSERT_TRUE(fs::exists(home / "runs" / "5.run")) << "written to the per-user folder";
+        engine::Log::Clear();
+        EXPECT_EQ(RunStore::Load(5).has_value(), c.loaded);
+        EXPECT_EQ(fs::exists(home / "runs" / "5.run"), c.loaded);
+        if (!c.aside.empty()) {
+            EXPECT_TRUE(fs::exists(home / "runs" / c.aside)) << "kept aside, not deleted";
+            EXPECT_EQ(ReadFile(home / "runs" / c.aside), c.text);
+            const auto& lines = engine::Log::Lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find((home / "runs" / "5.run").string()) == 0; }),
+                      1)
+                << "one line names the file";
+        }
+    }
+    fs::remove_all(home);
 }

@@ -1,0 +1,54 @@
+// The lines a run adds to a replay: the rules, the clocks of the load (back
+// bit for bit) and the hero's position after each frame; each in its place,
+// and a bad one names its line.
+#include <gtest/gtest.h>
+
+#include "engine/Replay.h"
+
+namespace {
+const std::string HEAD = "blockfall-replay 1\nscene 5\nseed 1\nscene-hash 00ff\n";
+const std::string FRAME = "0.016666668 h=1 v=0 m=0,0 p=0,0";
+}  // namespace
+
+TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
+    engine::Replay::Clock clock{1234.5678901234567, 1300.0000000000002, 1234.56, -0.0000009};
+    const std::string run = HEAD + engine::Replay::RulesLine(3) + engine::Replay::ClockLine(clock) + FRAME + "\n" +
+                            engine::Replay::FrameLine(1.0f / 60, {}, 12.3456f, -7.0f) + "end scene 5 loads 1\n";
+    engine::Replay r;
+    std::string error;
+    ASSERT_TRUE(engine::Replay::Parse(run, "run", r, error)) << error;
+    EXPECT_EQ(r.rules, 3);
+    ASSERT_TRUE(r.clock);
+    EXPECT_EQ(*r.clock, clock) << "the clocks come back bit for bit";
+    ASSERT_EQ(r.frames.size(), 2u);
+    EXPECT_FALSE(r.frames[0].hasPosition);
+    EXPECT_TRUE(r.frames[1].hasPosition);
+    EXPECT_FLOAT_EQ(r.frames[1].x, 12.346f);
+    EXPECT_FLOAT_EQ(r.frames[1].y, -7.0f);
+    engine::Replay plain;
+    ASSERT_TRUE(engine::Replay::Parse(HEAD + FRAME + "\n", "old", plain, error)) << error;
+    EXPECT_EQ(plain.rules, -1) << "a replay without a rules line says so";
+    EXPECT_FALSE(plain.clock);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;
+    } bad[] = {
+        {"rules after a frame", HEAD + FRAME + "\nrules 1\n", "run:6:1: the rules line belongs before the first frame"},
+        {"rules twice", HEAD + "rules 1\nrules 1\n", "run:6:1: the rules line"},
+        {"rules not a number", HEAD + "rules one\n", "run:5:1: expected \"rules N\""},
+        {"negative rules", HEAD + "rules -1\n", "run:5:1: expected \"rules N\""},
+        {"clock short", HEAD + "clock 1 2 3\n", "run:5:1: expected \"clock TIME UNSCALED FIXED REMAINDER\""},
+        {"clock not finite", HEAD + "clock 1 2 inf 0\n", "run:5:1: expected \"clock"},
+        {"clock remainder", HEAD + "clock 1 2 3 5\n", "run:5:1: expected \"clock"},
+        {"position not a number", HEAD + FRAME + " at=1,y\n", "run:5:1: bad frame: expected \"at=X,Y\""},
+        {"position without y", HEAD + FRAME + " at=1\n", "run:5:1: bad frame: expected \"at=X,Y\""},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.what);
+        engine::Replay out;
+        EXPECT_FALSE(engine::Replay::Parse(c.text, "run", out, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
