@@ -46,13 +46,35 @@ constexpr const char* REFUSAL_CODES[] = {
 constexpr const char* PASSED_VARIABLES[] = {"PATH", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS",
     "LSAN_OPTIONS", "ALSOFT_DRIVERS", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
 
+// Both ends close-on-exec: the child gets only the ends dup'ed onto its
+// standard input and output.
 struct Pipe {
     int read = -1;
     int write = -1;
-    bool Open() { int fds[2]; if (pipe2(fds, O_CLOEXEC) != 0) return false; read = fds[0]; write = fds[1]; return true; }
-    ~Pipe() { CloseRead(); CloseWrite(); }
-    void CloseRead() { if (read >= 0) ::close(read); read = -1; }
-    void CloseWrite() { if (write >= 0) ::close(write); write = -1; }
+
+    bool Open()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        read = fds[0];
+        write = fds[1];
+        return true;
+    }
+    ~Pipe()
+    {
+        CloseRead();
+        CloseWrite();
+    }
+    void CloseRead()
+    {
+        if (read >= 0) ::close(read);
+        read = -1;
+    }
+    void CloseWrite()
+    {
+        if (write >= 0) ::close(write);
+        write = -1;
+    }
 };
 
 VerificationPool::Verdict Failed(std::string why)

@@ -19,7 +19,11 @@ namespace blockfall::server {
 // run, so a hostile run can at most bring down its own child. A fixed number
 // of worker threads each wait for one child at a time; runs past a bounded
 // queue are refused at once, never left waiting, and the network threads
-// only ever queue.
+// only ever queue. A child gets a fixed argument list (the verifier, the
+// level number, the checked time text, the data folder), the run on its
+// standard input, a few environment variables (never the secret), and its
+// CPU-time and address-space limits from here right after it starts, before
+// it is given its run.
 class VerificationPool {
 public:
     struct Options {
