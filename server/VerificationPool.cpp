@@ -35,6 +35,8 @@ constexpr bool UNDER_ADDRESS_SANITIZER = false;
 
 // The verifier prints one short line; more than this is garbage.
 constexpr std::size_t MAX_OUTPUT_BYTES = 4096;
+// The nice value of every child.
+constexpr int CHILD_NICENESS = 10;
 // How often a waiting worker looks whether the server is stopping.
 constexpr int POLL_SLICE_MS = 100;
 
@@ -241,6 +243,9 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job)
         const rlimit memory {options.memoryBytes, options.memoryBytes};
         prlimit(child, RLIMIT_AS, &memory, nullptr);
     }
+    // Replays yield the CPU to the network threads, so a queue full of
+    // them slows finds as little as can be.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(child), CHILD_NICENESS);
 
     fcntl(input.write, F_SETFL, O_NONBLOCK);
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;

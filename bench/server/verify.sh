@@ -4,10 +4,11 @@
 # in the same run while verifications are queued, against finds without
 # verification load. Not a test: it prints figures.
 #   bench/server/verify.sh [build-dir]
-# Environment: DURATION (default 10s), WORKERS (verify workers, default half
-# the cores), FIND_CONNECTIONS (64), WRK_THREADS (4), LEVEL (16).
+# Environment: DURATION (of each phase, default 5s), ROUNDS (3), WORKERS
+# (verify workers, default half the cores), FIND_CONNECTIONS (64),
+# WRK_THREADS (4), LEVEL (16).
 #
-# The loaded phase starts on a fresh database and sends the same run over
+# Each loaded phase starts on a fresh database and sends the same run over
 # and over: every submission is replayed in full (the server verifies before
 # it compares), the first is stored ("ok verified"), the rest tie it and are
 # kept, so the store's work is the same small part of each.
@@ -18,7 +19,8 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 server_bin=$build/blockfall-server
 verify_bin=$build/blockfall-verify
-duration=${DURATION:-10s}
+duration=${DURATION:-5s}
+rounds=${ROUNDS:-3}
 cores=$(nproc)
 workers=${WORKERS:-$(( cores / 2 > 0 ? cores / 2 : 1 ))}
 find_connections=${FIND_CONNECTIONS:-64}
@@ -98,12 +100,7 @@ submits() {
 echo "== level $level, claimed time $time, run $(wc -c <"$work/run") bytes, field $(wc -c <"$work/submit.body") bytes"
 echo "== $cores cores, $workers verify workers"
 
-# 1. Finds alone.
-start_server alone
-finds | tee "$work/alone.wrk"
-stop_server
-
-# 2. One submission alone: its reply, for the record.
+# One submission alone: its reply, for the record.
 start_server single
 reply=$(curl -s --data-binary @"$work/submit.body" -H 'Content-Type: application/x-www-form-urlencoded' \
   "http://127.0.0.1:$port/zarvel/add_time.php?")
@@ -111,24 +108,45 @@ echo "single submission: $reply"
 [ "$reply" = "ok verified" ] || { echo "unexpected reply" >&2; cat "$work/single.log" >&2; exit 1; }
 stop_server
 
-# 3. Submissions and finds together, on a fresh database.
-start_server loaded
-submits >"$work/submits.wrk" &
-submits_pid=$!
-sleep 1 # let the queue fill
-finds | tee "$work/loaded.wrk"
-wait "$submits_pid"
-stop_server
-cat "$work/submits.wrk"
+# Rounds of finds alone, then finds while submissions keep the verification
+# queue full, each on a fresh server and database: the machine's other load
+# drifts, and alternating shows it in the spread instead of in the ratio.
+for round in $(seq "$rounds"); do
+  start_server "alone$round"
+  finds >"$work/alone$round.wrk"
+  stop_server
 
-verified=$(grep -c 'verify level [0-9]*: verified' "$work/loaded.log" || true)
-refused=$(grep -c 'verify level [0-9]*: \(refused\|failed\)' "$work/loaded.log" || true)
-seconds=$(awk '/requests in/ { v = $(NF-2); sub(/s,?$/, "", v); print v }' "$work/submits.wrk")
-alone=$(rate "$work/alone.wrk")
-loaded=$(rate "$work/loaded.wrk")
+  start_server "loaded$round"
+  submits >"$work/submits$round.wrk" &
+  submits_pid=$!
+  sleep 1 # let the queue fill
+  finds >"$work/loaded$round.wrk"
+  wait "$submits_pid"
+  # CPU seconds of the reaped verifier children (cutime + cstime), so the
+  # rate per core does not depend on what else the machine runs.
+  child_cpu=$(awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($14 + $15) / hz }' "/proc/$server_pid/stat")
+  stop_server
+
+  verified=$(grep -c 'verify level [0-9]*: verified' "$work/loaded$round.log" || true)
+  refused=$(grep -c 'verify level [0-9]*: \(refused\|failed\)' "$work/loaded$round.log" || true)
+  [ "$refused" -eq 0 ] || echo "warning: $refused verifications did not verify" >&2
+  seconds=$(awk '/requests in/ { v = $(NF-2); sub(/s,?$/, "", v); print v }' "$work/submits$round.wrk")
+  printf '%s %s %s %s %s\n' "$verified" "$seconds" "$(rate "$work/alone$round.wrk")" "$(rate "$work/loaded$round.wrk")" \
+    "$child_cpu" >>"$work/rounds"
+done
+
 echo
-awk -v v="$verified" -v s="$seconds" -v w="$workers" -v c="$cores" 'BEGIN {
-  printf "verified submissions: %d in %.1f s = %.2f/s, %.2f/s per verify worker (core), %d cores\n", v, s, v / s, v / s / w, c }'
-[ "$refused" -eq 0 ] || echo "warning: $refused verifications did not verify" >&2
-awk -v a="$alone" -v l="$loaded" 'BEGIN {
-  r = l / a; printf "finds/s alone: %s, while verifying: %s, ratio %.2f (goal >= 0.80: %s)\n", a, l, r, (r >= 0.8) ? "met" : "NOT met" }'
+echo "load average before the last round: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-6s %11s %11s %12s %13s %13s %6s\n' round verified/s "per worker" "per CPU-s" "finds alone" "finds loaded" ratio
+awk -v w="$workers" '{ printf "%-6d %11.2f %11.2f %12.2f %13.0f %13.0f %6.2f\n", NR, $1 / $2, $1 / $2 / w, $1 / $5, $3, $4, $4 / $3 }' \
+  "$work/rounds"
+awk -v w="$workers" -v c="$cores" '{ v[NR] = $1 / $2; r[NR] = $4 / $3; p[NR] = $1 / $5 }
+  function median(a, n,   i, j, t) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  END {
+    vm = median(v, NR); rm = median(r, NR); pm = median(p, NR)
+    printf "median: %.2f verified submissions/s, %.2f per verify worker (%d workers, %d cores), %.2f per CPU second of the verifiers\n", vm, vm / w, w, c, pm
+    printf "median find ratio while verifying: %.2f (goal >= 0.80: %s)\n", rm, (rm >= 0.8) ? "met" : "NOT met"
+  }' "$work/rounds"
