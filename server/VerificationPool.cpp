@@ -114,8 +114,8 @@ bool VerificationPool::IsRefusalCode(const std::string& code)
 
 VerificationPool::VerificationPool(Options options, const ServerLog& log) : options(std::move(options)), log(log)
 {
-    const unsigned count = this->options.workers == 0 ? 1 : this->options.workers;
-    for (unsigned i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
+    workerCount = this->options.workers == 0 ? 1 : this->options.workers;
+    for (std::size_t i = 0; i < workerCount; ++i) threads.emplace_back([this] { Work(); });
 }
 
 VerificationPool::~VerificationPool()
@@ -127,7 +127,8 @@ bool VerificationPool::Queue(int level, std::string timeText, std::string runTex
 {
     {
         std::lock_guard lock(mutex);
-        if (stopping || waiting.size() >= options.maxQueued) return false;
+        // A free worker takes its run at once: only runs beyond those wait.
+        if (stopping || waiting.size() >= options.maxQueued + (workerCount - busyWorkers)) return false;
         waiting.push_back(Job{level, std::move(timeText), std::move(runText), std::move(done)});
     }
     queued.notify_one();
@@ -171,6 +172,7 @@ void VerificationPool::Work()
             if (stopping) return;
             job = std::move(waiting.front());
             waiting.pop_front();
+            ++busyWorkers;
         }
         const auto started = std::chrono::steady_clock::now();
         Verdict verdict = Verify(job);
@@ -182,6 +184,8 @@ void VerificationPool::Work()
         log.Message("verify level " + std::to_string(job.level) + ": " + result
             + (verdict.code.empty() ? "" : " (" + verdict.code + ")") + ", " + std::to_string(milliseconds) + " ms");
         job.done(std::move(verdict));
+        std::lock_guard lock(mutex);
+        --busyWorkers;
     }
 }
 

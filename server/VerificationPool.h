@@ -30,7 +30,7 @@ public:
         std::string program;      // The verifier executable.
         std::string dataDirectory; // Passed as --data when not empty.
         unsigned workers = 1;
-        std::size_t maxQueued = 64; // Runs that may wait for a worker.
+        std::size_t maxQueued = 64; // Runs that may wait for a worker (0: only idle workers take runs).
         // Wall-clock seconds a child may take before it is killed; also its
         // CPU-time limit.
         std::chrono::milliseconds timeout {30'000};
@@ -89,6 +89,8 @@ private:
     std::mutex mutex;
     std::condition_variable queued;
     std::deque<Job> waiting;
+    std::size_t workerCount = 0;
+    std::size_t busyWorkers = 0; // Replaying a run.
     bool stopping = false;
     std::vector<std::thread> threads;
 };

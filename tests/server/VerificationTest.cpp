@@ -152,30 +152,37 @@ TEST(VerificationPoolTest, MissingVerifierFailsWithoutHarm)
 TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits)
 {
     TempDirectory directory;
+    const std::string program = WriteFakeVerifier(directory);
     ServerLog log {-1};
-    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
-    options.workers = 1;
-    options.maxQueued = 2;
-    options.timeout = std::chrono::seconds(30);
-    auto verifier = std::make_unique<VerificationPool>(options, log);
-    std::vector<std::future<VerificationPool::Verdict>> verdicts;
-    auto queue = [&] {
-        auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
-        const bool queued = verifier->Queue(1, "2.5", "run", [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
-        if (queued) verdicts.push_back(verdict->get_future());
-        return queued;
-    };
-    ASSERT_TRUE(queue());
-    // Time for the one worker to take it; then two may wait, not three.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(queue());
-    ASSERT_TRUE(queue());
-    EXPECT_FALSE(queue()) << "a third waiting run was queued";
+    const struct {
+        unsigned workers;
+        std::size_t maxQueued;
+    } cases[] = {{1, 2}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.workers) + " workers, queue " + std::to_string(c.maxQueued));
+        VerificationPool::Options options = FakeOptions(program);
+        options.workers = c.workers;
+        options.maxQueued = c.maxQueued;
+        VerificationPool verifier(options, log);
+        std::vector<std::future<VerificationPool::Verdict>> verdicts;
+        // Runs with 2.5 hold their worker until "release" exists (never).
+        auto queue = [&] {
+            auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+            const bool queued = verifier.Queue(1, "2.5", "run", [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
+            if (queued) verdicts.push_back(verdict->get_future());
+            return queued;
+        };
+        for (unsigned i = 0; i < c.workers; ++i) ASSERT_TRUE(queue()) << "an idle worker refused a run";
+        // Time for the workers to take theirs; then maxQueued may wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (std::size_t i = 0; i < c.maxQueued; ++i) ASSERT_TRUE(queue());
+        EXPECT_FALSE(queue()) << "a run past the queue was taken";
 
-    // Stopping kills the child under way and answers the waiting runs.
-    verifier->Stop();
-    for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Failed);
-    EXPECT_FALSE(verifier->Queue(1, "9.5", "run", [](VerificationPool::Verdict) {}));
+        // Stopping kills the children under way and answers the waiting runs.
+        verifier.Stop();
+        for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Failed);
+        EXPECT_FALSE(verifier.Queue(1, "9.5", "run", [](VerificationPool::Verdict) {}));
+    }
 }
 
 // The service with the fake verifier: what each submission answers and
