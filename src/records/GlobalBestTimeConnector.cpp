@@ -86,7 +86,7 @@ void GlobalBestTimeConnector::ReplaceTime(int level, const std::string& name, fl
 engine::Routine GlobalBestTimeConnector::FindTimeInSQL(int level) {
     const std::string levelText = std::to_string(level);
     const std::string digest = MD5::Md5Sum(levelText + secretKey);
-    auto request = engine::Http().PostForm(findTimeURL, {{"levelPost", levelText}, {"hashPost", digest}});
+    auto request = engine::Http().PostForm(findTimeURL, {{engine::LEVEL_FIELD, levelText}, {engine::HASH_FIELD, digest}});
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         const std::string message = "Error: " + request->Error();
@@ -142,10 +142,10 @@ engine::Routine GlobalBestTimeConnector::SubmitTime(std::string url, int level, 
     // Sent even when the level ends in this frame and takes the routine with
     // it: only the reply is dropped then.
     auto request = engine::Http().PostForm(url,
-                                           {{"levelPost", std::to_string(level)},
-                                            {"namePost", escapedName},
-                                            {"timePost", timeText},
-                                            {"hashPost", digest}},
+                                           {{engine::LEVEL_FIELD, std::to_string(level)},
+                                            {engine::NAME_FIELD, escapedName},
+                                            {engine::TIME_FIELD, timeText},
+                                            {engine::HASH_FIELD, digest}},
                                            engine::HttpClient::WhenDropped::Finish);
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BestTimeRequests.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ class Behaviour;
 
 class LoadFullSQRTable {
 public:
-    static constexpr const char* READ_TIME_PATH = "/zarvel/read_time.php";
+    static constexpr const char* READ_TIME_PATH = engine::READ_TIME_TARGET;
     static constexpr int maxNumbersOfLevels = 50;
 
     // Taken from engine::Settings when a download starts; the secret is only
