@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "FormFields.h"
-#include "FuzzSupport.h"
+#include "FuzzText.h"
 #include "common/UrlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

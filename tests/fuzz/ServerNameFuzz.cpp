@@ -1,7 +1,7 @@
 // Holder names: any bytes are accepted or refused with a reason, and an
 // accepted name, once the game unescapes the reply, is still a valid name
 // and holds none of the reply's separators.
-#include "FuzzSupport.h"
+#include "FuzzText.h"
 #include "PlayerName.h"
 #include "common/UrlText.h"
 
