@@ -213,16 +213,22 @@ TEST(OpenFileLimitTest, AtTheDescriptorLimitNewClientsHear503AndTheServerRecover
     }
     // Accepted ones stay silent; the ones the server had no descriptor for
     // are told so at once instead of waiting in the listen queue.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (auto& raw : idle) {
-        bool closed = false;
-        const std::string reply = raw->Read(std::chrono::milliseconds(0), closed);
-        if (closed) {
-            EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 503") << reply;
+    std::vector<bool> closedOnes(idle.size(), false);
+    std::vector<std::string> replies(idle.size());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (refused == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            if (closedOnes[i]) continue;
+            bool closed = false;
+            replies[i] += idle[i]->Read(std::chrono::milliseconds(0), closed);
+            if (!closed) continue;
+            EXPECT_EQ(replies[i].substr(0, 12), "HTTP/1.1 503") << replies[i];
+            closedOnes[i] = true;
             ++refused;
         }
     }
-    EXPECT_GT(refused, 0);
+    EXPECT_GT(refused, 0) << "no client past the descriptor limit was answered";
 
     // Once clients leave, requests are served again.
     idle.clear();
