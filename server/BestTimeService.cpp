@@ -7,7 +7,7 @@
 #include "RunField.h"
 #include "TimeText.h"
 
-#include "engine/UrlText.h"
+#include "common/UrlText.h"
 
 #include <boost/asio/post.hpp>
 
@@ -119,8 +119,8 @@ void BestTimeService::Handle(const Request& request, Done done)
 
 void BestTimeService::Find(const FormFields& form, Done done)
 {
-    const std::string* levelPost = form.Get("levelPost");
-    const std::string* hashPost = form.Get("hashPost");
+    const std::string* levelPost = form.Get(common::LEVEL_FIELD);
+    const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!levelPost || !hashPost) return done(Refuse(400, "missing field"));
     if (!secret.Signs(*levelPost, *hashPost)) return done(Refuse(403, "digest mismatch"));
     const auto level = ParseLevel(*levelPost, maxLevel);
@@ -131,10 +131,10 @@ void BestTimeService::Find(const FormFields& form, Done done)
 
 void BestTimeService::Submit(const FormFields& form, Done done)
 {
-    const std::string* levelPost = form.Get("levelPost");
-    const std::string* namePost = form.Get("namePost");
-    const std::string* timePost = form.Get("timePost");
-    const std::string* hashPost = form.Get("hashPost");
+    const std::string* levelPost = form.Get(common::LEVEL_FIELD);
+    const std::string* namePost = form.Get(common::NAME_FIELD);
+    const std::string* timePost = form.Get(common::TIME_FIELD);
+    const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!levelPost || !namePost || !timePost || !hashPost) return done(Refuse(400, "missing field"));
     // The game signs the name as it sent it, still escaped once.
     if (!secret.Signs(*namePost + *timePost, *hashPost)) return done(Refuse(403, "digest mismatch"));
@@ -144,7 +144,7 @@ void BestTimeService::Submit(const FormFields& form, Done done)
     // each other under one digest (the digest has no separator).
     const auto time = TimeText::ParseWire(*timePost);
     if (!time) return done(Refuse(400, "bad time"));
-    auto name = engine::UrlUnescapeStrict(*namePost);
+    auto name = common::UrlUnescapeStrict(*namePost);
     if (!name) return done(Refuse(400, "name is not escaped properly"));
     const char* reason = nullptr;
     if (!PlayerName::IsValid(*name, reason)) return done(Refuse(400, reason));
@@ -231,7 +231,7 @@ void BestTimeService::ServeVerified(Done done)
 
 void BestTimeService::Table(const FormFields& form, Done done)
 {
-    const std::string* hashPost = form.Get("hashPost");
+    const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!hashPost) return done(Refuse(400, "missing field"));
     if (!secret.SignsTable(*hashPost)) return done(Refuse(403, "digest mismatch"));
     Run(store.AnswersFromMemory(), [this] { return Text(ReplyText::Table(store.Records(maxLevel))); },

@@ -6,10 +6,13 @@
 #include "ServerLog.h"
 #include "SharedSecret.h"
 
+#include "common/BestTimeRequests.h"
+
 #include <boost/asio/thread_pool.hpp>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace blockfall::server {
 
@@ -17,12 +20,12 @@ namespace blockfall::server {
 // game's find, add, replace and table requests, and the page at "/".
 class BestTimeService {
 public:
-    static constexpr const char* FIND_PATH = "/zarvel/find_time.php";
-    static constexpr const char* ADD_PATH = "/zarvel/add_time.php";
-    static constexpr const char* REPLACE_PATH = "/zarvel/replace_time.php";
-    static constexpr const char* READ_PATH = "/zarvel/read_time.php";
-    static constexpr const char* RUN_PATH = "/run/"; // followed by the level
-    static constexpr const char* VERIFIED_PATH = "/verified";
+    static constexpr std::string_view FIND_PATH = common::PathOf(common::FIND_TIME_TARGET);
+    static constexpr std::string_view ADD_PATH = common::PathOf(common::ADD_TIME_TARGET);
+    static constexpr std::string_view REPLACE_PATH = common::PathOf(common::REPLACE_TIME_TARGET);
+    static constexpr std::string_view READ_PATH = common::PathOf(common::READ_TIME_TARGET);
+    static constexpr std::string_view RUN_PATH = "/run/"; // followed by the level
+    static constexpr std::string_view VERIFIED_PATH = "/verified";
 
     struct Request {
         std::string method;

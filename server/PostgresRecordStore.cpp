@@ -52,19 +52,22 @@ bool Succeeded(const PGresult* result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
-std::string ErrorText(pg_conn* connection)
+// libpq's messages end in a line break.
+std::string Trimmed(std::string text)
 {
-    std::string text = PQerrorMessage(connection);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
+std::string ErrorText(pg_conn* connection)
+{
+    return Trimmed(PQerrorMessage(connection));
+}
+
 std::string ResultErrorText(const PGresult* result, pg_conn* connection)
 {
-    std::string text = PQresultErrorMessage(result);
-    if (text.empty()) text = PQerrorMessage(connection);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
+    const std::string text = Trimmed(PQresultErrorMessage(result));
+    return text.empty() ? ErrorText(connection) : text;
 }
 
 // 17 digits: the double holding the float goes over exactly.

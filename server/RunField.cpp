@@ -1,13 +1,13 @@
 #include "RunField.h"
 
-#include "engine/Compression.h"
+#include "common/Compression.h"
 
 namespace blockfall::server {
 
 std::optional<RunField::Run> RunField::Decode(std::string_view field)
 {
     if (field.size() > MAX_FIELD_BYTES) return std::nullopt;
-    auto compressed = engine::Base64Decode(std::string(field));
+    auto compressed = common::Base64Decode(std::string(field));
     if (!compressed || compressed->size() > MAX_COMPRESSED_BYTES) return std::nullopt;
     auto text = Inflate(*compressed);
     if (!text) return std::nullopt;
@@ -16,12 +16,12 @@ std::optional<RunField::Run> RunField::Decode(std::string_view field)
 
 std::optional<std::string> RunField::Inflate(std::string_view compressed)
 {
-    return engine::ZlibDecompress(std::string(compressed), MAX_TEXT_BYTES);
+    return common::ZlibDecompress(std::string(compressed), MAX_TEXT_BYTES);
 }
 
 std::string RunField::Encode(std::string_view text)
 {
-    return engine::Base64Encode(engine::ZlibCompress(std::string(text)));
+    return common::Base64Encode(common::ZlibCompress(std::string(text)));
 }
 
 std::string RunField::SignedText(std::string_view levelPost, std::string_view namePost, std::string_view timePost,

@@ -46,7 +46,7 @@ void AppendTimestamp(std::string& line)
 {
     // The date and time of day are formatted once a second per thread.
     thread_local std::time_t formattedSecond = -1;
-    thread_local char formatted[32];
+    thread_local char formatted[64];
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     if (seconds != formattedSecond) {

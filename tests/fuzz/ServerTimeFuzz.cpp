@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "FuzzSupport.h"
+#include "FuzzText.h"
 #include "TimeText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

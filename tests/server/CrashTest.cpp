@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -67,6 +68,14 @@ TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
             ++sent;
         }
         client.Poll();
+        // Killed while writes are out: a batch may have answered every
+        // request at once, and then the next ones are sent first.
+        const auto unanswered = std::count_if(inFlight.begin(), inFlight.end(), [](const Sent& s) { return !s.request->IsDone(); });
+        if (!killed && acknowledgedCount >= ACKNOWLEDGED_BEFORE_KILL && unanswered > 0) {
+            unansweredAtKill = static_cast<int>(unanswered);
+            server.Kill();
+            killed = true;
+        }
         std::erase_if(inFlight, [&](const Sent& s) {
             if (!s.request->IsDone()) return false;
             if (s.request->Error().empty() && s.request->Text() == "ok") {
@@ -76,11 +85,6 @@ TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
             }
             return true;
         });
-        if (!killed && acknowledgedCount >= ACKNOWLEDGED_BEFORE_KILL) {
-            unansweredAtKill = static_cast<int>(inFlight.size());
-            server.Kill();
-            killed = true;
-        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(killed) << "the burst never reached " << ACKNOWLEDGED_BEFORE_KILL << " acknowledgements";

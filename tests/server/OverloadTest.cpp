@@ -31,6 +31,20 @@ const std::string FIND_REQUEST = [] {
         + std::to_string(body.size()) + "\r\n\r\n" + body;
 }();
 
+// Finds until one is served: places freed by clients that left come back
+// once the server has seen them go (a guard against a hang, not a speed
+// check).
+std::shared_ptr<engine::HttpRequest> FindUntilServed(engine::HttpClient& client, const std::string& url)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        auto find = client.PostForm(url, FindFields(1, SECRET));
+        WaitFor(client, find);
+        if (find->Status() == 200 || std::chrono::steady_clock::now() > giveUp) return find;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 class OverloadTest : public testing::Test {
 protected:
     // One event loop: anything that blocked it would stall every client.
@@ -190,13 +204,19 @@ TEST_F(OverloadTest, ConnectionsPastTheLimitsHear503AndFreedPlacesAreReused)
             EXPECT_TRUE(closed);
         }
     }
-    held.front().reset(); // One of 127.0.0.2's places is free again.
-    const auto find = Post(FIND, FindFields(1, SECRET));
-    EXPECT_EQ(find->Status(), 200);
+    held.front().reset(); // One of 127.0.0.2's places is free again...
+    // ...once the server has seen the close, which takes its own time.
+    EXPECT_EQ(FindUntilServed(client, base + FIND)->Status(), 200);
 }
 
 TEST(OpenFileLimitTest, AtTheDescriptorLimitNewClientsHear503AndTheServerRecovers)
 {
+#ifdef BLOCKFALL_SANITIZED
+    // The sanitizers' runtime opens pipes of its own to check memory; out
+    // of descriptors it reports errors that are not there. The plain build
+    // runs this.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     TempDirectory directory;
     // A limit far below what the connections below need; the connection
     // cap is set above it, so only the descriptor limit can stop them.
@@ -213,28 +233,27 @@ TEST(OpenFileLimitTest, AtTheDescriptorLimitNewClientsHear503AndTheServerRecover
     }
     // Accepted ones stay silent; the ones the server had no descriptor for
     // are told so at once instead of waiting in the listen queue.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (auto& raw : idle) {
-        bool closed = false;
-        const std::string reply = raw->Read(std::chrono::milliseconds(0), closed);
-        if (closed) {
-            EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 503") << reply;
+    std::vector<bool> closedOnes(idle.size(), false);
+    std::vector<std::string> replies(idle.size());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (refused == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            if (closedOnes[i]) continue;
+            bool closed = false;
+            replies[i] += idle[i]->Read(std::chrono::milliseconds(0), closed);
+            if (!closed) continue;
+            EXPECT_EQ(replies[i].substr(0, 12), "HTTP/1.1 503") << replies[i];
+            closedOnes[i] = true;
             ++refused;
         }
     }
-    EXPECT_GT(refused, 0);
+    EXPECT_GT(refused, 0) << "no client past the descriptor limit was answered";
 
     // Once clients leave, requests are served again.
     idle.clear();
     engine::HttpClient client;
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + FIND;
-    std::shared_ptr<engine::HttpRequest> find;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        find = client.PostForm(url, FindFields(1, SECRET));
-        WaitFor(client, find);
-        if (find->Status() == 200) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const auto find = FindUntilServed(client, "http://127.0.0.1:" + std::to_string(port) + FIND);
     EXPECT_EQ(find->Status(), 200);
     EXPECT_EQ(find->Text(), "zero");
 }

@@ -42,6 +42,21 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_EQ(given->verifyMemoryMiB, 0u);
     EXPECT_TRUE(given->requireRun);
     EXPECT_FALSE(defaults->requireRun);
+
+    const auto load = ServerOptions::Parse({"--log", "/var/log/bf.log", "--log-max-mb=0.5", "--write-queue", "16",
+        "--max-connections", "100", "--max-per-client", "8", "--head-timeout", "0.25"}, error);
+    ASSERT_TRUE(load.has_value()) << error;
+    EXPECT_EQ(load->logFile, "/var/log/bf.log");
+    EXPECT_FALSE(load->logOff);
+    EXPECT_EQ(load->logMaxMegabytes, 0.5);
+    EXPECT_EQ(load->writeQueue, 16u);
+    EXPECT_EQ(load->maxConnections, 100u);
+    EXPECT_EQ(load->maxPerClient, 8u);
+    EXPECT_EQ(load->headTimeoutSeconds, 0.25);
+    const auto quiet = ServerOptions::Parse({"--log", "off"}, error);
+    ASSERT_TRUE(quiet.has_value()) << error;
+    EXPECT_TRUE(quiet->logOff);
+    EXPECT_EQ(quiet->logFile, "");
 }
 
 TEST(ServerOptionsTest, BadCommandLinesAreRefused)
@@ -50,6 +65,9 @@ TEST(ServerOptionsTest, BadCommandLinesAreRefused)
         {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--max-level", "0"}, {"--max-level"},
         {"--threads", "0"}, {"--db="}, {"--verbose"}, {"extra"}, {"--verify-workers", "0"},
         {"--verify-timeout", "0"}, {"--verifier="}, {"--require-run=yes"},
+        {"--log="}, {"--log-max-mb", "0"}, {"--log-max-mb", "-1"}, {"--write-queue", "0"},
+        {"--max-connections", "0"}, {"--max-per-client", "x"}, {"--head-timeout", "0"},
+        {"--head-timeout", "nan"}, {"--head-timeout", "inf"}, {"--head-timeout", "5s"},
     };
     for (const auto& arguments : cases) {
         std::string error;

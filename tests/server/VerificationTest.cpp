@@ -203,14 +203,14 @@ protected:
         service.Stop();
     }
 
-    BestTimeService::Reply Call(const std::string& method, const std::string& target, const std::string& body)
+    BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body)
     {
         std::promise<BestTimeService::Reply> reply;
-        service.Handle({method, target, body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+        service.Handle({method, std::string(target), body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
         return reply.get_future().get();
     }
 
-    BestTimeService::Reply Post(const std::string& path, const Fields& fields)
+    BestTimeService::Reply Post(std::string_view path, const Fields& fields)
     {
         return Call("POST", path, engine::FormEncode(fields));
     }
@@ -231,7 +231,7 @@ TEST_F(VerifiedRecordTest, VerdictDecidesWhatIsStoredAndServed)
 {
     const struct {
         const char* what;
-        const char* path;
+        std::string_view path;
         int level;
         const char* time;
         const char* run; // null: a plain record

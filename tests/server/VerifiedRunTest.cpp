@@ -94,10 +94,10 @@ protected:
             return options;
         }
 
-        BestTimeService::Reply Call(const std::string& method, const std::string& target, const std::string& body)
+        BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body)
         {
             std::promise<BestTimeService::Reply> reply;
-            service.Handle({method, target, body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+            service.Handle({method, std::string(target), body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
             return reply.get_future().get();
         }
 

@@ -1,4 +1,4 @@
-#include "engine/Compression.h"
+#include "common/Compression.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace engine {
+namespace common {
 
 std::string ZlibCompress(const std::string& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
@@ -103,4 +103,4 @@ std::optional<std::string> Base64Decode(const std::string& text) {
     return out;
 }
 
-}  // namespace engine
+}  // namespace common

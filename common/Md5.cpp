@@ -1,11 +1,11 @@
-#include "engine/Md5.h"
+#include "common/Md5.h"
 
 #include <openssl/evp.h>
 
 #include <memory>
 #include <stdexcept>
 
-namespace engine {
+namespace common {
 
 std::string Md5Hex(std::string_view text) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -27,4 +27,4 @@ std::string Md5Hex(std::string_view text) {
     return hex;
 }
 
-}  // namespace engine
+}  // namespace common
