@@ -64,6 +64,7 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
     auto seed = After(line, "seed");
     if (!seed || !WholeNumber(*seed, r.seed)) return fail("expected \"seed N\"");
     int windowWidth = DEFAULT_WINDOW_WIDTH, windowHeight = DEFAULT_WINDOW_HEIGHT;
+    bool focused = true;
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -102,6 +103,21 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             r.clock = c;
             continue;
         }
+        if (auto rest = After(line, "before")) {
+            if (!r.frames.empty() || r.before) return fail("the before line belongs before the first frame, once");
+            InputFrame held;
+            std::string problem;
+            if (!InputFrame::FromLine(*rest, held, problem))
+                return fail("bad before line" + (problem.empty() ? std::string() : ": " + problem));
+            r.before = std::move(held);
+            continue;
+        }
+        if (Trim(line) == "unfocused") {
+            if (!r.frames.empty()) return fail("\"unfocused\" belongs before the first frame");
+            r.unfocused = true;
+            focused = false;
+            continue;
+        }
         if (Trim(line) == "touch") {
             if (!r.frames.empty()) return fail("\"touch\" belongs before the first frame");
             r.touch = true;
@@ -114,6 +130,11 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             if ((words >> extra) || !WholeNumber(w, windowWidth) || !WholeNumber(h, windowHeight) || windowWidth < 1 ||
                 windowHeight < 1 || windowWidth > MAX_WINDOW_SIZE || windowHeight > MAX_WINDOW_SIZE)
                 return fail("expected \"window WIDTH HEIGHT\" (1 to 16384 pixels each)");
+            continue;
+        }
+        if (auto rest = After(line, "focus")) {
+            if (*rest != "0" && *rest != "1") return fail("expected \"focus 0\" or \"focus 1\"");
+            focused = *rest == "1";
             continue;
         }
         if (auto rest = After(line, "end")) {
@@ -147,6 +168,7 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             return fail("bad frame" + (problem.empty() ? std::string() : ": " + problem));
         f.windowWidth = windowWidth;
         f.windowHeight = windowHeight;
+        f.focused = focused;
         r.frames.push_back(std::move(f));
     }
     out = std::move(r);
@@ -202,6 +224,10 @@ std::string Replay::ClockLine(const Clock& c) {
 std::string Replay::WindowLine(int width, int height) {
     return "window " + std::to_string(width) + " " + std::to_string(height) + "\n";
 }
+
+std::string Replay::BeforeLine(const InputFrame& input) { return "before " + input.ToLine() + "\n"; }
+
+std::string Replay::FocusLine(bool focused) { return focused ? "focus 1\n" : "focus 0\n"; }
 
 std::string Replay::EndingLine(const Ending& e) {
     return "end scene " + std::to_string(e.scene) + " loads " + std::to_string(e.loads) + "\n";

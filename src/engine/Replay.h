@@ -10,6 +10,9 @@
 //   rules 1                       optional: the rules version of the build that
 //                                 recorded it (runs carry it; see RulesVersion.h)
 //   touch                         (optional) the run had the touch controls on
+//   unfocused                     (optional) the window was out of focus at the start
+//   before h=1 v=0 b=Cancel ...   optional: the input of the frame before the first
+//                                 (a button released in the first frame is a release)
 //   clock 12.5 13 12.48 0.0033    optional: the clocks when the first scene was
 //                                 loaded (scaled, unscaled and physics seconds,
 //                                 and the physics step's carried remainder), for
@@ -21,6 +24,8 @@
 //   window 1920 1080              the window size (pixels) of the frames after it,
 //                                 when not 1280x720: recorded clicks then hit
 //                                 the same controls in a headless playback
+//   focus 0                       the window lost (0) or regained (1) the focus
+//                                 before the frames after it (the game pauses)
 //   end scene 2 loads 2           how the run ended: the scene it was in and
 //                                 how many scenes it loaded, the first included
 //
@@ -45,6 +50,7 @@ public:
         float deltaTime = 0;
         InputFrame input;
         int windowWidth = DEFAULT_WINDOW_WIDTH, windowHeight = DEFAULT_WINDOW_HEIGHT;
+        bool focused = true;
         bool hasPosition = false;
         float x = 0, y = 0;  // world units, when hasPosition
     };
@@ -65,6 +71,8 @@ public:
     std::string sceneHash;  // "" in recordings made before the stamp existed
     int rules = -1;         // -1: no rules line
     bool touch = false;  // the touch layer changes the scenes, so a replay names it
+    bool unfocused = false;  // the run began without the focus (no focus change then)
+    std::optional<InputFrame> before;  // the input of the frame before the first
     std::optional<Clock> clock;
     std::vector<Frame> frames;
     std::optional<Ending> ending;
@@ -84,6 +92,8 @@ public:
     static std::string RulesLine(int rules);
     static std::string ClockLine(const Clock& clock);
     static std::string WindowLine(int width, int height);
+    static std::string FocusLine(bool focused);
+    static std::string BeforeLine(const InputFrame& input);
     static std::string EndingLine(const Ending& ending);
 
     // 16 lowercase hex digits of the 64-bit FNV-1a hash of `text`'s bytes:

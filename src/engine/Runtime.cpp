@@ -162,6 +162,10 @@ bool Runtime::Start() {
         time.fixedTime = replay->clock->fixedTime;
         fixedAccumulator = replay->clock->fixedRemainder;
     }
+    // A state to begin in, not a change: nothing hears of it.
+    if (replay && replay->unfocused) time.focused = false;
+    // The first frame's "previous" input, so its presses and releases are the recorded ones.
+    if (replay && replay->before) input->Inject(*replay->before);
     if (!options.recordPath.empty()) {
         recordOut.open(options.recordPath);
         if (!recordOut) {
@@ -175,7 +179,7 @@ bool Runtime::Start() {
 }
 
 Runtime::LoadState Runtime::CaptureLoadState() const {
-    return {random.SeedForState(), {time.time, time.unscaledTime, time.fixedTime, fixedAccumulator}};
+    return {random.SeedForState(), {time.time, time.unscaledTime, time.fixedTime, fixedAccumulator}, time.focused};
 }
 
 namespace {
@@ -268,6 +272,8 @@ bool Runtime::NextReplayFrame(float& dt) {
     if (auto* null = dynamic_cast<NullRenderer*>(renderer.get()); null && (null->Width() != f.windowWidth || null->Height() != f.windowHeight))
         null->Resize(f.windowWidth, f.windowHeight);
     input->Inject(f.input);
+    // A focus change pauses the game: it is played back where it happened.
+    SetFocus(f.focused);
     return true;
 }
 
@@ -278,6 +284,10 @@ void Runtime::RecordFrame(float dt) {
         recordOut << Replay::WindowLine(w, h);
         recordedWidth = w;
         recordedHeight = h;
+    }
+    if (time.focused != recordedFocus) {
+        recordOut << Replay::FocusLine(time.focused);
+        recordedFocus = time.focused;
     }
     recordOut << Replay::FrameLine(dt, input->Capture());
 }

@@ -95,6 +95,7 @@ public:
     struct LoadState {
         uint64_t seed = 0;
         Replay::Clock clock;
+        bool focused = true;
     };
     const LoadState& LastLoad() const { return lastLoad; }
     const std::string& HomeDir() const { return home; }
@@ -144,6 +145,7 @@ private:
     std::ofstream recordOut;
     // The window size the recorded frames are in.
     int recordedWidth = Replay::DEFAULT_WINDOW_WIDTH, recordedHeight = Replay::DEFAULT_WINDOW_HEIGHT;
+    bool recordedFocus = true;
     int screenshotCount = 0;
 };
 

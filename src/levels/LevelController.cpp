@@ -49,7 +49,7 @@ void LevelController::Update() {
     if (++framesSinceLoad == 1) SpawnGhosts();
     if (run.Recording()) {
         run.AddFrame(engine::CurrentTime().unscaledDeltaTime, engine::Input().Capture(), engine::Rendering().Width(),
-                     engine::Rendering().Height());
+                     engine::Rendering().Height(), engine::CurrentTime().focused);
         // The winning frame is the run's last.
         if (levelCompleted) run.Finish();
     }
@@ -58,10 +58,6 @@ void LevelController::Update() {
 void LevelController::SpawnGhosts() {
     if (!PlayerPrefsController::GetToggleGhosts()) return;
     if (auto best = RunStore::Load(levelID)) Ghost::Spawn(*best, Ghost::PERSONAL_TINT, "Ghost (personal best)");
-    if (storyLevel) return;
-    GlobalBestTimeConnector::FindRun(levelID, *this, [](const engine::Replay& record) {
-        Ghost::Spawn(record, Ghost::GLOBAL_TINT, "Ghost (record)");
-    });
 }
 
 void LevelController::LateUpdate() {
@@ -161,6 +157,13 @@ std::shared_ptr<engine::HttpRequest> LevelController::ReplaceGlobalTimeOnServer(
 
 void LevelController::SetGlobalTimeAvailable() {
     isGlobalTimeAvailable = true;
+    // Only a level with a record can have its run; asked once per level.
+    if (!globalRunAsked && PlayerPrefsController::GetToggleGhosts()) {
+        globalRunAsked = true;
+        GlobalBestTimeConnector::FindRun(levelID, *this, [](const engine::Replay& record) {
+            Ghost::Spawn(record, Ghost::GLOBAL_TINT, "Ghost (record)");
+        });
+    }
     if (globalTimeSlider) globalTimeSlider->UpdateGlobalSliderValues();
 }
 void LevelController::SetGlobalTimeOff() {

@@ -84,4 +84,5 @@ private:
     engine::Routine LevelEndDelay(int delay);
     engine::Ref<Player> hero;  // whose position the run records
     void SpawnGhosts();
+    bool globalRunAsked = false;
 };

@@ -1,6 +1,7 @@
 #include "records/RunRecording.h"
 
 #include "engine/Replay.h"
+#include "engine/Runtime.h"
 #include "levels/RulesVersion.h"
 
 void RunRecording::Begin(int level, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch) {
@@ -10,15 +11,24 @@ void RunRecording::Begin(int level, const std::string& sceneHash, const engine::
     // A level without a readable file cannot be proven: nothing to record.
     recording = !sceneHash.empty();
     header = engine::Replay::HeaderText(std::to_string(level), load.seed, false, sceneHash) +
-             engine::Replay::RulesLine(RULES_VERSION) + (touch ? "touch\n" : "");
+             engine::Replay::RulesLine(RULES_VERSION) + (touch ? "touch\n" : "") + (load.focused ? "" : "unfocused\n");
+    // Begun inside the switch: the input now is the last frame's, the first frame's "previous".
+    const engine::InputFrame held = engine::Input().Capture();
+    if (!(held.ToLine() == engine::InputFrame{}.ToLine())) header += engine::Replay::BeforeLine(held);
     if (!(load.clock == engine::Replay::Clock{})) header += engine::Replay::ClockLine(load.clock);
+    focused = load.focused;
     windowWidth = engine::Replay::DEFAULT_WINDOW_WIDTH;
     windowHeight = engine::Replay::DEFAULT_WINDOW_HEIGHT;
     bytes = header.size();
 }
 
-void RunRecording::AddFrame(float deltaTime, const engine::InputFrame& input, int width, int height) {
+void RunRecording::AddFrame(float deltaTime, const engine::InputFrame& input, int width, int height, bool hasFocus) {
     if (!recording) return;
+    if (hasFocus != focused) {
+        focused = hasFocus;
+        frames.push_back({engine::Replay::FocusLine(hasFocus), false, 0, 0});
+        frames.back().line.pop_back();
+    }
     if (width != windowWidth || height != windowHeight) {
         // The window line rides on the frame it applies to.
         windowWidth = width;

@@ -18,8 +18,9 @@ public:
     static constexpr size_t MAX_BYTES = 4u << 20;
 
     void Begin(int levelID, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch);
-    // One frame: its delta (unscaled seconds), its input and the window size.
-    void AddFrame(float deltaTime, const engine::InputFrame& input, int windowWidth, int windowHeight);
+    // One frame: its delta (unscaled seconds), its input, the window size
+    // and whether the window has the focus.
+    void AddFrame(float deltaTime, const engine::InputFrame& input, int windowWidth, int windowHeight, bool focused);
     // The hero's position after the last frame added.
     void SetPosition(float x, float y);
     // The level was won in the last frame added: the run is whole.
@@ -41,6 +42,7 @@ private:
     std::vector<Frame> frames;
     int levelID = 0;
     int windowWidth = 0, windowHeight = 0;
+    bool focused = true;
     size_t bytes = 0;
     bool recording = false, complete = false;
 };

@@ -1,6 +1,6 @@
 // The lines a run adds to a replay: the rules, the clocks of the load (back
-// bit for bit) and the hero's position after each frame; each in its place,
-// and a bad one names its line.
+// bit for bit), the focus, and the hero's position after each frame; each
+// in its place, and a bad one names its line.
 #include <gtest/gtest.h>
 
 #include "engine/Replay.h"
@@ -25,6 +25,15 @@ TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
     EXPECT_TRUE(r.frames[1].hasPosition);
     EXPECT_FLOAT_EQ(r.frames[1].x, 12.346f);
     EXPECT_FLOAT_EQ(r.frames[1].y, -7.0f);
+    engine::Replay away;
+    ASSERT_TRUE(engine::Replay::Parse(HEAD + "unfocused\n" + FRAME + "\nfocus 1\n" + FRAME + "\nfocus 0\n" + FRAME + "\n",
+                                      "away", away, error))
+        << error;
+    EXPECT_TRUE(away.unfocused);
+    ASSERT_EQ(away.frames.size(), 3u);
+    EXPECT_FALSE(away.frames[0].focused) << "out of focus from the start";
+    EXPECT_TRUE(away.frames[1].focused);
+    EXPECT_FALSE(away.frames[2].focused);
     engine::Replay plain;
     ASSERT_TRUE(engine::Replay::Parse(HEAD + FRAME + "\n", "old", plain, error)) << error;
     EXPECT_EQ(plain.rules, -1) << "a replay without a rules line says so";
@@ -44,6 +53,8 @@ TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
         {"clock remainder", HEAD + "clock 1 2 3 5\n", "run:5:1: expected \"clock"},
         {"position not a number", HEAD + FRAME + " at=1,y\n", "run:5:1: bad frame: expected \"at=X,Y\""},
         {"position without y", HEAD + FRAME + " at=1\n", "run:5:1: bad frame: expected \"at=X,Y\""},
+        {"focus neither", HEAD + "focus 2\n", "run:5:1: expected \"focus 0\" or \"focus 1\""},
+        {"unfocused after a frame", HEAD + FRAME + "\nunfocused\n", "run:6:1: \"unfocused\" belongs before the first frame"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.what);

@@ -16,23 +16,18 @@
 #include <string>
 
 #include "levels/RulesVersion.h"
+#include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // A shipped solution as a run: the rules line after its scene-hash.
 std::string SolutionRun(int level) {
-    std::string text = ReadFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
+    std::string text = ReadWholeFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
     const size_t hash = text.find("\nscene-hash ");
     const size_t after = text.find('\n', hash + 1);
     return text.insert(after + 1, "rules " + std::to_string(RULES_VERSION) + "\n");
@@ -140,7 +135,7 @@ TEST(RunVerifier, RefusesARunOfAChangedLevelFile) {
     fs::remove_all(data);
     fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
     const fs::path levelFile = data / "levels" / "05.level";
-    std::string text = ReadFile(levelFile);
+    std::string text = ReadWholeFile(levelFile);
     text += "\n";
     std::ofstream(levelFile, std::ios::binary | std::ios::trunc) << text;
 
@@ -152,4 +147,19 @@ TEST(RunVerifier, RefusesARunOfAChangedLevelFile) {
     RunResult other = Verify(SolutionRun(4), "--level 4 --time " + SolutionTime(4) + " --data " + data.string());
     EXPECT_EQ(other.status, 0) << other.out;
     fs::remove_all(data);
+}
+
+// Every shipped solution is a run of its level: what it plays is what the
+// verifier proves, for each level found in data/replays/.
+TEST(RunVerifier, EveryShippedSolutionIsARunOfItsLevel) {
+    for (int level = 1; fs::exists(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay"); ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        RunVerifier::Request request{SolutionRun(level), level, "0", BLOCKFALL_DATA_DIR, BLOCKFALL_ASSETS_DIR};
+        // The refusal of a claim of 0 s names the time it played.
+        const RunVerifier::Verdict played = RunVerifier::Verify(request);
+        ASSERT_EQ(played.code, "wrong-time") << played.Line();
+        request.time = played.detail.substr(played.detail.rfind(' ') + 1);
+        const RunVerifier::Verdict proven = RunVerifier::Verify(request);
+        EXPECT_TRUE(proven.verified) << proven.Line();
+    }
 }

@@ -16,6 +16,7 @@
 #include "records/MD5.h"
 #include "records/PlayerPrefsController.h"
 #include "support/EndingLevel.h"
+#include "support/Loopback.h"
 #include "support/TestRuntime.h"
 
 #include <netinet/in.h>
@@ -299,22 +300,10 @@ TEST_F(BestTimeClientTest, UploadStartedAsTheLevelEndsReachesTheServer) {
 // A server that accepts connections and never says a word.
 class SilentServer {
 public:
-    SilentServer() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(listener, 16) == 0 &&
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(listener); }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string Url() const { return listener.Url(); }
 
 private:
-    int listener = -1;
-    int port = 0;
+    LoopbackListener listener;
 };
 
 // The server answered when the level started and then stopped answering:

@@ -15,24 +15,21 @@
 #include "levels/LevelController.h"
 #include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "engine/Renderer.h"
+#include "engine/Settings.h"
 #include "records/Ghost.h"
 #include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"
+#include "support/AnsweringServer.h"
+#include "support/ReadFile.h"
 #include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string Solution(const std::string& name) {
-    return ReadFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + name + ".replay");
+    return ReadWholeFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + name + ".replay");
 }
 
 // The frame lines of a replay (no header, no end line).
@@ -51,6 +48,7 @@ struct Played {
 
 struct GhostTrail {
     bool seen = false;
+    engine::Color tint;
     int frames = 0, off = 0;  // frames compared, and those where the ghost was elsewhere
 };
 
@@ -68,6 +66,7 @@ Played PlayAndKeepRun(const std::string& text, int level, std::function<void()> 
         auto* lc = test->scene().FindObjectOfType<LevelController>();
         if (Ghost* ghost = test->scene().FindObjectOfType<Ghost>(); ghost && trail && ghostRun && lc) {
             trail->seen = true;
+            trail->tint = ghost->Owner().GetComponent<engine::Sprite>()->color;
             const size_t k = lc->framesSinceLoad;
             if (k >= 1 && k <= ghostRun->frames.size() && ghostRun->frames[k - 1].hasPosition) {
                 ++trail->frames;
@@ -97,18 +96,48 @@ RunVerifier::Verdict Verify(const Played& p, int level) {
 
 TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
     // A recorded play up to the level's (re)load, then the level's own
-    // solution: after the level before, and after a death in the level itself.
+    // solution: after the level before, after a death in the level itself,
+    // with the window losing the focus (which pauses the game) for a moment,
+    // and with pause released in the first frame (held through the load).
     struct Case {
         const char* before;
         int level;
-    } cases[] = {{"4", 5}, {"11", 12}, {"11-spike", 11}, {"6-crushed", 6}, {"12-enemy", 12}, {"1-restart", 1}};
+        int lostAt = -1, regainedAt = -1;  // frames of the level
+        const char* runSays = "";
+        bool cancelHeldAtLoad = false;  // released in the level's first frame: the pause opens
+    } cases[] = {{"4", 5},
+                 {"11", 12},
+                 {"11-spike", 11},
+                 {"6-crushed", 6},
+                 {"12-enemy", 12},
+                 {"1-restart", 1},
+                 {"4", 5, 335, 355, "\nfocus 0\n"},  // while the hero waits for the punched block
+                 {"4", 5, -1, -1, "\nbefore ", true}};  // and closed again in the fourth
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before);
-        std::string session = Solution(c.before);
-        session.erase(session.rfind("end scene"));
-        session += FramesOf(Solution(std::to_string(c.level)));
+        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before + " lost focus at " + std::to_string(c.lostAt));
+        std::string before = Solution(c.before);
+        before.erase(before.rfind("end scene"));
+        std::string level = FramesOf(Solution(std::to_string(c.level)));
+        auto lineStart = [](const std::string& text, int frame) {
+            size_t at = 0;
+            for (int i = 0; i < frame; ++i) at = text.find('\n', at) + 1;
+            return at;
+        };
+        if (c.regainedAt >= 0) level.insert(lineStart(level, c.regainedAt), "focus 1\n");
+        if (c.lostAt >= 0) level.insert(lineStart(level, c.lostAt), "focus 0\n");
+        if (c.cancelHeldAtLoad) {
+            // Held over the load (the recording's last frames), pressed again in the level's fourth frame.
+            size_t at = before.size();
+            for (int i = 0; i < 200; ++i) {
+                at = before.rfind("\n0.0", at - 1);
+                before.insert(before.find(" m=", at), " b=Cancel");
+            }
+            level.insert(level.find(" m=", lineStart(level, 3)), " b=Cancel");
+        }
+        std::string session = before + level;
         const Played p = PlayAndKeepRun(session, c.level);
         ASSERT_FALSE(p.run.empty()) << "the level was won";
+        EXPECT_NE(p.run.find(c.runSays), std::string::npos) << "the run keeps the focus";
         engine::Replay parsed;
         std::string error;
         ASSERT_TRUE(engine::Replay::Parse(p.run, "run", parsed, error)) << error;
@@ -183,7 +212,7 @@ TEST(RunStore, KeepsOnlyRunsOfThisLevelFileAndRules) {
         EXPECT_EQ(fs::exists(home / "runs" / "5.run"), c.loaded);
         if (!c.aside.empty()) {
             EXPECT_TRUE(fs::exists(home / "runs" / c.aside)) << "kept aside, not deleted";
-            EXPECT_EQ(ReadFile(home / "runs" / c.aside), c.text);
+            EXPECT_EQ(ReadWholeFile(home / "runs" / c.aside), c.text);
             const auto& lines = engine::Log::Lines();
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [&](const std::string& l) { return l.find((home / "runs" / "5.run").string()) == 0; }),
@@ -192,4 +221,49 @@ TEST(RunStore, KeepsOnlyRunsOfThisLevelFileAndRules) {
         }
     }
     fs::remove_all(home);
+}
+
+// The verified record's run comes from the server (once the find has
+// reported the record) and its ghost is tinted as the record's.
+TEST(RunRecording, TheRecordsGhostComesFromTheServer) {
+    RunStore::ClearMemory();
+    const std::string solution = Solution("5");
+    const Played first = PlayAndKeepRun(solution, 5);
+    engine::Replay record;
+    std::string error;
+    ASSERT_TRUE(engine::Replay::Parse(first.run, "run", record, error)) << error;
+    struct Case {
+        const char* what;
+        std::string runReply;
+        bool shown;
+    } cases[] = {
+        {"a verified run", first.run, true},
+        {"a run of another version of the level", [&] {
+             std::string other = first.run;
+             const size_t at = other.find("scene-hash ") + 11;
+             return other.replace(at, 16, "0123456789abcdef");
+         }(), false},
+        {"not a run", "garbage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnsweringServer server([&](const std::string& line) -> std::pair<int, std::string> {
+            if (line.rfind("GET /run/5 ", 0) == 0) return {200, c.runReply};
+            if (line.rfind("POST /zarvel/find_time.php", 0) == 0) return {200, "5,Ann,8.95"};
+            return {404, "no run"};
+        });
+        engine::Settings settings;
+        settings.server = server.Url();
+        settings.secret = "s";
+        engine::Settings::Replace(settings);
+        GhostTrail trail;
+        const Played played = PlayAndKeepRun(solution, 5, {}, &record, &trail);
+        engine::Settings::Replace({});
+        EXPECT_EQ(trail.seen, c.shown);
+        EXPECT_EQ(played.levelTime, first.levelTime);
+        if (!c.shown) continue;
+        EXPECT_EQ(trail.tint, Ghost::GLOBAL_TINT);
+        EXPECT_GT(trail.frames, 100);
+        EXPECT_EQ(trail.off, 0);
+    }
 }

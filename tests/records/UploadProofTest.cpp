@@ -3,15 +3,8 @@
 // made of it, whatever the server answers.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <vector>
 #include <thread>
 
@@ -23,79 +16,12 @@
 #include "records/GlobalBestTimeConnector.h"
 #include "records/MD5.h"
 #include "records/UploadStatus.h"
+#include "support/AnsweringServer.h"
 #include "support/TestRuntime.h"
 
 namespace {
 
 const std::string SECRET = "proof secret";
-
-// Answers every request with one fixed status and body, and keeps the
-// request bodies.
-class AnsweringServer {
-public:
-    AnsweringServer(int status, std::string body) : status(status), body(std::move(body)) {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(listener, 16) == 0 &&
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port = ntohs(address.sin_port);
-        worker = std::thread([this] { Serve(); });
-    }
-    ~AnsweringServer() {
-        stopping = true;
-        shutdown(listener, SHUT_RDWR);
-        close(listener);
-        worker.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
-    // The body of the last request that carried `field`.
-    std::string LastBodyWith(const std::string& field) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
-            if (it->find(field + "=") != std::string::npos) return *it;
-        return {};
-    }
-
-private:
-    void Serve() {
-        while (!stopping) {
-            int client = accept(listener, nullptr, nullptr);
-            if (client < 0) return;
-            std::string request;
-            char buffer[65536];
-            size_t need = std::string::npos;
-            while (need == std::string::npos || request.size() < need) {
-                ssize_t n = read(client, buffer, sizeof buffer);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-                const size_t end = request.find("\r\n\r\n");
-                if (need == std::string::npos && end != std::string::npos) {
-                    const size_t length = request.find("Content-Length: ");
-                    need = end + 4 + (length < end ? std::stoul(request.substr(length + 16)) : 0);
-                }
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                bodies.push_back(request.substr(std::min(request.size(), request.find("\r\n\r\n") + 4)));
-            }
-            const std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            ssize_t written = write(client, reply.data(), reply.size());
-            (void)written;
-            close(client);
-        }
-    }
-    int status;
-    std::string body;
-    int listener = -1, port = 0;
-    std::atomic<bool> stopping{false};
-    std::mutex mutex;
-    std::vector<std::string> bodies;
-    std::thread worker;
-};
 
 // The form fields of a body, unescaped.
 std::map<std::string, std::string> Fields(const std::string& body) {
