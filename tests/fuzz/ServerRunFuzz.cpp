@@ -1,6 +1,6 @@
 // The run field of a submission: any text is refused or decodes within the
 // caps, and what is kept inflates again to the same run.
-#include "FuzzSupport.h"
+#include "FuzzText.h"
 #include "RunField.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
