@@ -12,8 +12,9 @@ namespace blockfall::server {
 
 // Where the best times live. Implementations are safe to call from several
 // threads at once. Calls may block on disk or network unless
-// AnswersFromMemory() says otherwise, so the HTTP loops hand them to
-// worker threads (see BestTimeService).
+// AnswersFromMemory() says otherwise, so the HTTP loops never make them:
+// reads go to worker threads, writes to the one RecordWriter (see
+// BestTimeService).
 class RecordStore {
 public:
     // The store could not do what was asked (disk, database, connection).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -242,9 +243,15 @@ void ServerLog::Request(std::string_view method, std::string_view path, int stat
     AppendClean(line, method);
     line.push_back(' ');
     AppendClean(line, path);
+    // to_chars: this runs for every request.
     char figures[48];
-    std::snprintf(figures, sizeof figures, " %d %.3f ms", status, milliseconds);
-    line += figures;
+    char* end = figures;
+    *end++ = ' ';
+    end = std::to_chars(end, figures + sizeof figures, status).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, figures + sizeof figures - 3, milliseconds, std::chars_format::fixed, 3).ptr;
+    line.append(figures, end);
+    line += " ms";
     if (!note.empty()) {
         line += " (";
         line += note;
