@@ -8,10 +8,7 @@
 #include "engine/Tween.h"
 #include "records/PlayerPrefsController.h"
 
-void Music::Configure(engine::PropReader& r) {
-    r.Read("fadeDuration", fadeDuration);
-    r.Read("tracks", tracks);
-}
+void Music::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Music::Awake() {
     // Before the emitter's own enable step, so it starts the range's clip.

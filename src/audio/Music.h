@@ -19,6 +19,7 @@ class Music : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Music)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(fadeDuration, tracks)
     void Awake() override;
     void Start() override;
 

@@ -8,70 +8,18 @@
 #include "engine/SceneManager.h"
 #include "records/PlayerPrefsController.h"
 
-namespace {
 // The random picks need something to draw from, so an empty list is bad data.
-void ReadClipList(engine::PropReader& r, const char* key, std::vector<std::string>& out) {
+void ReadValue(engine::PropReader& r, const char* key, ClipList& out) {
     std::vector<std::string> read = out;
     r.Read(key, read);
     if (read.empty()) {
         r.Fail(key, "needs at least one clip");
         return;
     }
-    out = std::move(read);
+    out.assign(read.begin(), read.end());
 }
-}  // namespace
 
-void SFXManager::Configure(engine::PropReader& r) {
-    r.Read("SFX_GlobalVolume", SFX_GlobalVolume);
-    r.Read("sfx_Splash", sfx_Splash);
-    r.Read("sfx_SplashVolume", sfx_SplashVolume);
-    r.Read("sfx_Mixer", sfx_Mixer);
-    r.Read("sfx_MixerVolume", sfx_MixerVolume);
-    r.Read("sfx_Woosh", sfx_Woosh);
-    r.Read("sfx_WooshVolume", sfx_WooshVolume);
-    r.Read("sfx_Collect", sfx_Collect);
-    r.Read("sfx_CollectVolume", sfx_CollectVolume);
-    r.Read("sfx_Teleport", sfx_Teleport);
-    r.Read("sfx_TeleportVolume", sfx_TeleportVolume);
-    r.Read("sfx_Win", sfx_Win);
-    r.Read("sfx_WinVolume", sfx_WinVolume);
-    r.Read("sfx_GameOver", sfx_GameOver);
-    r.Read("sfx_GameOverVolume", sfx_GameOverVolume);
-    r.Read("sfx_ButtonClick", sfx_ButtonClick);
-    r.Read("sfx_ButtonClickVolume", sfx_ButtonClickVolume);
-    r.Read("sfx_Switch", sfx_Switch);
-    r.Read("sfx_SwitchVolume", sfx_SwitchVolume);
-    r.Read("sfx_LaserHit", sfx_LaserHit);
-    r.Read("sfx_LaserHitVolume", sfx_LaserHitVolume);
-    r.Read("sfx_LoadLevel", sfx_LoadLevel);
-    r.Read("sfx_LoadLevelVolume", sfx_LoadLevelVolume);
-    r.Read("sfx_Shift", sfx_Shift);
-    r.Read("sfx_ShiftVolume", sfx_ShiftVolume);
-    r.Read("sfx_ChargeLaser", sfx_ChargeLaser);
-    r.Read("sfx_ChargeLaserVolume", sfx_ChargeLaserVolume);
-    r.Read("sfx_DisableLaser", sfx_DisableLaser);
-    r.Read("sfx_DisableLaserVolume", sfx_DisableLaserVolume);
-    r.Read("sfx_Notification", sfx_Notification);
-    r.Read("sfx_NotificationVolume", sfx_NotificationVolume);
-    r.Read("sfx_GlasBreak", sfx_GlasBreak);
-    r.Read("sfx_GlasBreakVolume", sfx_GlasBreakVolume);
-    r.Read("sfx_BigBong", sfx_BigBong);
-    r.Read("sfx_BigBongVolume", sfx_BigBongVolume);
-    r.Read("sfx_Bubble", sfx_Bubble);
-    r.Read("sfx_BubbleVolume", sfx_BubbleVolume);
-    r.Read("sfx_End", sfx_End);
-    r.Read("sfx_EndVolume", sfx_EndVolume);
-    r.Read("sfx_PopUp", sfx_PopUp);
-    r.Read("sfx_PopUpVolume", sfx_PopUpVolume);
-    r.Read("sfx_NewRecord", sfx_NewRecord);
-    r.Read("sfx_NewRecordVolume", sfx_NewRecordVolume);
-    ReadClipList(r, "sfx_Punches", sfx_Punches);
-    r.Read("sfx_PunchesVolume", sfx_PunchesVolume);
-    ReadClipList(r, "sfx_MoveBlocks", sfx_MoveBlocks);
-    r.Read("sfx_MoveBlockVolume", sfx_MoveBlockVolume);
-    ReadClipList(r, "sfx_Pop", sfx_Pop);
-    r.Read("sfx_PopVolume", sfx_PopVolume);
-}
+void SFXManager::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void SFXManager::Start() { ReadSetting(); }
 

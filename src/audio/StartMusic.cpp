@@ -7,7 +7,7 @@
 #include "engine/Tween.h"
 #include "records/PlayerPrefsController.h"
 
-void StartMusic::Configure(engine::PropReader& r) { r.Read("fadeDuration", fadeDuration); }
+void StartMusic::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void StartMusic::Start() {
     music = Owner().GetComponent<engine::AudioSource>();

@@ -12,6 +12,7 @@ class StartMusic : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(StartMusic)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(fadeDuration)
     void Start() override;
     void Update() override;
 

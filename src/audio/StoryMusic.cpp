@@ -7,7 +7,7 @@
 #include "engine/Tween.h"
 #include "records/PlayerPrefsController.h"
 
-void StoryMusic::Configure(engine::PropReader& r) { r.Read("fadeDuration", fadeDuration); }
+void StoryMusic::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void StoryMusic::Start() {
     music = Owner().GetComponent<engine::AudioSource>();

@@ -12,6 +12,7 @@ class StoryMusic : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(StoryMusic)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(fadeDuration)
     void Start() override;
     void Update() override;
 

@@ -3,7 +3,7 @@
 #include "engine/Data.h"
 #include "engine/Scene.h"
 
-void DestroyOverTime::Configure(engine::PropReader& r) { r.Read("destroyInSeconds", destroyInSeconds); }
+void DestroyOverTime::Configure(engine::PropReader& r) { ReadFields(r); }
 
 // A routine rather than a delayed destroy: switching the object off ends it,
 // so each enabling counts from its own moment.

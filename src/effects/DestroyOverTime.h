@@ -7,6 +7,7 @@ class DestroyOverTime : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(DestroyOverTime)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(destroyInSeconds)
     void OnEnable() override;
 
     float destroyInSeconds = 1;  // seconds of scaled time

@@ -7,11 +7,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
 
-void FadeEffect::Configure(engine::PropReader& r) {
-    r.Read("fadeInAnimation", fadeInAnimation);
-    r.Read("fadeOutAnimation", fadeOutAnimation);
-    r.ReadComponent("entityLight", entityLight);
-}
+void FadeEffect::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void FadeEffect::OnEnable() {
     animator = Owner().GetComponent<engine::Animator>();

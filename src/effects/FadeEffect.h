@@ -17,6 +17,7 @@ class FadeEffect : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(FadeEffect)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(fadeInAnimation, fadeOutAnimation, entityLight)
     void OnEnable() override;
     void Start() override;
 

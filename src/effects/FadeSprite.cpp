@@ -5,7 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
 
-void FadeSprite::Configure(engine::PropReader& r) { r.Read("tweenDuration", tweenDuration); }
+void FadeSprite::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void FadeSprite::Start() {
     spriteRenderer = Owner().GetComponent<engine::Sprite>();

@@ -12,6 +12,7 @@ class FadeSprite : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(FadeSprite)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(tweenDuration)
     void Start() override;
 
     engine::Ref<engine::Sprite> spriteRenderer;  // found at start

@@ -5,7 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
 
-void FadeTMP::Configure(engine::PropReader& r) { r.Read("fadeSeconds", fadeSeconds); }
+void FadeTMP::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void FadeTMP::Start() {
     text = Owner().GetComponent<engine::TextLabel>();

@@ -12,6 +12,7 @@ class FadeTMP : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(FadeTMP)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(fadeSeconds)
     void OnEnable() override;
     void Start() override;
 

@@ -5,16 +5,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 
-void GameBackground::Configure(engine::PropReader& r) {
-    r.ReadComponent("bkg", bkg);
-    r.ReadComponent("groundbkg", groundbkg);
-    r.ReadComponent("ground", ground);
-    r.Read("spriteBKG01", spriteBKG01);
-    r.Read("spriteBKG02", spriteBKG02);
-    r.Read("spriteBKG03", spriteBKG03);
-    r.Read("spriteBKG04", spriteBKG04);
-    r.Read("spriteBKG05", spriteBKG05);
-}
+void GameBackground::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void GameBackground::Awake() { SetUpSingelton(); }
 

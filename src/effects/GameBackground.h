@@ -14,6 +14,7 @@ class GameBackground : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(GameBackground)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(bkg, groundbkg, ground, spriteBKG01, spriteBKG02, spriteBKG03, spriteBKG04, spriteBKG05)
     void Awake() override;
 
     engine::Ref<engine::Sprite> bkg;        // the sprite whose picture is switched

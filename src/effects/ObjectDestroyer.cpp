@@ -3,10 +3,7 @@
 #include "engine/Data.h"
 #include "engine/Scene.h"
 
-void ObjectDestroyer::Configure(engine::PropReader& r) {
-    r.Read("destroyBackground", destroyBackground);
-    r.Read("destroyMusic", destroyMusic);
-}
+void ObjectDestroyer::Configure(engine::PropReader& r) { ReadFields(r); }
 
 namespace {
 // The first active root object of that name: the survivors are roots, and a

@@ -8,6 +8,7 @@ class ObjectDestroyer : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ObjectDestroyer)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(destroyBackground, destroyMusic)
     void Start() override;
 
     static constexpr const char* GAMEBACKGROUND = "Game Background";

@@ -4,6 +4,6 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 
-void Rotate::Configure(engine::PropReader& r) { r.Read("rotationSpeed", rotationSpeed); }
+void Rotate::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Rotate::Update() { Owner().localRotation += rotationSpeed * engine::CurrentTime().frameDeltaTime; }

@@ -6,6 +6,7 @@ class Rotate : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Rotate)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(rotationSpeed)
     void Update() override;
 
     float rotationSpeed = 10;  // degrees per second of scaled time; positive turns counter-clockwise

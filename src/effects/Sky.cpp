@@ -4,7 +4,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 
-void Sky::Configure(engine::PropReader& r) { r.Read("windSpeed", windSpeed); }
+void Sky::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Sky::Update() {
     engine::SceneObject& obj = Owner();

@@ -4,7 +4,7 @@
 #include "engine/Data.h"
 #include "engine/SceneManager.h"
 
-void WinEffect::Configure(engine::PropReader& r) { r.Read("winVFXTemplate", winVFXTemplate); }
+void WinEffect::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void WinEffect::Start() { sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>(); }
 

@@ -11,6 +11,7 @@ class WinEffect : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(WinEffect)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(winVFXTemplate)
     void Start() override;
 
     std::string winVFXTemplate;          // template copied at this object's position

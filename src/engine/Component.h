@@ -60,3 +60,16 @@ private:
     const char* TypeName() const override { return TYPE_NAME; }
 
 }  // namespace engine
+
+// Declares the fields a component takes from data, by their own names, so a
+// data key is its field's name and cannot drift from it:
+//     float walkingSpeed = 2;  // units per second
+//     ENGINE_FIELDS(walkingSpeed, groundCheckR)
+// and in the component's Configure: ReadFields(r). The reader is a template
+// so a reference to a type the header only declares is read where the type
+// is complete (the component's source file).
+#define ENGINE_FIELDS(...)                             \
+    template <class Reader>                            \
+    void ReadFields(Reader& r) {                       \
+        r.ReadFields(#__VA_ARGS__, __VA_ARGS__);       \
+    }

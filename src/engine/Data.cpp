@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/Tween.h"
+
 namespace engine {
 
 std::string LineColumn(const std::string& text, size_t offset) {
@@ -161,6 +163,22 @@ void PropReader::Read(const char* key, std::string& out) {
         if (v->is_string()) out = v->get<std::string>();
         else Fail(key, "expected a text");
     }
+}
+
+void PropReader::Read(const char* key, Ease& out) {
+    if (!Has(key)) return;
+    std::string name;
+    Read(key, name);
+    if (!ParseEase(name, out)) Fail(key, "unknown ease \"" + name + "\"");
+}
+
+std::string PropReader::NextFieldName(std::string_view& names) {
+    const size_t comma = names.find(',');
+    std::string_view name = names.substr(0, comma);
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+    const size_t first = name.find_first_not_of(" \t\n");
+    const size_t last = name.find_last_not_of(" \t\n");
+    return first == std::string_view::npos ? std::string() : std::string(name.substr(first, last - first + 1));
 }
 
 namespace {

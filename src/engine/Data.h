@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace engine {
 
 class SceneObject;
 class Component;
+enum class Ease;
 
 // A fault in a data file: "file:line:col: message" or "file: path: message".
 struct DataError {
@@ -92,6 +95,7 @@ public:
     void Read(const char* key, Color& out);  // [r,g,b,a] 0..1 or "#rrggbb[aa]"
     void Read(const char* key, std::vector<float>& out);
     void Read(const char* key, std::vector<std::string>& out);
+    void Read(const char* key, Ease& out);  // by name: "OutBack", "InOutSine", ...
     // An enum by one of its names.
     template <class E>
     void ReadEnum(const char* key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
@@ -134,6 +138,32 @@ public:
         }
     }
 
+    // Reads each field under its own name; `names` is the fields' names as
+    // written, comma-separated (see ENGINE_FIELDS).
+    template <class... T>
+    void ReadFields(std::string_view names, T&... fields) {
+        (ReadField(NextFieldName(names).c_str(), fields), ...);
+    }
+    // One field by its type: a reference to a component finds it on the
+    // object at the path; anything else is a plain value.
+    template <class T>
+    void ReadField(const char* key, T& out) {
+        // A type of the game's own brings its reader, ReadValue(reader, key,
+        // value), declared beside the type.
+        if constexpr (requires { ReadValue(*this, key, out); }) ReadValue(*this, key, out);
+        else Read(key, out);
+    }
+    template <class T>
+    void ReadField(const char* key, Ref<T>& out) {
+        if constexpr (std::is_same_v<T, SceneObject>) Read(key, out);
+        else ReadComponent(key, out);
+    }
+    template <class T>
+    void ReadField(const char* key, std::vector<Ref<T>>& out) {
+        if constexpr (std::is_same_v<T, SceneObject>) Read(key, out);
+        else ReadComponents(key, out);
+    }
+
     // The raw value of `key` (marked as read), for structured values such as
     // event bindings; null when absent.
     const nlohmann::json* ReadJson(const char* key) { return Get(key); }
@@ -149,6 +179,8 @@ public:
 private:
     template <class T>
     static T* FindOn(SceneObject* o);
+    // The first name of a comma-separated list, taken off the list.
+    static std::string NextFieldName(std::string_view& names);
     const nlohmann::json* Get(const char* key);
 
     const nlohmann::json& props;

@@ -1,6 +1,10 @@
 #include "engine/Layers.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/Data.h"
 #include "engine/Log.h"
@@ -64,29 +68,54 @@ bool Layers::Parse(const std::string& text, const std::string& origin, Table& ou
         if (!layer.contains("why") || !layer["why"].is_string() || layer["why"].get<std::string>().empty())
             return fail(path + "/why", "say what the layer is for");
         for (const auto& [key, value] : layer.items())
-            if (key != "name" && key != "why" && key != "ignores" && key != "meetsOnly")
+            if (key != "name" && key != "why")
                 return fail(path + "/" + key, "unknown key");
         t.names.push_back(name);
     }
-    for (auto& m : t.matrix) m = ~Mask(0);
-    for (size_t i = 0; i < list.size(); ++i) {
-        for (const char* key : {"ignores", "meetsOnly"}) {
-            if (!list[i].contains(key)) continue;
-            const std::string path = "/layers/" + std::to_string(i) + "/" + key;
-            const auto& names = list[i][key];
-            if (!names.is_array()) return fail(path, "expected a list of layer names");
-            Mask listed = 0;
+    for (const auto& [key, value] : doc->items())
+        if (key != "layers" && key != "meets" && key != "//") return fail("/" + key, "unknown key");
+    if (!doc->contains("meets") || !(*doc)["meets"].is_array()) return fail("/meets", "expected a list of meeting pairs");
+    // Which rule made each pair meet, so a pair listed twice names both.
+    std::map<std::pair<int, int>, size_t> madeBy;
+    const auto& meets = (*doc)["meets"];
+    for (size_t r = 0; r < meets.size(); ++r) {
+        const std::string path = "/meets/" + std::to_string(r);
+        const auto& rule = meets[r];
+        if (!rule.is_object()) return fail(path, "expected {\"among\": [...]} or {\"layers\": [...], \"with\": [...]}");
+        for (const auto& [key, value] : rule.items())
+            if (key != "among" && key != "layers" && key != "with" && key != "why") return fail(path + "/" + key, "unknown key");
+        if (!rule.contains("why") || !rule["why"].is_string() || rule["why"].get<std::string>().empty())
+            return fail(path + "/why", "say why these layers meet");
+        const bool among = rule.contains("among");
+        const bool hasLayers = rule.contains("layers"), hasWith = rule.contains("with");
+        if (among ? hasLayers || hasWith : !(hasLayers && hasWith))
+            return fail(path, "expected {\"among\": [...]} or {\"layers\": [...], \"with\": [...]}");
+        auto readList = [&](const char* key, std::vector<int>& out) {
+            const auto& names = rule[key];
+            if (!names.is_array()) return fail(path + "/" + key, "expected a list of layer names");
             for (size_t k = 0; k < names.size(); ++k) {
-                const int other = names[k].is_string() ? IndexIn(t, names[k].get<std::string>()) : -1;
-                if (other < 0) return fail(path + "/" + std::to_string(k), "unknown layer " + names[k].dump());
-                listed |= Bit(other);
+                const int index = names[k].is_string() ? IndexIn(t, names[k].get<std::string>()) : -1;
+                if (index < 0) return fail(path + "/" + key + "/" + std::to_string(k), "unknown layer " + names[k].dump());
+                out.push_back(index);
             }
-            const Mask excluded = std::string(key) == "ignores" ? listed : ~listed;
-            for (int other = 0; other < MAX; ++other) {
-                if (!(excluded & Bit(other))) continue;
-                t.matrix[i] &= ~Bit(other);
-                t.matrix[other] &= ~Bit(int(i));
-            }
+            return true;
+        };
+        std::vector<int> first, second;
+        if (!readList(among ? "among" : "layers", first) || (!among && !readList("with", second))) return false;
+        std::vector<std::pair<int, int>> pairs;
+        for (size_t i = 0; i < first.size(); ++i) {
+            if (among)
+                for (size_t k = i; k < first.size(); ++k) pairs.push_back({first[i], first[k]});
+            else
+                for (int other : second) pairs.push_back({first[i], other});
+        }
+        for (auto [a, b] : pairs) {
+            const auto key = std::minmax(a, b);
+            if (auto [at, added] = madeBy.insert({key, r}); !added)
+                return fail(path, t.names[key.first] + " and " + t.names[key.second] + " already meet by /meets/" +
+                                      std::to_string(at->second));
+            t.matrix[a] |= Bit(b);
+            t.matrix[b] |= Bit(a);
         }
     }
     out = std::move(t);

@@ -23,11 +23,14 @@ public:
     };
 
     // Reads a layer table from JSON text (`origin` names it in errors):
-    //   {"layers": [{"name": N, "why": TEXT, "ignores": [N...], "meetsOnly": [N...]}]}
-    // Every pair meets unless one side lists the other in "ignores", or has
-    // a "meetsOnly" list that leaves it out. "why" says what the layer is
-    // for. False with `error` ("origin: /layers/3/ignores/0: unknown layer
-    // \"Spikes\"") on a fault: a name twice, an unknown name, a 17th layer.
+    //   {"layers": [{"name": N, "why": TEXT}...],
+    //    "meets": [{"among": [N...], "why": TEXT}, {"layers": [N...], "with": [N...], "why": TEXT}...]}
+    // Only the pairs listed meet: "among" makes every two of its layers meet
+    // (each also itself), "layers" and "with" every layer of one list with
+    // every layer of the other. Each "why" says what the layer is for, or why
+    // the pairs meet. False with `error` ("origin: /meets/3/with/0: unknown
+    // layer \"Spikes\"") on a fault: a layer named twice, an unknown name, a
+    // pair listed twice, a 17th layer.
     static bool Parse(const std::string& text, const std::string& origin, Table& out, std::string& error);
     // Replaces the table from a file; on a fault keeps it and returns false
     // with `error` naming the file and position.

@@ -9,17 +9,7 @@
 
 using engine::Layers;
 
-void AutoMove::Configure(engine::PropReader& r) {
-    r.Read("moveSpeed", moveSpeed);
-    r.Read("castPos", castPos);
-    r.Read("groundCheckPosMiddle", groundCheckPosMiddle);
-    r.Read("groundCheckPosBehind", groundCheckPosBehind);
-    r.Read("baseCastDist", baseCastDist);
-    r.Read("startToRight", startToRight);
-    r.Read("turningDelaySeconds", turningDelaySeconds);
-    r.Read("turnDelay", turnDelay);
-    r.Read("delayAfterSceneStart", delayAfterSceneStart);
-}
+void AutoMove::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void AutoMove::Awake() {
     baseScale = Owner().localScale;

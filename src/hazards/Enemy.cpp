@@ -7,7 +7,7 @@
 #include "levels/Target.h"
 #include "player/Player.h"
 
-void Enemy::Configure(engine::PropReader& r) { r.Read("VFX_ParticlesDie", VFX_ParticlesDie); }
+void Enemy::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Enemy::Awake() { sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>(); }
 

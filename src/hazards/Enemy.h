@@ -12,6 +12,7 @@ class Enemy : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Enemy)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(VFX_ParticlesDie)
 
     // Seconds of scaled time the death burst stays in the scene.
     static constexpr float DIE_VFX_LIFETIME = 3;

@@ -5,12 +5,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 
-void Gear::Configure(engine::PropReader& r) {
-    r.Read("rotationDegree", rotationDegree);
-    r.Read("tweenDuration", tweenDuration);
-    r.Read("loopDelay", loopDelay);
-    r.Read("timer", timer);
-}
+void Gear::Configure(engine::PropReader& r) { ReadFields(r); }
 
 // The first turn goes to the absolute angle; every later one adds to the
 // current angle, so the gear keeps turning the same way.

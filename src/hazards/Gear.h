@@ -7,6 +7,7 @@ class Gear : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Gear)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(rotationDegree, tweenDuration, loopDelay, timer)
 
     float rotationDegree = 20;  // degrees per turn, counter-clockwise
     float tweenDuration = 0.2f;  // seconds of one turn

@@ -11,17 +11,7 @@
 #include "player/DestroyBlock.h"
 #include "player/Player.h"
 
-void Laser::Configure(engine::PropReader& r) {
-    r.ReadComponent("lineRenderer", lineRenderer);
-    r.Read("raycastSpawnTransform", raycastSpawnTransform);
-    r.Read("laserSpawnTransform", laserSpawnTransform);
-    r.Read("endVFX", endVFX);
-    r.Read("startVFX", startVFX);
-    r.Read("CenterVFX", CenterVFX);
-    r.Read("endVFXThreshold", endVFXThreshold);
-    r.Read("laserLengthThreshold", laserLengthThreshold);
-    r.ReadComponent("feedbacksHitBlock", feedbacksHitBlock);
-}
+void Laser::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Laser::Start() {
     FillParticleList();

@@ -9,12 +9,7 @@
 #include "engine/Tween.h"
 #include "hazards/Laser.h"
 
-void LaserCharge::Configure(engine::PropReader& r) {
-    r.Read("laserSpawnTransform", laserSpawnTransform);
-    r.ReadComponent("chargeVFX", chargeVFX);
-    r.ReadComponent("chargeLight", chargeLight);
-    r.Read("glowFadeDuration", glowFadeDuration);
-}
+void LaserCharge::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void LaserCharge::Awake() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();

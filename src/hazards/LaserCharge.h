@@ -17,6 +17,7 @@ class LaserCharge : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LaserCharge)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(laserSpawnTransform, chargeVFX, chargeLight, glowFadeDuration)
 
     // World units the probe reaches to the right of its start.
     static constexpr float PROBE_LENGTH = 0.5f;

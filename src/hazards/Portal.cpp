@@ -13,14 +13,7 @@
 #include "levels/Target.h"
 #include "player/Player.h"
 
-void Portal::Configure(engine::PropReader& r) {
-    r.Read("portalNumber", portalNumber);
-    r.Read("blockPortalSeconds", blockPortalSeconds);
-    r.ReadComponent("portalNumberText", portalNumberText);
-    r.Read("blockedPortalSprite", blockedPortalSprite);
-    r.Read("portalVFX", portalVFX);
-    r.Read("trailEffect", trailEffect);
-}
+void Portal::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Portal::Start() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();

@@ -7,10 +7,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiTweens.h"
 
-void DiplayCurrentLevel::Configure(engine::PropReader& r) {
-    r.ReadComponent("parentPosition", parentPosition);
-    r.Read("displaySeconds", displaySeconds);
-}
+void DiplayCurrentLevel::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void DiplayCurrentLevel::Awake() {
     text = Owner().GetComponent<engine::TextLabel>();

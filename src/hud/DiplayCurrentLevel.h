@@ -19,6 +19,7 @@ class DiplayCurrentLevel : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(DiplayCurrentLevel)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(parentPosition, displaySeconds)
 
     static constexpr float DROP_HEIGHT = 200;   // canvas units above the rest position
     static constexpr float SLIDE_SECONDS = 0.5f;

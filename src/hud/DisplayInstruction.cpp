@@ -9,12 +9,7 @@
 #include "engine/Runtime.h"
 #include "hud/AlphaFade.h"
 
-void DisplayInstruction::Configure(engine::PropReader& r) {
-    r.ReadComponent("instructionText", instructionText);
-    r.ReadComponent("instructionSprite", instructionSprite);
-    r.Read("tweenDuration", tweenDuration);
-    r.Read("hideDelay", hideDelay);
-}
+void DisplayInstruction::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void DisplayInstruction::Awake() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();

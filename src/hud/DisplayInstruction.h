@@ -15,6 +15,7 @@ class DisplayInstruction : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(DisplayInstruction)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(instructionText, instructionSprite, tweenDuration, hideDelay)
 
     engine::Ref<engine::TextLabel> instructionText;  // scene data
     engine::Ref<engine::Sprite> instructionSprite;   // scene data

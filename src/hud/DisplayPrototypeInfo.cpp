@@ -4,10 +4,7 @@
 #include "engine/Runtime.h"
 #include "engine/ui/TextLabel.h"
 
-void DisplayPrototypeInfo::Configure(engine::PropReader& r) {
-    r.ReadComponent("levelText", levelText);
-    r.ReadComponent("versionText", versionText);
-}
+void DisplayPrototypeInfo::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void DisplayPrototypeInfo::Awake() {
     if (versionText) versionText->SetText("v" + engine::App().version);

@@ -12,6 +12,7 @@ class DisplayPrototypeInfo : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(DisplayPrototypeInfo)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(levelText, versionText)
 
     engine::Ref<engine::TextLabel> levelText;    // scene data
     engine::Ref<engine::TextLabel> versionText;  // scene data

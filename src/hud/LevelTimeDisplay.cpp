@@ -11,12 +11,7 @@
 #include "records/PlayerPrefsController.h"
 #include "records/ScreenTime.h"
 
-void LevelTimeDisplay::Configure(engine::PropReader& r) {
-    r.ReadComponent("timeText", timeText);
-    r.Read("personalBestText", personalBestText);
-    r.Read("runningMessage", runningMessage);
-    r.Read("finishedMessage", finishedMessage);
-}
+void LevelTimeDisplay::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void LevelTimeDisplay::Start() {
     levelController = engine::Scenes().Active().FindObjectOfType<LevelController>();

@@ -25,6 +25,7 @@ class LevelTimeDisplay : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LevelTimeDisplay)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(timeText, personalBestText, runningMessage, finishedMessage)
 
     engine::Ref<engine::TextLabel> timeText;               // scene data
     engine::Ref<engine::SceneObject> personalBestText;     // scene data, optional

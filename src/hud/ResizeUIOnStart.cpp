@@ -5,12 +5,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
-#include "hud/EaseField.h"
 
-void ResizeUIOnStart::Configure(engine::PropReader& r) {
-    ReadEase(r, "easeFunction", easeFunction);
-    r.Read("tweenDuration", tweenDuration);
-}
+void ResizeUIOnStart::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void ResizeUIOnStart::Awake() {
     rectTransform = Owner().GetComponent<engine::RectTransform>();

@@ -14,6 +14,7 @@ class ResizeUIOnStart : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ResizeUIOnStart)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(easeFunction, tweenDuration)
 
     engine::Ease easeFunction = engine::DEFAULT_EASE;  // scene data ("OutBack", ...)
     float tweenDuration = 2;                           // seconds of scaled time of the growth

@@ -6,11 +6,7 @@
 #include "engine/ui/TextLabel.h"
 #include "hud/AlphaFade.h"
 
-void TutText::Configure(engine::PropReader& r) {
-    r.ReadComponent("tutText", tutText);
-    r.ReadComponent("tutArrow", tutArrow);
-    r.Read("tweenDuration", tweenDuration);
-}
+void TutText::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void TutText::Awake() {
     if (!tutText) tutText = Owner().GetComponent<engine::TextLabel>();

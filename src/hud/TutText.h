@@ -14,6 +14,7 @@ class TutText : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(TutText)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(tutText, tutArrow, tweenDuration)
 
     engine::Ref<engine::TextLabel> tutText;  // scene data
     engine::Ref<engine::Sprite> tutArrow;    // scene data, optional

@@ -4,13 +4,8 @@
 #include "engine/Runtime.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
-#include "hud/EaseField.h"
 
-void TweenUIPosOnStart::Configure(engine::PropReader& r) {
-    ReadEase(r, "easeFunction", easeFunction);
-    r.Read("tweenDuration", tweenDuration);
-    r.ReadComponent("tweenStartTransform", tweenStartTransform);
-}
+void TweenUIPosOnStart::Configure(engine::PropReader& r) { ReadFields(r); }
 
 namespace {
 // A rectangle's pivot on its canvas.

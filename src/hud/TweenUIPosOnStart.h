@@ -14,6 +14,7 @@ class TweenUIPosOnStart : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(TweenUIPosOnStart)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(easeFunction, tweenDuration, tweenStartTransform)
 
     engine::Ease easeFunction = engine::DEFAULT_EASE;          // scene data
     float tweenDuration = 0.5f;                                // scene data, seconds of scaled time

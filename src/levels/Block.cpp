@@ -4,7 +4,7 @@
 #include "engine/SceneObject.h"
 #include "player/MoveBlock.h"
 
-void Block::Configure(engine::PropReader& r) { r.Read("floatingBlock", floatingBlock); }
+void Block::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Block::Awake() {
     if (!floatingBlock) return;

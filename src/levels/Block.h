@@ -6,6 +6,7 @@ class Block : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Block)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(floatingBlock)
     void Awake() override;
 
     bool floatingBlock = false;

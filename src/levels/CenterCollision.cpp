@@ -7,7 +7,7 @@
 #include "levels/Block.h"
 #include "levels/Target.h"
 
-void CenterCollision::Configure(engine::PropReader& r) { r.Read("baseTimer", baseTimer); }
+void CenterCollision::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void CenterCollision::Count(engine::Collider& other) {
     if (!other.Owner().GetComponent<Block>()) return;

@@ -7,6 +7,7 @@ class CenterCollision : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(CenterCollision)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(baseTimer)
 
     float baseTimer = 0.1f;  // seconds of overlap
     float timer = 0.1f;

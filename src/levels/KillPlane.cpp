@@ -8,7 +8,7 @@
 #include "levels/Target.h"
 #include "player/Player.h"
 
-void KillPlane::Configure(engine::PropReader& r) { r.Read("height", height); }
+void KillPlane::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void KillPlane::FixedUpdate() {
     engine::Scene& scene = engine::Scenes().Active();

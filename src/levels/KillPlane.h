@@ -8,6 +8,7 @@ class KillPlane : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(KillPlane)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(height)
     void FixedUpdate() override;
 
     float height = -2;  // world y; the level's bottom row is y = 0

@@ -20,10 +20,7 @@
 
 using engine::Log;
 
-void LevelController::Configure(engine::PropReader& r) {
-    r.Read("storyLevel", storyLevel);
-    r.Read("levelEndDelayInSec", levelEndDelayInSec);
-}
+void LevelController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void LevelController::Awake() {
     Log::Info("LevelController Script starting");

@@ -21,6 +21,7 @@ class LevelController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LevelController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(storyLevel, levelEndDelayInSec)
 
     float levelTime = 0;  // seconds of scaled time while the level is playable
     int levelID = 0;

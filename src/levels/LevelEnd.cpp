@@ -16,11 +16,7 @@
 #include "player/Player.h"
 #include "story/TriggerFadeText.h"
 
-void LevelEnd::Configure(engine::PropReader& r) {
-    r.Read("isConstructLevel", isConstructLevel);
-    r.Read("NextSceneName", NextSceneName);
-    r.Read("blockShift", blockShift);
-}
+void LevelEnd::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void LevelEnd::Awake() {
     levelController = Owner().GetComponent<LevelController>();

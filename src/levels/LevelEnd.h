@@ -21,6 +21,7 @@ class LevelEnd : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LevelEnd)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(isConstructLevel, NextSceneName, blockShift)
 
     bool isConstructLevel = false;
     std::string NextSceneName;

@@ -270,15 +270,15 @@ bool LevelFile::ParseLegend(const std::string& text, const std::string& legendPa
             } else if (field == "single") {
                 if (!v.is_boolean()) return fail(key, ".single: expected true or false");
                 c.single = v.get<bool>();
-            } else if (field == "override") {
+            } else if (field == "override" || field == "covered") {
                 // The level adds its own values into this, so each level must be an object.
                 bool shaped = v.is_object();
                 for (auto& [path, byType] : v.items()) {
                     shaped = shaped && byType.is_object();
                     for (auto& [type, values] : byType.items()) shaped = shaped && values.is_object();
                 }
-                if (!shaped) return fail(key, ".override: expected {\"Child/Path\": {\"Type\": {field: value}}}");
-                c.override = v;
+                if (!shaped) return fail(key, "." + field + ": expected {\"Child/Path\": {\"Type\": {field: value}}}");
+                (field == "override" ? c.override : c.covered) = v;
             } else {
                 return fail(key, ": unknown key \"" + field + "\"");
             }
@@ -313,133 +313,150 @@ std::optional<LevelFile::Header> LevelFile::ReadHeader(const std::string& path, 
     return Header{settings.next, settings.par};
 }
 
-std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
+namespace {
+
+// A value for the object at one cell: "at X,Y [Child/Path:]Type.field = JSON".
+struct CellSetting {
+    int x, y, line;
+    std::string child, type, field;
+    json value;
+};
+
+// What the lines above "grid:" say.
+struct LevelHeader {
     Settings settings;
-    std::map<char, Cell> legend;
-    if (!ReadLegend(path, legend, error)) return std::nullopt;
-    struct CellSetting {
-        int x, y, line;
-        std::string child, type, field;
-        json value;
-    };
     std::vector<CellSetting> cellSettings;
     json texts = json::array();
-    bool inGrid = false;
+};
+
+// The grid, top row first, with the file line of its first row for errors.
+struct LevelGrid {
     std::vector<std::string> rows;
     int firstRowLine = 0;
+    int width = 0;
+    int height() const { return static_cast<int>(rows.size()); }
+    // '.' outside the grid.
+    char At(int col, int row) const {
+        if (row < 0 || row >= height() || col < 0 || col >= static_cast<int>(rows[row].size())) return '.';
+        return rows[row][col];
+    }
+};
+
+bool ParseCellSetting(const std::string& path, const std::string& line, const std::string& t, int lineNo, CellSetting& cs,
+                      engine::DataError& error) {
+    const size_t eq = t.find('=');
+    std::istringstream words(t.substr(3, eq - 3));
+    std::string where, what;
+    words >> where >> what;
+    cs = CellSetting{0, 0, lineNo, "", "", "", nullptr};
+    size_t comma = where.find(','), colon = what.find(':'), dot = what.rfind('.');
+    bool ok = comma != std::string::npos && dot != std::string::npos && dot > 0;
+    try {
+        if (ok) {
+            cs.x = std::stoi(where.substr(0, comma));
+            cs.y = std::stoi(where.substr(comma + 1));
+            cs.child = colon == std::string::npos ? "" : what.substr(0, colon);
+            cs.type = what.substr(colon == std::string::npos ? 0 : colon + 1, dot - (colon == std::string::npos ? 0 : colon + 1));
+            cs.field = what.substr(dot + 1);
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) return Fail(error, path, lineNo, 1, "expected \"at X,Y Type.field = value\" (value in JSON)");
+    // The value is JSON; its faults are placed in the line.
+    const size_t valueAt = line.find_first_not_of(" \t", line.find('=') + 1);
+    const std::string valueText = valueAt == std::string::npos ? std::string() : Trim(line.substr(valueAt));
+    engine::JsonFault fault;
+    if (!engine::ParseJsonText(valueText, cs.value, fault)) {
+        int col = static_cast<int>((valueAt == std::string::npos ? line.size() : valueAt) + fault.offset) + 1;
+        return Fail(error, path, lineNo, col, "value: " + fault.message);
+    }
+    return true;
+}
+
+// Reads the header up to and including "grid:"; `lineNo` is left on that line
+// (or past the end when the file has no grid).
+bool ReadLevelHeader(const std::string& path, std::istream& in, int& lineNo, bool& sawGrid, LevelHeader& header,
+                     engine::DataError& error) {
+    std::string line;
+    sawGrid = false;
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!inGrid) {
-            std::string t = Trim(line);
-            if (t.empty() || t[0] == '#') continue;
-            if (t == "grid:") {
-                inGrid = true;
-                firstRowLine = lineNo + 1;
-                continue;
-            }
-            size_t eq = t.find('=');
-            if (t.rfind("at ", 0) == 0 && eq != std::string::npos) {
-                // "at X,Y [Child/Path:]Type.field = JSON value"
-                std::istringstream words(t.substr(3, eq - 3));
-                std::string where, what;
-                words >> where >> what;
-                CellSetting cs{0, 0, lineNo, "", "", "", nullptr};
-                size_t comma = where.find(','), colon = what.find(':'), dot = what.rfind('.');
-                bool ok = comma != std::string::npos && dot != std::string::npos && dot > 0;
-                try {
-                    if (ok) {
-                        cs.x = std::stoi(where.substr(0, comma));
-                        cs.y = std::stoi(where.substr(comma + 1));
-                        cs.child = colon == std::string::npos ? "" : what.substr(0, colon);
-                        cs.type = what.substr(colon == std::string::npos ? 0 : colon + 1, dot - (colon == std::string::npos ? 0 : colon + 1));
-                        cs.field = what.substr(dot + 1);
-                    }
-                } catch (const std::exception&) {
-                    ok = false;
-                }
-                if (!ok) {
-                    Fail(error, path, lineNo, 1, "expected \"at X,Y Type.field = value\" (value in JSON)");
-                    return std::nullopt;
-                }
-                // The value is JSON; its faults are placed in the line.
-                const size_t valueAt = line.find_first_not_of(" \t", line.find('=') + 1);
-                const std::string valueText = valueAt == std::string::npos ? std::string() : Trim(line.substr(valueAt));
-                engine::JsonFault fault;
-                if (!engine::ParseJsonText(valueText, cs.value, fault)) {
-                    int col = static_cast<int>((valueAt == std::string::npos ? line.size() : valueAt) + fault.offset) + 1;
-                    Fail(error, path, lineNo, col, "value: " + fault.message);
-                    return std::nullopt;
-                }
-                cellSettings.push_back(cs);
-                continue;
-            }
-            if (IsPlacedLine(t) && eq != std::string::npos) {
-                json text;
-                std::string problem;
-                if (!ParseText(t, lineNo, text, problem)) {
-                    Fail(error, path, lineNo, 1, problem);
-                    return std::nullopt;
-                }
-                texts.push_back(text);
-                continue;
-            }
-            if (eq == std::string::npos) {
-                Fail(error, path, lineNo, 1, "expected \"key = value\" or \"grid:\"");
-                return std::nullopt;
-            }
-            std::string problem;
-            if (!ParseSetting(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), settings, problem)) {
-                // A bad key is reported at the key, a bad value at the value.
-                size_t valueAt = problem.rfind("unknown setting", 0) == 0 ? line.find_first_not_of(" \t")
-                                                                          : line.find_first_not_of(" \t", line.find('=') + 1);
-                Fail(error, path, lineNo, static_cast<int>(valueAt == std::string::npos ? line.size() : valueAt) + 1, problem);
-                return std::nullopt;
-            }
+        std::string t = Trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        if (t == "grid:") {
+            sawGrid = true;
+            return true;
+        }
+        size_t eq = t.find('=');
+        if (t.rfind("at ", 0) == 0 && eq != std::string::npos) {
+            CellSetting cs;
+            if (!ParseCellSetting(path, line, t, lineNo, cs, error)) return false;
+            header.cellSettings.push_back(cs);
             continue;
         }
-        rows.push_back(line);
+        if (IsPlacedLine(t) && eq != std::string::npos) {
+            json text;
+            std::string problem;
+            if (!ParseText(t, lineNo, text, problem)) return Fail(error, path, lineNo, 1, problem);
+            header.texts.push_back(text);
+            continue;
+        }
+        if (eq == std::string::npos) return Fail(error, path, lineNo, 1, "expected \"key = value\" or \"grid:\"");
+        std::string problem;
+        if (!ParseSetting(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), header.settings, problem)) {
+            // A bad key is reported at the key, a bad value at the value.
+            size_t valueAt = problem.rfind("unknown setting", 0) == 0 ? line.find_first_not_of(" \t")
+                                                                      : line.find_first_not_of(" \t", line.find('=') + 1);
+            return Fail(error, path, lineNo, static_cast<int>(valueAt == std::string::npos ? line.size() : valueAt) + 1, problem);
+        }
     }
-    while (!rows.empty() && Trim(rows.back()).empty()) rows.pop_back();
-    if (!inGrid || rows.empty()) {
-        Fail(error, path, lineNo + 1, 1, "the level has no grid");
-        return std::nullopt;
+    return true;
+}
+
+// Reads the rows after "grid:" to the end of the file; trailing blank rows go.
+bool ReadLevelGrid(const std::string& path, std::istream& in, int lineNo, bool sawGrid, LevelGrid& grid,
+                   engine::DataError& error) {
+    grid.firstRowLine = lineNo + 1;
+    std::string line;
+    while (sawGrid && std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        grid.rows.push_back(line);
     }
+    while (!grid.rows.empty() && Trim(grid.rows.back()).empty()) grid.rows.pop_back();
+    if (!sawGrid || grid.rows.empty()) return Fail(error, path, lineNo + 1, 1, "the level has no grid");
+    for (auto& r : grid.rows) grid.width = std::max(grid.width, static_cast<int>(r.size()));
+    return true;
+}
 
-    const int height = static_cast<int>(rows.size());
-    size_t width = 0;
-    for (auto& r : rows) width = std::max(width, r.size());
-    auto at = [&](int col, int row) -> char {
-        if (row < 0 || row >= height || col < 0 || col >= static_cast<int>(rows[row].size())) return '.';
-        return rows[row][col];
-    };
-
-    json cells = json::array();
+// One object per grid cell from the legend, with the header's "at" values
+// written into the cells they name.
+bool PlaceCells(const std::string& path, const LevelGrid& grid, const std::map<char, Cell>& legend,
+                const std::vector<CellSetting>& cellSettings, json& cells, engine::DataError& error) {
+    cells = json::array();
     std::map<char, int> seen;
+    const int height = grid.height();
     for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < static_cast<int>(rows[row].size()); ++col) {
-            char c = rows[row][col];
+        for (int col = 0; col < static_cast<int>(grid.rows[row].size()); ++col) {
+            char c = grid.rows[row][col];
             if (c == '.' || c == ' ') continue;
             auto kind = legend.find(c);
-            if (kind == legend.end()) {
-                Fail(error, path, firstRowLine + row, col + 1, std::string("unknown cell '") + c + "'");
-                return std::nullopt;
-            }
+            if (kind == legend.end())
+                return Fail(error, path, grid.firstRowLine + row, col + 1, std::string("unknown cell '") + c + "'");
             const Cell& cell = kind->second;
-            if (cell.single && ++seen[c] > 1) {
-                Fail(error, path, firstRowLine + row, col + 1, std::string("only one '") + c + "' (" + cell.name + ") per level");
-                return std::nullopt;
-            }
+            if (cell.single && ++seen[c] > 1)
+                return Fail(error, path, grid.firstRowLine + row, col + 1,
+                            std::string("only one '") + c + "' (" + cell.name + ") per level");
             int x = col, y = height - 1 - row;
             json obj = {{"prefab", cell.prefab},
                         {"name", cell.single ? cell.name : cell.name + " " + std::to_string(x) + "," + std::to_string(y)},
                         {"position", {x, y}}};
-            if (!cell.override.is_null()) obj["override"] = cell.override;
-            // Ground under ground shows its earth, not its grass.
-            if (c == '#' && at(col, row - 1) == '#') obj["override"] = {{"", {{"Sprite", {{"image", "ground_fill"}}}}}};
+            // A cell under one of its own kind may look different (ground
+            // under ground shows its earth, not its grass).
+            const json& override = !cell.covered.is_null() && grid.At(col, row - 1) == c ? cell.covered : cell.override;
+            if (!override.is_null()) obj["override"] = override;
             cells.push_back(obj);
         }
     }
@@ -447,36 +464,33 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
         json* target = nullptr;
         for (auto& c : cells)
             if (c["position"][0] == cs.x && c["position"][1] == cs.y) target = &c;
-        if (!target) {
-            Fail(error, path, cs.line, 1, "no cell at " + std::to_string(cs.x) + "," + std::to_string(cs.y));
-            return std::nullopt;
-        }
+        if (!target) return Fail(error, path, cs.line, 1, "no cell at " + std::to_string(cs.x) + "," + std::to_string(cs.y));
         (*target)["override"][cs.child][cs.type][cs.field] = cs.value;
     }
+    return true;
+}
 
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
+// The scene: the level's own objects from data/prefabs (camera, level rules,
+// borders, managers, music, win effect, frame) sized and set from the
+// header, then the earth, the grid's cells and the texts.
+json BuildLevelScene(const LevelHeader& header, const LevelGrid& grid, json cells) {
+    const Settings& settings = header.settings;
+    const float w = static_cast<float>(grid.width), h = static_cast<float>(grid.height());
     // The hero carries the level's joystick trim, when the level sets one.
     if (settings.trim)
         for (auto& c : cells)
             if (c["prefab"] == "hero") c["override"][""]["Player"]["joystickTrimValue"] = *settings.trim;
-    json level = {{"name", "Level"},
-                  {"components",
-                   {{{"type", "LevelController"}, {"storyLevel", settings.story}},
-                    {{"type", "LevelStart"}, {"isConstructLevel", settings.construct}},
-                    {{"type", "LevelEnd"}, {"isConstructLevel", settings.construct}, {"NextSceneName", settings.next}},
-                    {{"type", "SceneLoader"}},
-                    {{"type", "RestartLevel"}},
-                    {{"type", "GamepadDetection"}},
-                    {{"type", "PlayerSettings"}}}}};
-    json camera = {{"name", "Main Camera"},
+    json level = {{"prefab", "level_rules"},
+                  {"override",
+                   {{"",
+                     {{"LevelController", {{"storyLevel", settings.story}}},
+                      {"LevelStart", {{"isConstructLevel", settings.construct}}},
+                      {"LevelEnd", {{"isConstructLevel", settings.construct}, {"NextSceneName", settings.next}}}}}}}};
+    json camera = {{"prefab", "level_camera"},
                    {"position", {(w - 1) / 2, (h - 1) / 2, -10}},
-                   {"components", {{{"type", "Camera"}, {"viewSize", {w, h}}}, {{"type", "CameraShake"}}}}};
-    // Invisible walls just outside the view's edges keep the hero on screen;
-    // what still falls out of the level is caught below it.
-    json borders = {{"name", "Borders"},
-                    {"components",
-                     {{{"type", "ScreenBorder"}, {"borderLeft", "Borders/Border A"}, {"borderRight", "Borders/Border B"}},
-                      {{"type", "KillPlane"}}}},
+                   {"override", {{"", {{"Camera", {{"viewSize", {w, h}}}}}}}}};
+    // The walls stand just outside the view's edges, halfway up the grid.
+    json borders = {{"prefab", "level_borders"},
                     {"children",
                      {{{"prefab", "border"}, {"name", "Border A"}, {"position", {w, (h - 1) / 2}}},
                       {{"prefab", "border"}, {"name", "Border B"}, {"position", {-1, (h - 1) / 2}}}}}};
@@ -488,15 +502,31 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     for (auto& c : cells)
         if (c["prefab"] == "target") win["position"] = c["position"];
     objects.push_back(win);
-    objects.push_back(Earth(at, static_cast<int>(width), height));
+    objects.push_back(Earth([&](int col, int row) { return grid.At(col, row); }, grid.width, grid.height()));
     objects.push_back({{"name", "Grid"}, {"children", cells}});
-    objects.push_back({{"name", TEXTS_ROOT}, {"children", texts}});
+    objects.push_back({{"name", TEXTS_ROOT}, {"children", header.texts}});
     // The touch layer (data/prefabs/touch_layer.json) rides in the level
     // frame where touch controls are on: its presence is what switches the
     // hero to touch input.
     json frame = {{"prefab", "level_frame"}};
     if (engine::Runtime::Current() && engine::App().touchControls) frame["children"] = json::array({{{"prefab", "touch_layer"}}});
     objects.push_back(frame);
-    json doc = {{"objects", objects}};
-    return doc;
+    return {{"objects", objects}};
+}
+
+}  // namespace
+
+std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {
+    std::map<char, Cell> legend;
+    if (!ReadLegend(path, legend, error)) return std::nullopt;
+    std::istringstream in(text);
+    int lineNo = 0;
+    bool sawGrid = false;
+    LevelHeader header;
+    LevelGrid grid;
+    json cells;
+    if (!ReadLevelHeader(path, in, lineNo, sawGrid, header, error) || !ReadLevelGrid(path, in, lineNo, sawGrid, grid, error) ||
+        !PlaceCells(path, grid, legend, header.cellSettings, cells, error))
+        return std::nullopt;
+    return BuildLevelScene(header, grid, std::move(cells));
 }

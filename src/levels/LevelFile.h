@@ -33,6 +33,10 @@
 // block, 'G' floating breakable block, 'S' special (row-shift) block,
 // 'L' ladder, 'H' hero, 'T' goal creature, and the devices.
 //
+// The camera (data/prefabs/level_camera.json), the level's rules
+// (level_rules.json) and the side walls (level_borders.json) are templates
+// the level sizes and sets from its header.
+//
 // Every level also gets the level frame (data/prefabs/level_frame.json): the
 // banner, the time displays, and the pause and record panels; with touch
 // controls on (engine::App().touchControls) also the touch layer
@@ -57,14 +61,17 @@ public:
     static std::optional<Header> ReadHeader(const std::string& path, const std::string& text, engine::DataError& error);
 
     // One character of the legend: {"X": {"prefab": "block_breakable", "name":
-    // "Breakable Block", "single": false, "override": {...}}}. A "single" cell
-    // (the hero, the goal creature) may appear once and keeps its plain name;
-    // "override" has the scene files' form {"Child/Path": {"Type": {field: value}}}.
+    // "Breakable Block", "single": false, "override": {...}, "covered": {...}}}.
+    // A "single" cell (the hero, the goal creature) may appear once and keeps
+    // its plain name; "override" has the scene files' form {"Child/Path":
+    // {"Type": {field: value}}}; "covered", of the same form, replaces it for a
+    // cell whose upper neighbour is the same character (ground under ground).
     struct Cell {
         std::string prefab;
         std::string name;
         bool single = false;
         nlohmann::json override;
+        nlohmann::json covered;
     };
     // Adds one legend file's cells (`origin` names it in errors); a character
     // already in `cells` is an error.

@@ -13,13 +13,7 @@
 #include "player/MoveBlock.h"
 #include "player/Player.h"
 
-void LevelStart::Configure(engine::PropReader& r) {
-    r.Read("isConstructLevel", isConstructLevel);
-    r.Read("tweenDuration", tweenDuration);
-    r.Read("blockShift", blockShift);
-    r.Read("constructTimeInSeconds", constructTimeInSeconds);
-    r.Read("safetyTime", safetyTime);
-}
+void LevelStart::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void LevelStart::Awake() {
     engine::Log::Info("LevelStart Script starting");

@@ -19,6 +19,7 @@ class LevelStart : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LevelStart)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(isConstructLevel, tweenDuration, blockShift, constructTimeInSeconds, safetyTime)
 
     bool isConstructLevel = false;
     engine::Ref<LevelController> levelController;

@@ -8,10 +8,7 @@
 #include "engine/Renderer.h"
 #include "engine/SceneObject.h"
 
-void ScreenBorder::Configure(engine::PropReader& r) {
-    r.Read("borderLeft", borderLeft);
-    r.Read("borderRight", borderRight);
-}
+void ScreenBorder::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void ScreenBorder::Awake() {
     SetupScreenBoundaries();

@@ -13,6 +13,7 @@ class ScreenBorder : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ScreenBorder)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(borderLeft, borderRight)
     void Awake() override;
 
     float xMin = 0;  // world x of the view's right edge

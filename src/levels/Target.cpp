@@ -10,10 +10,7 @@
 #include "levels/SceneLoader.h"
 #include "player/Player.h"
 
-void Target::Configure(engine::PropReader& r) {
-    r.Read("dieVFX", dieVFX);
-    r.Read("targetLight", targetLight);
-}
+void Target::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Target::Awake() {
     engine::Scene& scene = engine::Scenes().Active();

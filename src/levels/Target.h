@@ -17,6 +17,7 @@ class Target : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Target)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(dieVFX, targetLight)
 
     engine::Ref<SceneLoader> sceneLoader;
     engine::Ref<LevelController> levelController;

@@ -8,15 +8,7 @@
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 
-void AnimateLanguageFlags::Configure(engine::PropReader& r) {
-    r.Read("normalSize", normalSize);
-    r.Read("biggerSize", biggerSize);
-    r.ReadComponent("buttonEN", buttonEN);
-    r.ReadComponent("buttonDE", buttonDE);
-    r.ReadComponent("buttonFR", buttonFR);
-    r.ReadComponent("buttonUA", buttonUA);
-    r.ReadComponent("buttonRU", buttonRU);
-}
+void AnimateLanguageFlags::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void AnimateLanguageFlags::LateUpdate() {
     const std::string& language = engine::Localization::Instance().CurrentLanguage();

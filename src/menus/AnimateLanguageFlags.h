@@ -16,6 +16,7 @@ class AnimateLanguageFlags : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(AnimateLanguageFlags)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(normalSize, biggerSize, buttonEN, buttonDE, buttonFR, buttonUA, buttonRU)
 
     float normalSize = 1.0f;
     float biggerSize = 1.25f;

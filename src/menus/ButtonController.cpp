@@ -10,11 +10,7 @@
 #include "levels/SceneLoader.h"
 #include "platform/GamepadDetection.h"
 
-void ButtonController::Configure(engine::PropReader& r) {
-    r.Read("selectColor", selectColor);
-    r.Read("scaleChange", scaleChange);
-    r.Read("tweenDuration", tweenDuration);
-}
+void ButtonController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 // At creation rather than at the first frame: a panel calls
 // ActivateSelectColor in the frame it opens, before its buttons' Start.

@@ -16,6 +16,7 @@ class ButtonController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ButtonController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(selectColor, scaleChange, tweenDuration)
 
     engine::Ref<engine::RectTransform> rectTransform;  // the button's rectangle
     engine::Color selectColor{0, 1, 0.88f, 1};         // selected colour with a gamepad

@@ -4,10 +4,7 @@
 #include "engine/Localization.h"
 #include "engine/ui/Graphic.h"
 
-void ControllerMappingImage::Configure(engine::PropReader& r) {
-    r.Read("controllerMappingSpriteDE", controllerMappingSpriteDE);
-    r.Read("controllerMappingSpriteEN", controllerMappingSpriteEN);
-}
+void ControllerMappingImage::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void ControllerMappingImage::OnEnable() {
     auto* image = Owner().GetComponent<engine::Image>();

@@ -12,6 +12,7 @@ class ControllerMappingImage : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ControllerMappingImage)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(controllerMappingSpriteDE, controllerMappingSpriteEN)
 
     std::string controllerMappingSpriteDE;
     std::string controllerMappingSpriteEN;

@@ -6,7 +6,7 @@
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
 
-void ControlsCanvas::Configure(engine::PropReader& r) { r.ReadComponent("buttonBack", buttonBack); }
+void ControlsCanvas::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void ControlsCanvas::OnEnable() {
     if (buttonBack)

@@ -14,6 +14,7 @@ class ControlsCanvas : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ControlsCanvas)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(buttonBack)
 
     engine::Ref<engine::Button> buttonBack;
 

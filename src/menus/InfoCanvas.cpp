@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "menus/MenuSelection.h"
 
-void InfoCanvas::Configure(engine::PropReader& r) { r.ReadComponent("standardButton", standardButton); }
+void InfoCanvas::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void InfoCanvas::OnEnable() {
     menus::ActivateSelectColors(Owner());

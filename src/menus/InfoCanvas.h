@@ -19,6 +19,7 @@ class InfoCanvas : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(InfoCanvas)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(standardButton)
 
     engine::Ref<engine::Button> standardButton;
 

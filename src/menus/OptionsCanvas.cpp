@@ -9,20 +9,7 @@
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
 
-void OptionsCanvas::Configure(engine::PropReader& r) {
-    r.ReadComponent("inputFieldName", inputFieldName);
-    r.ReadComponent("toggleMusic", toggleMusic);
-    r.ReadComponent("toggleSFX", toggleSFX);
-    r.ReadComponent("toggleHighlight", toggleHighlight);
-    r.ReadComponent("toggleGhosts", toggleGhosts);
-    r.ReadComponent("buttonOK", buttonOK);
-    r.ReadComponent("buttonEN", buttonEN);
-    r.ReadComponent("buttonDE", buttonDE);
-    r.ReadComponent("buttonFR", buttonFR);
-    r.ReadComponent("buttonUA", buttonUA);
-    r.ReadComponent("buttonRU", buttonRU);
-    r.Read("selectColor", selectColor);
-}
+void OptionsCanvas::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void OptionsCanvas::OnEnable() {
     if (menus::GamepadInUse()) {

@@ -7,14 +7,7 @@
 #include "engine/ui/Toggle.h"
 #include "records/PlayerPrefsController.h"
 
-void OptionsController::Configure(engine::PropReader& r) {
-    r.ReadComponent("inputFieldName", inputFieldName);
-    r.ReadComponent("toggleMusic", toggleMusic);
-    r.ReadComponent("toggleSFX", toggleSFX);
-    r.ReadComponent("toggleHighlight", toggleHighlight);
-    r.ReadComponent("toggleGhosts", toggleGhosts);
-    r.ReadComponent("buttonOK", buttonOK);
-}
+void OptionsController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void OptionsController::UpdateOptionsController() {
     if (PlayerPrefsController::CheckPlayerName()) {

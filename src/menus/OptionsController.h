@@ -22,6 +22,7 @@ class OptionsController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(OptionsController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(inputFieldName, toggleMusic, toggleSFX, toggleHighlight, toggleGhosts, buttonOK)
 
     std::string playerName;
     engine::Ref<engine::InputField> inputFieldName;

@@ -9,15 +9,7 @@
 #include "engine/ui/UiTweens.h"
 #include "menus/SceneSelectionController.h"
 
-void PanelHolder::Configure(engine::PropReader& r) {
-    r.Read("posShiftY", posShiftY);
-    r.Read("startTweenDuration", startTweenDuration);
-    r.Read("movePanelTweenDuration", movePanelTweenDuration);
-    r.Read("numberOfPanels", numberOfPanels);
-    r.Read("panelDistanceX", panelDistanceX);
-    r.ReadComponent("rightButton", rightButton);
-    r.ReadComponent("leftButton", leftButton);
-}
+void PanelHolder::Configure(engine::PropReader& r) { ReadFields(r); }
 
 engine::RectTransform* PanelHolder::Rect() const { return Owner().GetComponent<engine::RectTransform>(); }
 

@@ -24,6 +24,8 @@ class PanelHolder : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PanelHolder)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(posShiftY, startTweenDuration, movePanelTweenDuration, numberOfPanels, panelDistanceX,
+                  rightButton, leftButton)
 
     int posShiftY = 30;                 // canvas units the strip drops from
     engine::Vec3 endPos;                // resting position, recorded on show

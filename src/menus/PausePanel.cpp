@@ -8,11 +8,7 @@
 #include "menus/ButtonController.h"
 #include "platform/GamepadDetection.h"
 
-void PausePanel::Configure(engine::PropReader& r) {
-    r.ReadComponent("standardButton", standardButton);
-    r.Read("tweenDuration", tweenDuration);
-    r.Read("tweenScaleShift", tweenScaleShift);
-}
+void PausePanel::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void PausePanel::OnEnable() {
     const float shrunk = 1 - tweenScaleShift;

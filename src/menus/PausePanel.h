@@ -14,6 +14,7 @@ class PausePanel : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PausePanel)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(standardButton, tweenDuration, tweenScaleShift)
 
     engine::Ref<engine::Button> standardButton;  // selected when the panel opens
     float tweenDuration = 0.3f;                  // seconds of real time of the pop-in

@@ -18,15 +18,7 @@
 #include "records/PlayerPrefsController.h"
 #include "records/ScreenTime.h"
 
-void SceneButton::Configure(engine::PropReader& r) {
-    r.ReadComponent("sceneButton", sceneButton);
-    r.ReadComponent("sceneText", sceneText);
-    r.ReadComponent("nameText", nameText);
-    r.ReadComponent("timeText", timeText);
-    r.ReadComponent("lockImage", lockImage);
-    r.Read("bestTimesObject", bestTimesObject);
-    r.Read("verifiedMark", verifiedMark);
-}
+void SceneButton::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void SceneButton::Start() { sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>(); }
 

@@ -25,6 +25,7 @@ class SceneButton : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(SceneButton)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(sceneButton, sceneText, nameText, timeText, lockImage, bestTimesObject, verifiedMark)
 
     int assignedLevel = 0;
     engine::Ref<engine::Button> sceneButton;

@@ -7,13 +7,7 @@
 #include "menus/PanelHolder.h"
 #include "menus/SceneSelectionController.h"
 
-void SceneCanvas::Configure(engine::PropReader& r) {
-    r.Read("panel_1_10", panel_1_10);
-    r.Read("panel_11_20", panel_11_20);
-    r.Read("panel_21_30", panel_21_30);
-    r.Read("panel_31_40", panel_31_40);
-    r.Read("panel_41_50", panel_41_50);
-}
+void SceneCanvas::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void SceneCanvas::OnEnable() {
     if (auto* holder = Owner().GetComponentInChildren<PanelHolder>()) holder->ShowSceneSelection();

@@ -15,6 +15,7 @@ class SceneCanvas : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(SceneCanvas)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(panel_1_10, panel_11_20, panel_21_30, panel_31_40, panel_41_50)
 
     engine::Ref<engine::SceneObject> panel_1_10, panel_11_20, panel_21_30, panel_31_40, panel_41_50;
 

@@ -10,10 +10,7 @@
 #include "menus/SceneButton.h"
 #include "records/PlayerPrefsController.h"
 
-void SceneSelectionController::Configure(engine::PropReader& r) {
-    r.Read("startIndex", startIndex);
-    r.Read("indexOfFirstLevel", indexOfFirstLevel);
-}
+void SceneSelectionController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 bool SceneSelectionController::IsLocked(int i, int startIndex, int indexOfFirstLevel, int maxLevel) {
     return i + startIndex > maxLevel || !menus::LevelIsBuilt(i + startIndex + indexOfFirstLevel);

@@ -17,6 +17,7 @@ class SceneSelectionController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(SceneSelectionController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(startIndex, indexOfFirstLevel)
 
     std::vector<engine::Ref<engine::Button>> selectionButtons;  // collected on update, hierarchy order
     int startIndex = 0;

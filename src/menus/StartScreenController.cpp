@@ -21,22 +21,7 @@
 
 using engine::Log;
 
-void StartScreenController::Configure(engine::PropReader& r) {
-    r.Read("startCanvas", startCanvas);
-    r.Read("sceneCanvas", sceneCanvas);
-    r.Read("optionsCanvas", optionsCanvas);
-    r.Read("infoCanvas", infoCanvas);
-    r.Read("controlsCanvas", controlsCanvas);
-    r.ReadComponent("continueButton", continueButton);
-    r.ReadComponent("sceneSelectionButton", sceneSelectionButton);
-    r.ReadComponent("startButton", startButton);
-    r.ReadComponent("optionsController", optionsController);
-    r.Read("controlsButton", controlsButton);
-    r.Read("startGameWithStory", startGameWithStory);
-    r.Read("confirmPanel", confirmPanel);
-    r.ReadComponent("confirmText", confirmText);
-    r.ReadComponent("confirmYes", confirmYes);
-}
+void StartScreenController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void StartScreenController::Awake() {
     // Touch devices have no controls screen.

@@ -28,6 +28,9 @@ class StartScreenController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(StartScreenController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(startCanvas, sceneCanvas, optionsCanvas, infoCanvas, controlsCanvas, continueButton,
+                  sceneSelectionButton, startButton, optionsController, controlsButton, startGameWithStory,
+                  confirmPanel, confirmText, confirmYes)
 
     static constexpr int MAX_LEVEL_UNLOCKED = 50;  // MaxLevel(): every level of the selection
 

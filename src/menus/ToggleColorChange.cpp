@@ -7,11 +7,7 @@
 #include "engine/ui/UiSystem.h"
 #include "menus/MenuSelection.h"
 
-void ToggleColorChange::Configure(engine::PropReader& r) {
-    r.Read("selectColor", selectColor);
-    r.ReadComponent("uncheckedImage", uncheckedImage);
-    r.ReadComponent("checkedImage", checkedImage);
-}
+void ToggleColorChange::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void ToggleColorChange::Start() { toggle = Owner().GetComponent<engine::Toggle>(); }
 

@@ -19,6 +19,7 @@ class ToggleColorChange : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ToggleColorChange)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(selectColor, uncheckedImage, checkedImage)
 
     engine::Color selectColor{0, 1, 0.88f, 1};
     engine::Ref<engine::Image> uncheckedImage, checkedImage;

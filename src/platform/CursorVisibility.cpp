@@ -5,7 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 
-void CursorVisibility::Configure(engine::PropReader& r) { r.Read("secondsToHide", secondsToHide); }
+void CursorVisibility::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void CursorVisibility::Update() {
     if (engine::App().isMobile) return;

@@ -13,6 +13,7 @@ class CursorVisibility : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(CursorVisibility)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(secondsToHide)
 
     // The hide routine's handle: held from the first still frame until the
     // mouse moves, also after the routine has hidden the cursor. Setting

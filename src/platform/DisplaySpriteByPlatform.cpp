@@ -8,12 +8,7 @@
 #include "platform/DetectPlatform.h"
 #include "platform/GamepadDetection.h"
 
-void DisplaySpriteByPlatform::Configure(engine::PropReader& r) {
-    r.Read("spriteMobile", spriteMobile);
-    r.Read("spritePC", spritePC);
-    r.Read("spriteXBOX", spriteXBOX);
-    r.Read("spritePS", spritePS);
-}
+void DisplaySpriteByPlatform::Configure(engine::PropReader& r) { ReadFields(r); }
 
 std::string DisplaySpriteByPlatform::ChoosePicture(bool mobile, bool gamepad, const std::string& controllerType) const {
     if (mobile) return spriteMobile;

@@ -19,6 +19,7 @@ class DisplaySpriteByPlatform : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(DisplaySpriteByPlatform)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(spriteMobile, spritePC, spriteXBOX, spritePS)
 
     // The controller kinds it compares with: the detection's own.
     static constexpr const char* XBOX_ONE = GamepadDetection::XBOX_ONE;

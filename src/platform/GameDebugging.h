@@ -8,6 +8,7 @@ class GameDebugging : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(GameDebugging)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(limitFrameRate, fpsLimit)
 
     bool limitFrameRate = false;
     int fpsLimit = 30;  // frames per second

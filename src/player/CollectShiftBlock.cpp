@@ -10,11 +10,7 @@
 #include "player/PlayerSpecials.h"
 #include "player/TouchInputController.h"
 
-void CollectShiftBlock::Configure(engine::PropReader& r) {
-    r.ReadComponent("moveBlock", moveBlock);
-    r.Read("vFX_CollectBlockShift", vFX_CollectBlockShift);
-    r.ReadComponent("collectShiftFeedbacks", collectShiftFeedbacks);
-}
+void CollectShiftBlock::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void CollectShiftBlock::Awake() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();

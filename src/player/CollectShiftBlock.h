@@ -17,6 +17,7 @@ class CollectShiftBlock : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(CollectShiftBlock)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(moveBlock, vFX_CollectBlockShift, collectShiftFeedbacks)
 
     engine::Ref<MoveBlock> moveBlock;  // the special block's own gravity
     std::string vFX_CollectBlockShift;  // template of the pickup burst

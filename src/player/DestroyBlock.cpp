@@ -7,13 +7,7 @@
 #include "player/HighlightBlock.h"
 #include "player/MoveBlock.h"
 
-void DestroyBlock::Configure(engine::PropReader& r) {
-    r.Read("animDuration", animDuration);
-    r.Read("punchSizing", punchSizing);
-    r.Read("destroyVFX", destroyVFX);
-    r.Read("laserHitVFX", laserHitVFX);
-    r.Read("spriteTransform", spriteTransform);
-}
+void DestroyBlock::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void DestroyBlock::Awake() { sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>(); }
 

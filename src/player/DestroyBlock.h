@@ -12,6 +12,7 @@ class DestroyBlock : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(DestroyBlock)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(animDuration, punchSizing, destroyVFX, laserHitVFX, spriteTransform)
 
     float animDuration = 0.2f;  // seconds of the wobble
     float punchSizing = 0.4f;   // scale added on every axis at the wobble's peak

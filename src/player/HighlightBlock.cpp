@@ -6,11 +6,7 @@
 #include "engine/Tween.h"
 #include "player/PlayerSettings.h"
 
-void HighlightBlock::Configure(engine::PropReader& r) {
-    r.ReadComponent("blockSprite", blockSprite);
-    r.Read("highlightColor", highlightColor);
-    r.Read("tweenDuration", tweenDuration);
-}
+void HighlightBlock::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void HighlightBlock::Awake() {
     playerSettings = engine::Scenes().Active().FindObjectOfType<PlayerSettings>();

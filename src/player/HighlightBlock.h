@@ -14,6 +14,7 @@ class HighlightBlock : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(HighlightBlock)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(blockSprite, highlightColor, tweenDuration)
 
     engine::Ref<engine::Sprite> blockSprite;
     engine::Ref<PlayerSettings> playerSettings;

@@ -9,9 +9,7 @@
 #include "engine/Tween.h"
 
 void MoveBlock::Configure(engine::PropReader& r) {
-    r.Read("parentBlockTransform", parentBlockTransform);
-    r.Read("blockMoveDuration", blockMoveDuration);
-    r.Read("safetyTime", safetyTime);
+    ReadFields(r);
     if (!parentBlockTransform) engine::Log::Error(r.Where() + ": parentBlockTransform is not set; the block cannot fall");
 }
 

@@ -11,6 +11,7 @@ class MoveBlock : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(MoveBlock)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(parentBlockTransform, blockMoveDuration, safetyTime)
 
     engine::Ref<SFXManager> sfxManager;
     // The block's root: the object that is moved.

@@ -21,16 +21,7 @@
 using engine::Layers;
 using engine::Log;
 
-void Player::Configure(engine::PropReader& r) {
-    r.Read("walkingSpeed", walkingSpeed);
-    r.Read("joystickTrimValue", joystickTrimValue);
-    r.Read("climbingSpeed", climbingSpeed);
-    r.Read("baseCastDist", baseCastDist);
-    r.Read("groundCheckR", groundCheckR);
-    r.Read("groundCheckL", groundCheckL);
-    r.Read("VFX_ParticlesDie", VFX_ParticlesDie);
-    r.Read("playerLight", playerLight);
-}
+void Player::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Player::Awake() {
     Log::Info("Player Script starting");

@@ -26,6 +26,8 @@ class Player : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Player)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(walkingSpeed, joystickTrimValue, climbingSpeed, baseCastDist, groundCheckR, groundCheckL,
+                  VFX_ParticlesDie, playerLight)
 
     static constexpr const char* RIGHT = "right";
     static constexpr const char* LEFT = "left";

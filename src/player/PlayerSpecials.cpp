@@ -5,11 +5,7 @@
 #include "engine/Runtime.h"
 #include "player/ShiftBlocks.h"
 
-void PlayerSpecials::Configure(engine::PropReader& r) {
-    r.Read("shiftChargeTemplate", shiftChargeTemplate);
-    r.Read("hand", hand);
-    r.Read("chargeVFXLocalPosition", chargeVFXLocalPosition);
-}
+void PlayerSpecials::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void PlayerSpecials::Awake() {
     // The zone is the hero's child; the scene-wide search is for zones placed apart.

@@ -13,6 +13,7 @@ class PlayerSpecials : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PlayerSpecials)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(shiftChargeTemplate, hand, chargeVFXLocalPosition)
 
     engine::Ref<::ShiftBlocks> shiftBlocks;
     bool shiftBlocksCollected = false;

@@ -17,11 +17,7 @@
 #include "player/HighlightBlock.h"
 #include "player/Player.h"
 
-void Punch::Configure(engine::PropReader& r) {
-    r.ReadComponent("punchEffect", punchEffect);
-    r.ReadComponent("punchFeedbacks", punchFeedbacks);
-    r.Read("punchTimePerBlock", punchTimePerBlock);
-}
+void Punch::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void Punch::Awake() {
     // The zone sits on the hero; the scene-wide search is for zones placed apart.

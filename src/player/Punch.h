@@ -19,6 +19,7 @@ class Punch : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Punch)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(punchEffect, punchFeedbacks, punchTimePerBlock)
 
     float punchTime = 0;  // lock seconds computed for the last punch
     engine::Ref<DestroyBlock> targetBlock;

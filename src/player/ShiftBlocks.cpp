@@ -19,10 +19,7 @@
 #include "player/PlayerSpecials.h"
 #include "player/TouchInputController.h"
 
-void ShiftBlocks::Configure(engine::PropReader& r) {
-    r.Read("shiftTime", shiftTime);
-    r.ReadComponent("shiftFeedbacks", shiftFeedbacks);
-}
+void ShiftBlocks::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void ShiftBlocks::Awake() {
     engine::Scene& scene = engine::Scenes().Active();

@@ -22,6 +22,7 @@ class ShiftBlocks : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ShiftBlocks)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(shiftTime, shiftFeedbacks)
 
     engine::Ref<Block> targetBlock;
     engine::Ref<Player> player;

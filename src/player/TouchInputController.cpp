@@ -13,10 +13,7 @@
 #include "player/Player.h"
 #include "player/PlayerSpecials.h"
 
-void TouchInputController::Configure(engine::PropReader& r) {
-    r.ReadComponent("shiftButton", shiftButton);
-    r.Read("controls", controls);
-}
+void TouchInputController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void TouchInputController::Awake() {
     engine::Log::Info("TouchInput Script starting");

@@ -30,6 +30,7 @@ class TouchInputController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(TouchInputController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(shiftButton, controls)
 
     static constexpr float SHIFT_BUTTON_HIDDEN_OFFSET = 200;  // canvas units to the right
     static constexpr float SHIFT_BUTTON_TWEEN_TIME = 0.3f;    // seconds of scaled time

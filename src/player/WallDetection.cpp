@@ -7,7 +7,7 @@
 
 using engine::Layers;
 
-void WallDetection::Configure(engine::PropReader& r) { r.Read("castLength", castLength); }
+void WallDetection::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void WallDetection::FixedUpdate() {
     engine::Vec2 p = Owner().Position().xy();

@@ -7,6 +7,7 @@ class WallDetection : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(WallDetection)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(castLength)
     void FixedUpdate() override;
 
     float castLength = 0.1f;

@@ -12,11 +12,7 @@
 #include "levels/LevelController.h"
 #include "records/ScreenTime.h"
 
-void GlobalTimeSlider::Configure(engine::PropReader& r) {
-    r.ReadComponent("movePos", movePos);
-    r.Read("tweenDuration", tweenDuration);
-    r.ReadComponent("timeText", timeText);
-}
+void GlobalTimeSlider::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void GlobalTimeSlider::Awake() {
     levelController = engine::Scenes().Active().FindObjectOfType<LevelController>();

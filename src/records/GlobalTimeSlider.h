@@ -21,6 +21,7 @@ class GlobalTimeSlider : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(GlobalTimeSlider)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(movePos, tweenDuration, timeText)
 
     engine::Ref<engine::RectTransform> movePos;  // scene data: where the display slides to
     float tweenDuration = 1;                     // seconds of scaled time per slide

@@ -10,12 +10,7 @@
 #include "levels/LevelController.h"
 #include "menus/PausePanel.h"
 
-void PanelController::Configure(engine::PropReader& r) {
-    r.Read("tweenScaleShift", tweenScaleShift);
-    r.Read("delayTime", delayTime);
-    r.Read("pausePanel", pausePanel);
-    r.Read("recordPanel", recordPanel);
-}
+void PanelController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void PanelController::Awake() {
     engine::Scene& scene = engine::Scenes().Active();

@@ -18,6 +18,7 @@ class PanelController : public engine::Behaviour, public RecordOffer {
 public:
     ENGINE_COMPONENT(PanelController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(tweenScaleShift, delayTime, pausePanel, recordPanel)
 
     engine::Ref<engine::Image> panelBackground;  // the image on this object
     engine::Ref<LevelController> levelController;

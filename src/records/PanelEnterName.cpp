@@ -11,13 +11,7 @@
 #include "menus/StartScreenController.h"
 #include "records/PlayerPrefsController.h"
 
-void PanelEnterName::Configure(engine::PropReader& r) {
-    r.Read("tweenScaleShift", tweenScaleShift);
-    r.Read("tweenDuration", tweenDuration);
-    r.Read("inputNamePanel", inputNamePanel);
-    r.ReadComponent("buttonOK", buttonOK);
-    r.ReadComponent("inputField", inputField);
-}
+void PanelEnterName::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void PanelEnterName::Awake() {
     panelBackground = Owner().GetComponent<engine::Image>();

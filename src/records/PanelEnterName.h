@@ -23,6 +23,7 @@ class PanelEnterName : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PanelEnterName)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(tweenScaleShift, tweenDuration, inputNamePanel, buttonOK, inputField)
 
     static constexpr const char* PLACEHOLDER_NAME = "Enter Name";
 

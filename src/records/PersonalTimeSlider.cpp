@@ -13,12 +13,7 @@
 #include "records/PlayerPrefsController.h"
 #include "records/ScreenTime.h"
 
-void PersonalTimeSlider::Configure(engine::PropReader& r) {
-    r.ReadComponent("movePos", movePos);
-    r.Read("tweenDuration", tweenDuration);
-    r.ReadComponent("timeText", timeText);
-    r.Read("token", token);
-}
+void PersonalTimeSlider::Configure(engine::PropReader& r) { ReadFields(r); }
 
 namespace {
 // The first active object of that name, anywhere in the scene, depth first.

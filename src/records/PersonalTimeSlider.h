@@ -20,6 +20,7 @@ class PersonalTimeSlider : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PersonalTimeSlider)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(movePos, tweenDuration, timeText, token)
 
     engine::Ref<engine::RectTransform> movePos;  // scene data
     float tweenDuration = 1;                     // seconds of scaled time of the slide out

@@ -8,7 +8,7 @@
 #include "menus/ButtonController.h"
 #include "platform/GamepadDetection.h"
 
-void RecordPanel::Configure(engine::PropReader& r) { r.ReadComponent("standardButton", standardButton); }
+void RecordPanel::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void RecordPanel::Awake() { levelController = engine::Scenes().Active().FindObjectOfType<LevelController>(); }
 

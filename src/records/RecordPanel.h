@@ -15,6 +15,7 @@ class RecordPanel : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(RecordPanel)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(standardButton)
 
     engine::Ref<LevelController> levelController;
     engine::Ref<engine::Button> standardButton;  // scene data: selected when the panel opens

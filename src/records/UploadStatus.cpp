@@ -6,7 +6,7 @@
 #include "engine/Runtime.h"
 #include "engine/ui/TextLabel.h"
 
-void UploadStatus::Configure(engine::PropReader& r) { r.Read("showSeconds", showSeconds); }
+void UploadStatus::Configure(engine::PropReader& r) { ReadFields(r); }
 
 UploadStatus* UploadStatus::Show(std::shared_ptr<engine::HttpRequest> request) {
     engine::SceneObject* root = engine::Scenes().Instantiate(UPLOAD_STATUS_TEMPLATE, {});

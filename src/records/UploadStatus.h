@@ -22,6 +22,7 @@ class UploadStatus : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(UploadStatus)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(showSeconds)
 
     static constexpr const char* UPLOAD_STATUS_TEMPLATE = "upload_status";
     static constexpr const char* SENDING_MESSAGE = "records.panel.uploading";

@@ -8,16 +8,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 
-void EndCollision::Configure(engine::PropReader& r) {
-    r.ReadComponent("sFXManager", sFXManager);
-    r.ReadComponent("music", music);
-    r.Read("heart", heart);
-    r.Read("whiteScreen", whiteScreen);
-    r.Read("text", text);
-    r.Read("EndSceneName", EndSceneName);
-    r.Read("secondsToMainMenu", secondsToMainMenu);
-    r.Read("endGameDelay", endGameDelay);
-}
+void EndCollision::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void EndCollision::Awake() {
     // Both usually live in templates of the scene, so the scene's own are the fallback.

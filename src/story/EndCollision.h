@@ -16,6 +16,7 @@ class EndCollision : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(EndCollision)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(sFXManager, music, heart, whiteScreen, text, EndSceneName, secondsToMainMenu, endGameDelay)
 
     engine::Ref<SFXManager> sFXManager;  // scene data (default: the scene's one)
     engine::Ref<StoryMusic> music;       // scene data (default: the scene's one)

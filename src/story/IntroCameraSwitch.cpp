@@ -4,7 +4,7 @@
 #include "engine/Data.h"
 #include "engine/SceneObject.h"
 
-void IntroCameraSwitch::Configure(engine::PropReader& r) { r.Read("cameraSwitchTime", cameraSwitchTime); }
+void IntroCameraSwitch::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void IntroCameraSwitch::Awake() {
     animator = Owner().GetComponent<engine::Animator>();

@@ -11,6 +11,7 @@ class IntroCameraSwitch : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(IntroCameraSwitch)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(cameraSwitchTime)
 
     static constexpr const char* FOLLOW_STATE = "Follow Player vCam";
 

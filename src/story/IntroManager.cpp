@@ -10,7 +10,7 @@
 #include "levels/SceneLoader.h"
 #include "story/PlayerIntroMovement.h"
 
-void IntroManager::Configure(engine::PropReader& r) { r.Read("joystickStartOffset", joystickStartOffset); }
+void IntroManager::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void IntroManager::Awake() {
     introTuffin = engine::Scenes().Active().FindObjectOfType<PlayerIntroMovement>();

@@ -29,6 +29,7 @@ public:
     engine::Ref<SceneLoader> sceneLoader;
 
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(joystickStartOffset)
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -5,14 +5,8 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
-#include "hud/EaseField.h"
 
-void LogoFadeEffect::Configure(engine::PropReader& r) {
-    r.ReadComponent("fadeStart", fadeStart);
-    r.Read("fadeDuration", fadeDuration);
-    r.Read("fadeStartDelay", fadeStartDelay);
-    ReadEase(r, "easeFunction", easeFunction);
-}
+void LogoFadeEffect::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void LogoFadeEffect::Awake() {
     rectTransform = Owner().GetComponent<engine::RectTransform>();

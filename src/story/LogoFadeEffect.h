@@ -15,6 +15,7 @@ class LogoFadeEffect : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LogoFadeEffect)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(fadeStart, fadeDuration, fadeStartDelay, easeFunction)
 
     engine::Ref<engine::RectTransform> fadeStart;  // scene data: where the slide starts
     float fadeDuration = 0;                        // scene data, seconds of scaled time

@@ -7,11 +7,7 @@
 #include "story/PlayerIntroMovement.h"
 #include "story/SpeechBubble.h"
 
-void LookMirrorTrigger::Configure(engine::PropReader& r) {
-    r.ReadComponent("bubble1", bubble1);
-    r.ReadComponent("bubble2", bubble2);
-    r.Read("showBubbleTime", showBubbleTime);
-}
+void LookMirrorTrigger::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void LookMirrorTrigger::Awake() {
     introMiniTuffin = engine::Scenes().Active().FindObjectOfType<IntroMiniTuffin>();

@@ -18,6 +18,7 @@ class LookMirrorTrigger : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(LookMirrorTrigger)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(bubble1, bubble2, showBubbleTime)
 
     static constexpr float BUBBLE_GAP = 0.3f;    // seconds between the two bubbles
     static constexpr float RESTART_DELAY = 2;    // seconds from the second bubble's hide

@@ -10,11 +10,7 @@
 #include "story/IntroMiniTuffin.h"
 #include "story/PlayerIntroMovement.h"
 
-void MirrorEvent::Configure(engine::PropReader& r) {
-    r.Read("vfx_SpawnMiniTuffin", vfx_SpawnMiniTuffin);
-    r.Read("delayLoadFirstLevel", delayLoadFirstLevel);
-    r.ReadComponent("feedbackHeartBreak", feedbackHeartBreak);
-}
+void MirrorEvent::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void MirrorEvent::Awake() {
     engine::Scene& scene = engine::Scenes().Active();

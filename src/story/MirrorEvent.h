@@ -19,6 +19,7 @@ class MirrorEvent : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(MirrorEvent)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(vfx_SpawnMiniTuffin, delayLoadFirstLevel, feedbackHeartBreak)
 
     std::string vfx_SpawnMiniTuffin;  // template created where a figure enters
     float delayLoadFirstLevel = 2;    // seconds of scaled time from the hero's entry

@@ -5,11 +5,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 
-void OutroTrigger::Configure(engine::PropReader& r) {
-    r.Read("miniTuffin", miniTuffin);
-    r.Read("portalTransform", portalTransform);
-    r.Read("effect", effect);
-}
+void OutroTrigger::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void OutroTrigger::OnTriggerEnter2D(engine::Collider& other) {
     if (spawned || !other.Owner().CompareTag("Player") || !portalTransform) return;

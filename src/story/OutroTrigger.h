@@ -10,6 +10,7 @@ class OutroTrigger : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(OutroTrigger)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(miniTuffin, portalTransform, effect)
 
     engine::Ref<engine::SceneObject> miniTuffin;       // scene data
     engine::Ref<engine::SceneObject> portalTransform;  // scene data: where the companion goes

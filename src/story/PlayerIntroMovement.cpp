@@ -11,13 +11,7 @@
 #include "player/Player.h"
 #include "player/TouchInputController.h"
 
-void PlayerIntroMovement::Configure(engine::PropReader& r) {
-    r.Read("walkingSpeed", walkingSpeed);
-    r.Read("joystickTrimValue", joystickTrimValue);
-    r.Read("baseCastDist", baseCastDist);
-    r.Read("groundCheckR", groundCheckR);
-    r.Read("groundCheckL", groundCheckL);
-}
+void PlayerIntroMovement::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void PlayerIntroMovement::Awake() {
     engine::Log::Info("Player Script starting");

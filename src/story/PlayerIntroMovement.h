@@ -16,6 +16,7 @@ class PlayerIntroMovement : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PlayerIntroMovement)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(walkingSpeed, joystickTrimValue, baseCastDist, groundCheckR, groundCheckL)
 
     static constexpr const char* WALKING = "isWalking";
     static constexpr const char* FALLING = "isFalling";

@@ -4,10 +4,7 @@
 #include "engine/Physics.h"
 #include "story/SpeechBubble.h"
 
-void ShowSpeechBubble::Configure(engine::PropReader& r) {
-    r.ReadComponent("bubble", bubble);
-    r.Read("bubbleShowTime", bubbleShowTime);
-}
+void ShowSpeechBubble::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void ShowSpeechBubble::OnTriggerEnter2D(engine::Collider& other) {
     if (!bubble || !other.Owner().CompareTag("Player")) return;

@@ -10,6 +10,7 @@ class ShowSpeechBubble : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(ShowSpeechBubble)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(bubble, bubbleShowTime)
 
     engine::Ref<SpeechBubble> bubble;  // scene data
     float bubbleShowTime = 2;          // scene data, seconds of scaled time

@@ -5,7 +5,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 
-void SpeechBubble::Configure(engine::PropReader& r) { r.Read("bubble", bubble); }
+void SpeechBubble::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void SpeechBubble::Awake() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();

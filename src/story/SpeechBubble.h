@@ -13,6 +13,7 @@ class SpeechBubble : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(SpeechBubble)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(bubble)
 
     static constexpr float PUNCH = 0.3f;          // added to each scale axis at the peak
     static constexpr float PUNCH_SECONDS = 0.2f;  // scaled time

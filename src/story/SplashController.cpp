@@ -5,13 +5,7 @@
 #include "engine/Runtime.h"
 #include "levels/SceneLoader.h"
 
-void SplashController::Configure(engine::PropReader& r) {
-    r.Read("loadStartScreenDelay", loadStartScreenDelay);
-    r.Read("playSound1Delay", playSound1Delay);
-    r.Read("playSound2Delay", playSound2Delay);
-    r.ReadComponent("sound1", sound1);
-    r.ReadComponent("sound2", sound2);
-}
+void SplashController::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void SplashController::Awake() {
     sceneLoader = engine::Scenes().Active().FindObjectOfType<SceneLoader>();

@@ -14,6 +14,7 @@ class SplashController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(SplashController)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(loadStartScreenDelay, playSound1Delay, playSound2Delay, sound1, sound2)
 
     float loadStartScreenDelay = 0;  // seconds from scene start
     float playSound1Delay = 0;

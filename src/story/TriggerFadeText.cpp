@@ -8,11 +8,7 @@
 #include "engine/Runtime.h"
 #include "hud/AlphaFade.h"
 
-void TriggerFadeText::Configure(engine::PropReader& r) {
-    r.ReadComponent("storyText", storyText);
-    r.Read("fadeOut", fadeOut);
-    r.Read("tweenDuration", tweenDuration);
-}
+void TriggerFadeText::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void TriggerFadeText::Awake() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();

@@ -14,6 +14,7 @@ class TriggerFadeText : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(TriggerFadeText)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(storyText, fadeOut, tweenDuration)
 
     engine::Ref<engine::TextLabel> storyText;  // scene data (default: the label on this object)
     bool fadeOut = false;

@@ -6,7 +6,7 @@
 #include "story/IntroMiniTuffin.h"
 #include "story/SpeechBubble.h"
 
-void WaveTrigger::Configure(engine::PropReader& r) { r.ReadComponent("bubble", bubble); }
+void WaveTrigger::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void WaveTrigger::Awake() { miniTuffin = engine::Scenes().Active().FindObjectOfType<IntroMiniTuffin>(); }
 

@@ -11,6 +11,7 @@ class WaveTrigger : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(WaveTrigger)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(bubble)
 
     engine::Ref<IntroMiniTuffin> miniTuffin;
     engine::Ref<SpeechBubble> bubble;  // scene data

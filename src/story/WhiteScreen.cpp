@@ -5,7 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
 
-void WhiteScreen::Configure(engine::PropReader& r) { r.Read("fadeSeconds", fadeSeconds); }
+void WhiteScreen::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void WhiteScreen::Awake() {
     sprite = Owner().GetComponent<engine::Sprite>();

@@ -13,6 +13,7 @@ class WhiteScreen : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(WhiteScreen)
     void Configure(engine::PropReader& r) override;
+    ENGINE_FIELDS(fadeSeconds)
 
     engine::Ref<engine::Sprite> sprite;
     engine::Color newColor;  // the sprite's colour, its alpha the faded value

@@ -171,9 +171,10 @@ TEST_P(Catalogue, TranslatesEveryMessageInUseAndNothingElse) {
         const Entry& e = it->second;
         EXPECT_FALSE(e.text.empty()) << po.string() << ": \"" << id << "\" is untranslated";
         EXPECT_FALSE(e.fuzzy) << po.string() << ": \"" << id << "\" is fuzzy";
-        if (auto en = english.find(id); en != english.end())
+        if (auto en = english.find(id); en != english.end()) {
             EXPECT_EQ(Placeholders(e.text), Placeholders(en->second.text))
                 << po.string() << ": \"" << id << "\" has other placeholders than English: " << e.text;
+        }
     }
     for (const auto& [id, e] : entries)
         EXPECT_TRUE(uses.count(id) && !e.obsolete)

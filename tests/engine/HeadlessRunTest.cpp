@@ -231,7 +231,7 @@ TEST(HeadlessRun, BadFilesAreOneLineNeverAnAbortOrAHang) {
                                 20);
         EXPECT_EQ(r.status, c.status) << r.out.substr(0, 2000);
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out.substr(0, 2000);
-        if (c.status == 0) EXPECT_NE(r.out.find("LevelController Script starting"), std::string::npos);
+        if (c.status == 0) { EXPECT_NE(r.out.find("LevelController Script starting"), std::string::npos); }
     }
     fs::remove_all(root);
 }

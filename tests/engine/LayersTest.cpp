@@ -15,11 +15,15 @@ using engine::Log;
 
 namespace {
 
+// `count` layers L0, L1, ... that all meet.
 std::string LayerList(int count) {
-    std::string list;
-    for (int i = 0; i < count; ++i)
-        list += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) + R"(", "why": "test"})";
-    return R"({"layers": [)" + list + "]}";
+    std::string list, names;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "\"L" + std::to_string(i) + "\"";
+        list += std::string(i ? "," : "") + R"({"name": )" + name + R"(, "why": "test"})";
+        names += (i ? "," : "") + name;
+    }
+    return R"({"layers": [)" + list + R"(], "meets": [{"among": [)" + names + R"(], "why": "test"}]})";
 }
 
 TEST(Layers, TableFaultsNameTheirEntry) {
@@ -29,14 +33,26 @@ TEST(Layers, TableFaultsNameTheirEntry) {
     } cases[] = {
         {LayerList(16), ""},
         {LayerList(17), "t.json: /layers/16: more than 16 layers; the physics filter holds only 16"},
-        {R"({"layers": [{"name": "A", "why": "x"}, {"name": "B", "why": "y", "ignores": ["Spikes"]}]})",
-         "t.json: /layers/1/ignores/0: unknown layer \"Spikes\""},
-        {R"({"layers": [{"name": "A", "why": "x", "meetsOnly": "A"}]})",
-         "t.json: /layers/0/meetsOnly: expected a list of layer names"},
-        {R"({"layers": [{"name": "A", "why": "x"}, {"name": "A", "why": "y"}]})",
+        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"layers": ["A"], "with": ["Spikes"], "why": "y"}]})",
+         "t.json: /meets/0/with/0: unknown layer \"Spikes\""},
+        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"among": "A", "why": "y"}]})",
+         "t.json: /meets/0/among: expected a list of layer names"},
+        {R"({"layers": [{"name": "A", "why": "x"}, {"name": "A", "why": "y"}], "meets": []})",
          "t.json: /layers/1/name: layer \"A\" named twice"},
-        {R"({"layers": [{"name": "A"}]})", "t.json: /layers/0/why: say what the layer is for"},
-        {R"({"layers": [{"name": "A", "why": "x", "ignore": ["A"]}]})", "t.json: /layers/0/ignore: unknown key"},
+        {R"({"layers": [{"name": "A"}], "meets": []})", "t.json: /layers/0/why: say what the layer is for"},
+        {R"({"layers": [{"name": "A", "why": "x", "ignores": ["A"]}], "meets": []})", "t.json: /layers/0/ignores: unknown key"},
+        {R"({"layers": [{"name": "A", "why": "x"}]})", "t.json: /meets: expected a list of meeting pairs"},
+        // Every pair that meets has one reason: a pair listed twice is a fault.
+        {R"({"layers": [{"name": "A", "why": "x"}, {"name": "B", "why": "y"}],
+             "meets": [{"among": ["A", "B"], "why": "z"}, {"layers": ["B"], "with": ["A"], "why": "again"}]})",
+         "t.json: /meets/1: A and B already meet by /meets/0"},
+        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"layers": ["A"], "with": ["A", "A"], "why": "z"}]})",
+         "t.json: /meets/0: A and A already meet by /meets/0"},
+        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"among": ["A"]}]})", "t.json: /meets/0/why: say why these layers meet"},
+        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"layers": ["A"], "why": "z"}]})",
+         "t.json: /meets/0: expected {\"among\": [...]} or {\"layers\": [...], \"with\": [...]}"},
+        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"among": ["A"], "with": ["A"], "why": "z"}]})",
+         "t.json: /meets/0: expected {\"among\": [...]} or {\"layers\": [...], \"with\": [...]}"},
         {R"({"layer": []})", "t.json: /layers: expected a list of layers"},
         {"{\"layers\": [\n  {\"name\": }]}", "t.json:2:"},
     };

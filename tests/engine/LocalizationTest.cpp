@@ -11,6 +11,7 @@
 #include "engine/LocalizationToken.h"
 #include "engine/Runtime.h"
 #include "support/TestRuntime.h"
+#include "support/TempDirectory.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -23,13 +24,11 @@ using Tokens = std::map<std::string, std::string, std::less<>>;
 // leave a message or a whole language out. The facility is a process-wide
 // instance: every test puts the shipped catalogues and English back.
 struct LocalizationTest : ::testing::Test {
-    fs::path dir;
+    TempDirectory temp;
+    fs::path dir = temp.Path();
     Localization& l10n = Localization::Instance();
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "l10n-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         l10n.LoadCatalogues(BLOCKFALL_ASSETS_DIR);
         l10n.OpenSettings("");
         Log::Clear();
@@ -37,8 +36,6 @@ struct LocalizationTest : ::testing::Test {
     void TearDown() override {
         l10n.LoadCatalogues(BLOCKFALL_ASSETS_DIR);
         l10n.OpenSettings("");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     static void WriteFile(const fs::path& path, const std::string& bytes) {

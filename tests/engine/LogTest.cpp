@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/WithoutWaiting.h"
+#include "support/TempDirectory.h"
 
 using engine::Log;
 namespace fs = std::filesystem;
@@ -18,13 +19,12 @@ namespace {
 // A windowed run keeps its log in the per-user folder; a named pipe or a
 // folder left there must not hold the game before its first line.
 TEST(Log, TheLogFileIsARegularFileOrNone) {
-    std::string pattern = (fs::temp_directory_path() / "log-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string path = pattern + "/blockfall.log";
+    TempDirectory temp;
+    const std::string path = temp.File("blockfall.log");
     for (const char* kind : {"pipe", "folder", "file"}) {
         SCOPED_TRACE(kind);
         fs::remove_all(path);
-        if (std::string(kind) == "pipe") ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        if (std::string(kind) == "pipe") { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
         if (std::string(kind) == "folder") fs::create_directory(path);
         if (std::string(kind) == "file") std::ofstream(path) << "the last run's lines\n";
         Log::Clear();
@@ -46,7 +46,6 @@ TEST(Log, TheLogFileIsARegularFileOrNone) {
             EXPECT_EQ(Log::Lines()[0].rfind(path + ": ", 0), 0u) << Log::Lines()[0];
         }
     }
-    fs::remove_all(pattern);
 }
 
 // Bad data quoted in a fault (a JSON key holding a line break) never breaks

@@ -20,6 +20,7 @@
 
 #include "engine/Log.h"
 #include "support/WithoutWaiting.h"
+#include "support/TempDirectory.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -27,19 +28,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PrefsTest : ::testing::Test {
-    fs::path dir;
+    TempDirectory temp;
+    fs::path dir = temp.Path();
     std::string file;
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         file = (dir / "prefs.json").string();
         Log::Clear();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {

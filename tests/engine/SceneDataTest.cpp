@@ -32,6 +32,14 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
         {R"({"objects": [{"children": [{"nmae": "x"}]}]})", "objects[0].children[0]: unknown key \"nmae\""},
         {R"({"objects": [{"components": [{"type": "SplashController", "sound1": "Missing"}]}]})", "sound1: no object \"Missing\""},
         {R"({"things": []})", "expected {\"objects\": [...]}"},
+        // A behaviour's fields are its data keys: a misspelled key, a value
+        // its field type refuses, a reference to an object without the
+        // component the field holds.
+        {R"({"objects": [{"components": [{"type": "Player", "walkingSped": 2}]}]})", "(Player): unknown property \"walkingSped\""},
+        {R"({"objects": [{"components": [{"type": "TweenUIPosOnStart", "easeFunction": "Bouncy"}]}]})",
+         "(TweenUIPosOnStart).easeFunction: unknown ease \"Bouncy\""},
+        {R"({"objects": [{"name": "P", "components": [{"type": "RecordPanel", "standardButton": "P"}]}]})",
+         "(RecordPanel).standardButton: the object has no such component"},
         // Numbers that do not fit and values of the wrong type.
         {R"({"objects": [{"position": [1e999, 0]}]})", "bad.json:1:28: number out of range"},
         {R"({"objects": [{"position": [1e300, 0]}]})", "objects[0].position: expected [x, y] or [x, y, z]"},

@@ -158,7 +158,7 @@ TEST(MouseAsTouch, TheHeldLeftButtonIsAFingerOnlyWhenAsked) {
         input.BeginFrame();
         input.HandleEvent(e);
         ASSERT_EQ(input.Touches().size(), on ? 1u : 0u) << on;
-        if (on) EXPECT_EQ(input.Touches()[0], Vec2(100, 600));
+        if (on) { EXPECT_EQ(input.Touches()[0], Vec2(100, 600)); }
     }
 }
 

@@ -362,7 +362,7 @@ TEST(UiInputField, SetTextReportsAChangeAgainstTheTextItReplaced) {
         seen.clear();
         f->SetText(c.text);
         EXPECT_EQ(seen.size(), c.reported ? 1u : 0u) << '"' << c.text << '"';
-        if (c.reported && !seen.empty()) EXPECT_EQ(seen.front(), c.text);
+        if (c.reported && !seen.empty()) { EXPECT_EQ(seen.front(), c.text); }
     }
 }
 

@@ -80,7 +80,7 @@ TEST(PortalPairing, EachPortalFindsTheOtherOneWithItsNumber) {
             Portal* counter = test.Find(name)->GetComponent<Portal>()->counterPortal.Get();
             EXPECT_EQ(counter ? counter->Owner().name : "", partner) << name;
         }
-        if (!l.logLines.empty()) EXPECT_EQ(Log::Lines(), l.logLines);
+        if (!l.logLines.empty()) { EXPECT_EQ(Log::Lines(), l.logLines); }
     }
 }
 

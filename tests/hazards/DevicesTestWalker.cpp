@@ -315,7 +315,7 @@ TEST_F(WalkerWorld, WhenItsGroundGoesItFallsStraightDownAndWalksOnAfterLanding) 
     for (int i = 0; i < 60; ++i) {
         test.Frames(1);
         if (At().y < 2.5f) fell = true;
-        if (At().y > 1.05f) EXPECT_NEAR(At().x, x0, 1e-3) << "no horizontal speed in the air";
+        if (At().y > 1.05f) { EXPECT_NEAR(At().x, x0, 1e-3) << "no horizontal speed in the air"; }
     }
     EXPECT_TRUE(fell);
     EXPECT_NEAR(At().y, 1, 0.02) << "landed on the ground";

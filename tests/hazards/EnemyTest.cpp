@@ -36,8 +36,8 @@ TEST(Enemy, ABumpKillsTheHeroOrTheGoalCreatureAndNothingElse) {
         ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), c.below, At("enemy", "Enemy", 0, 2),
                                              Victim("Player", "Bystander", 4, 0)}));
         test.Seconds(1.5);
-        if (auto* hero = test.Find("Hero")) EXPECT_EQ(hero->GetComponent<Player>()->died, c.heroDies);
-        if (auto* target = test.Find("Target")) EXPECT_EQ(target->GetComponent<Target>()->died, c.targetDies);
+        if (auto* hero = test.Find("Hero")) { EXPECT_EQ(hero->GetComponent<Player>()->died, c.heroDies); }
+        if (auto* target = test.Find("Target")) { EXPECT_EQ(target->GetComponent<Target>()->died, c.targetDies); }
         EXPECT_FALSE(test.Find("Bystander")->GetComponent<Player>()->died);
         ASSERT_NE(test.Find("Enemy"), nullptr) << "the enemy survives the bump";
     }

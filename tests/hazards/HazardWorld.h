@@ -11,7 +11,7 @@
 #include "audio/SFXManager.h"
 #include "engine/Audio.h"
 #include "engine/SceneObject.h"
-#include "player/BlockWorld.h"
+#include "support/BlockWorld.h"
 #include "support/TestRuntime.h"
 
 namespace hazardworld {

@@ -64,13 +64,13 @@ TEST(SpikeSensor, KillsByTagAndAlwaysSounds) {
         EXPECT_EQ(sounds.Count("splash"), c.splash ? 1 : 0);
 
         std::string name = c.visitor["name"];
-        if (name == "Hero") EXPECT_TRUE(test.Find("Hero")->GetComponent<Player>()->died);
-        if (name == "Target") EXPECT_TRUE(test.Find("Target")->GetComponent<Target>()->died);
+        if (name == "Hero") { EXPECT_TRUE(test.Find("Hero")->GetComponent<Player>()->died); }
+        if (name == "Target") { EXPECT_TRUE(test.Find("Target")->GetComponent<Target>()->died); }
         if (name == "Enemy") {
             EXPECT_EQ(test.Find("Enemy"), nullptr);
             EXPECT_NE(test.Find("Enemy Die VFX"), nullptr) << "its death effect";
         }
-        if (name == "Block") EXPECT_EQ(test.Find("Block")->Position(), engine::Vec3(0, 1, 0)) << "a block rests on a spike";
+        if (name == "Block") { EXPECT_EQ(test.Find("Block")->Position(), engine::Vec3(0, 1, 0)) << "a block rests on a spike"; }
     }
 }
 
@@ -93,36 +93,6 @@ TEST(SpikeSensor, NeighbouringGroundAndBlocksAreNotReported) {
                                          At("block", "Right", 1, 0), At("spike", "Spike", 0, 0)}));
     test.Frames(5);
     EXPECT_EQ(CollisionLines(), 0);
-}
-
-}  // namespace
-
-namespace {
-
-struct ZoneCase {
-    const char* name;
-    json neighbour;  // at (2, 0), reaching into the zone
-};
-
-// A punch zone holds the block the last report of a step names; spikes and
-// laser emitters beside that block must not clear it.
-TEST(HazardLayers, TheHerosZonesDoNotSeeSpikesOrEmitters) {
-    json emitter = {{"name", "Emitter"}, {"layer", "Laser"}, {"position", {2, 0}},
-                    {"components", {{{"type", "BoxCollider"}, {"size", {0.8, 0.8}}, {"isTrigger", true}}}}};
-    const ZoneCase cases[] = {
-        {"a spike", At("spike", "Spike", 2, 0)},
-        {"a laser emitter", emitter},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestRuntime test;
-        json zone = {{"name", "Zone"}, {"layer", "PlayerSensor"}, {"position", {1.5, 0}},
-                     {"components", {{{"type", "BoxCollider"}, {"size", {0.6, 0.6}}, {"isTrigger", true}}, {{"type", "Punch"}}}}};
-        ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), blockworld::Hero(-5, 0, 1),
-                                             At("block_floating_breakable", "X", 1, 0), c.neighbour, zone}));
-        test.Frames(5);
-        EXPECT_EQ(test.Find("Zone")->GetComponent<Punch>()->targetBlock.Get(), test.Find("X")->GetComponent<DestroyBlock>());
-    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(TutText, FadesTextAndOptionalArrowToTheSceneOpacity) {
         text->HideTutText();
         t.Seconds(0.6);
         EXPECT_EQ(TextAlpha(t, "Tut"), 0);
-        if (c.arrow) EXPECT_EQ(SpriteAlpha(t, "Arrow"), 0);
+        if (c.arrow) { EXPECT_EQ(SpriteAlpha(t, "Arrow"), 0); }
     }
 }
 

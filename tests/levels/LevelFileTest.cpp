@@ -61,6 +61,8 @@ TEST(LevelFile, BadLegendEntriesAreReported) {
          "cells.json: \"H\".override: expected {\"Child/Path\": {\"Type\": {field: value}}}"},
         {R"({"H": {"prefab": "hero", "override": {"": {"Player": {"walkingSpeed": 1e999}}}}})",
          "cells.json:1:71: number out of range"},
+        {R"({"#": {"prefab": "ground", "covered": {"": {"Sprite": 1}}}})",
+         "cells.json: \"#\".covered: expected {\"Child/Path\": {\"Type\": {field: value}}}"},
         {R"(["H"])", "cells.json: expected {\"c\": {\"prefab\": ...}}"},
     };
     for (const Case& c : cases) {
@@ -87,7 +89,7 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
         // Template-only objects have no "name"; a const [] on a missing key is undefined.
         const std::string name = o.value("name", "");
         if (name == "Grid") grid = &o;
-        if (name == "Level") level = &o;
+        if (o.value("prefab", "") == "level_rules") level = &o;
     }
     ASSERT_TRUE(grid && level);
     std::map<std::string, std::pair<int, int>> at;
@@ -96,9 +98,27 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
     EXPECT_EQ(at["Block 3,1"], std::make_pair(3, 1));
     EXPECT_EQ(at["Block 3,0"], std::make_pair(3, 0));
     EXPECT_EQ(at["Ground 0,0"], std::make_pair(0, 0));
-    EXPECT_EQ((*level)["components"][0]["storyLevel"], true);
+    EXPECT_EQ((*level)["override"][""]["LevelController"]["storyLevel"], true);
     for (auto& c : (*grid)["children"])
-        if (c["name"] == "Block 3,1") EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7);
+        if (c["name"] == "Block 3,1") { EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7); }
+}
+
+// Ground with ground above it shows its earth (the legend's "covered"
+// override); ground under anything else, or under nothing, keeps its grass.
+TEST(LevelFile, GroundUnderGroundShowsItsFill) {
+    engine::DataError err;
+    auto doc = LevelFile::ToScene(PATH, "grid:\n#B.\n###\n###\n", err);
+    ASSERT_TRUE(doc) << err.text;
+    std::map<std::string, std::string> image;
+    for (auto& o : (*doc)["objects"])
+        if (o.value("name", "") == "Grid")
+            for (auto& c : o["children"])
+                image[c["name"]] = c.contains("override") ? c["override"][""]["Sprite"]["image"].get<std::string>() : "";
+    const std::pair<const char*, const char*> cases[] = {
+        {"Ground 0,2", ""}, {"Ground 0,1", "ground_fill"}, {"Ground 0,0", "ground_fill"},
+        {"Ground 1,1", ""}, {"Ground 1,0", "ground_fill"}, {"Ground 2,1", ""},
+    };
+    for (auto& [name, expected] : cases) EXPECT_EQ(image[name], expected) << name;
 }
 
 // A setting the level leaves out keeps the template's value.

@@ -15,7 +15,7 @@
 #include "engine/SceneObject.h"
 #include "levels/KillPlane.h"
 #include "levels/Target.h"
-#include "player/BlockWorld.h"
+#include "support/BlockWorld.h"
 #include "player/MoveBlock.h"
 #include "player/Player.h"
 #include "support/TestRuntime.h"

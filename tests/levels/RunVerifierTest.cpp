@@ -19,6 +19,7 @@
 #include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "support/ReadFile.h"
+#include "support/TempDirectory.h"
 #include "support/RunBlockfall.h"
 
 namespace fs = std::filesystem;
@@ -131,8 +132,8 @@ TEST(RunVerifier, OneChangedInputDoesNotProveTheTime) {
 
 TEST(RunVerifier, RefusesARunOfAChangedLevelFile) {
     // A copy of the data with level 5 changed by one cell.
-    const fs::path data = fs::temp_directory_path() / ("verify-data-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    TempDirectory temp;
+    const fs::path data = fs::path(temp.Path()) / "data";
     fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
     const fs::path levelFile = data / "levels" / "05.level";
     std::string text = ReadWholeFile(levelFile);
@@ -146,7 +147,6 @@ TEST(RunVerifier, RefusesARunOfAChangedLevelFile) {
     // The copy itself is sound: the unchanged level still proves its run there.
     RunResult other = Verify(SolutionRun(4), "--level 4 --time " + SolutionTime(4) + " --data " + data.string());
     EXPECT_EQ(other.status, 0) << other.out;
-    fs::remove_all(data);
 }
 
 // Every shipped solution is a run of its level: what it plays is what the

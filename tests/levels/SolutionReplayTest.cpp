@@ -3,6 +3,7 @@
 // failing attempts show the reloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,21 +41,36 @@ Ending ReadEnding(int level) {
     return e;
 }
 
-TEST(SolutionReplay, EveryLevelIsCompletedAndHandsOver) {
-    // Every level with a shipped solution, so a new level is checked without editing this.
-    for (int level = 1; std::filesystem::exists(std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
-         ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        const Ending e = ReadEnding(level);
-        Played p = Replay(std::to_string(level));
-        EXPECT_EQ(p.status, 0);
-        EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "not completed:\n" << p.out;
-        EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1);
-        const std::string loaded = e.next.empty() ? "Loaded scene " + std::to_string(level + 1) + " "
-                                                  : "\"" + e.next + "\"";
-        EXPECT_EQ(p.Count(loaded), 1) << "did not hand over:\n" << p.out;
+// The levels with a shipped solution: every data/replays/N.replay, so a new
+// level is checked without editing this, and a failure names its level.
+std::vector<int> LevelsWithSolutions() {
+    std::vector<int> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(BLOCKFALL_DATA_DIR) + "/replays")) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".replay" && !stem.empty() &&
+            stem.find_first_not_of("0123456789") == std::string::npos)
+            levels.push_back(std::stoi(stem));
     }
+    std::sort(levels.begin(), levels.end());
+    return levels;
 }
+
+class LevelSolution : public testing::TestWithParam<int> {};
+
+TEST_P(LevelSolution, CompletesTheLevelAndHandsOver) {
+    const int level = GetParam();
+    const Ending e = ReadEnding(level);
+    Played p = Replay(std::to_string(level));
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "not completed:\n" << p.out;
+    EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1);
+    const std::string loaded = e.next.empty() ? "Loaded scene " + std::to_string(level + 1) + " "
+                                              : "\"" + e.next + "\"";
+    EXPECT_EQ(p.Count(loaded), 1) << "did not hand over:\n" << p.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(SolutionReplay, LevelSolution, testing::ValuesIn(LevelsWithSolutions()),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // Recorded with --touch: the replay brings the touch layer back, and the
 // hero wins on the on-screen stick and buttons alone (level 7 needs the
@@ -72,7 +88,7 @@ TEST(SolutionReplay, LevelsWonByTouch) {
         Played p = Replay(c.replay);
         EXPECT_EQ(p.status, 0) << c.replay;
         EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << c.replay << ": this level and the next have the layer:\n" << p.out;
-        if (c.used) EXPECT_GE(p.Count(c.used), 1) << c.replay;
+        if (c.used) { EXPECT_GE(p.Count(c.used), 1) << c.replay; }
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << c.replay << ":\n" << p.out;
         EXPECT_EQ(p.Count("Loaded scene " + std::to_string(c.level + 1) + " "), 1) << c.replay;
     }

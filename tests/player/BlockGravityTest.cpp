@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BlockWorld.h"
+#include "support/BlockWorld.h"
 #include "audio/SFXManager.h"
 #include "engine/Audio.h"
 #include "engine/Physics.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "BlockWorld.h"
+#include "support/BlockWorld.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "player/PlayerSpecials.h"

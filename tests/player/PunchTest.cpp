@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "BlockWorld.h"
+#include "support/BlockWorld.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Runtime.h"
@@ -236,41 +236,28 @@ TEST(Highlight, ABreakingBlockKeepsItsTint) {
     EXPECT_EQ(test.Find("X/Sprite")->GetComponent<engine::Sprite>()->color, frozen);
 }
 
-// A player tells at a glance what a punch can break: over every cell kind
-// of the level legends, no picture of a breakable block is also the
-// picture of an unbreakable one.
-TEST(BlockLooks, EveryBreakableKindLooksUnlikeEveryUnbreakableOne) {
-    json objects = json::array();
-    namespace fs = std::filesystem;
-    for (auto& entry : fs::directory_iterator(std::string(BLOCKFALL_DATA_DIR) + "/levels")) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("cells", 0) != 0 || entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        json legend = json::parse(in);
-        for (auto& [cell, kind] : legend.items()) {
-            json o = At(kind["prefab"], name + " " + cell, float(3 * objects.size()), 50);
-            if (kind.contains("override")) o["override"] = kind["override"];
-            objects.push_back(o);
-        }
+struct ZoneCase {
+    const char* name;
+    json neighbour;  // at (2, 0), reaching into the zone
+};
+
+// A punch zone holds the block the last report of a step names; spikes and
+// laser emitters beside that block must not clear it.
+TEST(HazardLayers, TheHerosZonesDoNotSeeSpikesOrEmitters) {
+    json emitter = {{"name", "Emitter"}, {"layer", "Laser"}, {"position", {2, 0}},
+                    {"components", {{{"type", "BoxCollider"}, {"size", {0.8, 0.8}}, {"isTrigger", true}}}}};
+    const ZoneCase cases[] = {
+        {"a spike", At("spike", "Spike", 2, 0)},
+        {"a laser emitter", emitter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRuntime test;
+        ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), blockworld::Hero(-5, 0, 1),
+                                             At("block_floating_breakable", "X", 1, 0), c.neighbour, Zone(1.5, 0)}));
+        test.Frames(5);
+        EXPECT_EQ(test.Find("Zone")->GetComponent<Punch>()->targetBlock.Get(), test.Find("X")->GetComponent<DestroyBlock>());
     }
-    TestRuntime test;
-    ASSERT_TRUE(blockworld::Build(test, objects));
-    std::map<std::string, std::string> breakable, unbreakable;  // picture -> a kind showing it
-    for (Block* block : test.scene().FindObjectsOfType<Block>()) {
-        engine::SceneObject& o = block->Owner();
-        const engine::SceneObject* root = &o;
-        while (root->Parent()) root = root->Parent();
-        std::string kind = root == &o ? o.name : root->name + "/" + o.name;
-        if (auto* d = o.GetComponent<DestroyBlock>()) {
-            ASSERT_TRUE(d->spriteTransform) << kind;
-            breakable[d->spriteTransform->GetComponent<engine::Sprite>()->image] = kind;
-        } else if (engine::SceneObject* sprite = o.Find("Sprite")) {
-            unbreakable[sprite->GetComponent<engine::Sprite>()->image] = kind;
-        }
-    }
-    EXPECT_GE(breakable.size(), 2u) << "breakable blocks, floating or not";
-    for (auto& [picture, kind] : breakable)
-        EXPECT_EQ(unbreakable.count(picture), 0u) << kind << " looks like " << unbreakable[picture] << " (" << picture << ")";
 }
 
 }  // namespace

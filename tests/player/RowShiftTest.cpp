@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "BlockWorld.h"
+#include "support/BlockWorld.h"
 #include "engine/Input.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"

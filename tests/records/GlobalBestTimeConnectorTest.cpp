@@ -231,7 +231,7 @@ TEST_F(BestTimeClientTest, OnlyAnUnresolvableHostClearsTheOnlineFlag) {
         LevelController& lc = Level(test, 1);
         lc.isGlobalTimeAvailable = true;
         WaitForReplies();
-        if (c.line) EXPECT_TRUE(Log::Contains(*c.line));
+        if (c.line) { EXPECT_TRUE(Log::Contains(*c.line)); }
         EXPECT_TRUE(LogHas("Error: "));
         EXPECT_EQ(Connector::isOnline, c.onlineAfter);
         EXPECT_TRUE(lc.GetIsGlobalTime()) << "no callback after a transfer error";

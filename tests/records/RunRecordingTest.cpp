@@ -22,6 +22,7 @@
 #include "records/RunStore.h"
 #include "support/AnsweringServer.h"
 #include "support/ReadFile.h"
+#include "support/TempDirectory.h"
 #include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;
@@ -175,8 +176,8 @@ TEST(RunRecording, TheBestRunsGhostFollowsItAndChangesNothing) {
 }
 
 TEST(RunStore, KeepsOnlyRunsOfThisLevelFileAndRules) {
-    const fs::path home = fs::temp_directory_path() / ("run-store-" + std::to_string(::getpid()));
-    fs::remove_all(home);
+    TempDirectory temp;
+    const fs::path home = temp.Path();
     engine::RuntimeOptions options;
     options.homeDir = home.string();
     TestRuntime t(options);
@@ -220,7 +221,6 @@ TEST(RunStore, KeepsOnlyRunsOfThisLevelFileAndRules) {
                 << "one line names the file";
         }
     }
-    fs::remove_all(home);
 }
 
 // The verified record's run comes from the server (once the find has

@@ -5,7 +5,7 @@
 #include "ScratchPostgres.h"
 #include "ServerProcess.h"
 #include "SqliteRecordStore.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Http.h"
 

@@ -5,7 +5,7 @@
 #include "HttpServer.h"
 #include "RecordStore.h"
 #include "ScratchPostgres.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Http.h"
 #include "engine/Md5.h"

@@ -5,7 +5,7 @@
 #include "ScratchPostgres.h"
 #include "ServerLog.h"
 #include "ServerProcess.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Http.h"
 #include "engine/Md5.h"

@@ -7,7 +7,7 @@
 #include "HttpServer.h"
 #include "RawClient.h"
 #include "ServerProcess.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Http.h"
 #include "engine/UrlText.h"

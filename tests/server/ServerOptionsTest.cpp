@@ -1,7 +1,7 @@
 // The command line and the shared secret's sources.
 #include "ServerOptions.h"
 #include "SharedSecret.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Md5.h"
 #include "engine/UrlText.h"

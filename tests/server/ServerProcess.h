@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include <sys/types.h>
 

@@ -4,7 +4,7 @@
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
 #include "SqliteRecordStore.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Md5.h"
 #include "engine/UrlText.h"

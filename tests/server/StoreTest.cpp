@@ -4,7 +4,7 @@
 #include "PostgresRecordStore.h"
 #include "ScratchPostgres.h"
 #include "SqliteRecordStore.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

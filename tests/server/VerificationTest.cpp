@@ -9,7 +9,7 @@
 #include "RunField.h"
 #include "VerificationPool.h"
 #include "SqliteRecordStore.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include "engine/Http.h"
 #include "engine/Md5.h"

@@ -6,7 +6,7 @@
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
 #include "SqliteRecordStore.h"
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 #include "TimeText.h"
 #include "VerificationPool.h"
 

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TempDirectory.h"
+
 using namespace blockfall::tools;
 
 namespace {
@@ -37,9 +39,12 @@ MusicScript Music(const std::string& text)
     return result.script;
 }
 
+// A folder of this run's own: the system temp folder is shared with every
+// other test run on the machine, which writes the same names.
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
+    static const TempDirectory directory;
+    return directory.File(name);
 }
 
 } // namespace

@@ -1,11 +1,8 @@
 #pragma once
-
+// A fresh folder under the system's temp folder for one test, removed with
+// everything in it when the object goes.
 #include <string>
 
-namespace blockfall::server::test {
-
-// A fresh directory under the system's temp folder, removed with everything
-// in it when the object goes.
 class TempDirectory {
 public:
     TempDirectory();
@@ -19,5 +16,3 @@ public:
 private:
     std::string path;
 };
-
-} // namespace blockfall::server::test

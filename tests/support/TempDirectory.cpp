@@ -1,22 +1,16 @@
-#include "TempDirectory.h"
+#include "support/TempDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-namespace blockfall::server::test {
-
-TempDirectory::TempDirectory()
-{
+TempDirectory::TempDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "blockfall-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path = pattern;
 }
 
-TempDirectory::~TempDirectory()
-{
+TempDirectory::~TempDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
-
-} // namespace blockfall::server::test
