@@ -7,11 +7,27 @@
 
 namespace common {
 
+namespace {
+
+// Fetched once: an implicit fetch on every digest looks the algorithm up
+// in the provider tables (under a lock) each time, and the server digests
+// on every request.
+const EVP_MD* Md5Algorithm() {
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(EVP_MD_fetch(nullptr, "MD5", nullptr),
+                                                                           &EVP_MD_free);
+    return algorithm.get();
+}
+
+}  // namespace
+
 std::string Md5Hex(std::string_view text) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    // One context per thread, reset by each use.
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                                       &EVP_MD_CTX_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
+    const EVP_MD* algorithm = Md5Algorithm();
+    if (!context || !algorithm || EVP_DigestInit_ex2(context.get(), algorithm, nullptr) != 1 ||
         EVP_DigestUpdate(context.get(), text.data(), text.size()) != 1 ||
         EVP_DigestFinal_ex(context.get(), digest, &digestLength) != 1) {
         // Only a broken OpenSSL installation (MD5 disabled) gets here.
