@@ -13,7 +13,7 @@ PACKAGES=(
   libboost-dev libboost-locale-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev
   postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick wrk nginx-light
+  xvfb xauth imagemagick wrk nginx-light perl
 )
 
 missing=()

@@ -4,7 +4,8 @@
 #                                     prints its URL and writes it to DIR/url
 #   scripts/pg_cluster.sh stop DIR    stops it (DIR is left for the caller to remove)
 # The cluster listens only on a Unix socket inside DIR (no TCP port), trusts
-# local connections and skips fsync: it holds test data only.
+# local connections and skips fsync: it holds test data only. PG_DURABLE=1
+# keeps fsync on (the server benchmark's durable writes).
 # Use: export BLOCKFALL_TEST_PG_URL="$(scripts/pg_cluster.sh start /tmp/pg)"
 set -euo pipefail
 
@@ -41,8 +42,10 @@ start)
     as_owner "$BIN/initdb" -D "$dir/data" -U blockfall -A trust -E UTF8 --locale=C --no-sync >"$dir/initdb.log" 2>&1 \
       || { cat "$dir/initdb.log" >&2; exit 1; }
   fi
+  durability="-c fsync=off -c full_page_writes=off"
+  [ "${PG_DURABLE:-0}" = 1 ] && durability=""
   as_owner "$BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=$PORT -c fsync=off -c full_page_writes=off -c max_connections=200" \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=$PORT $durability -c max_connections=200" \
     start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   url="postgresql://blockfall@/postgres?host=$dir&port=$PORT"
   echo "$url" >"$dir/url"

@@ -4,9 +4,10 @@
 #include "PlayerName.h"
 #include "RecordPage.h"
 #include "ReplyText.h"
+#include "RunField.h"
 #include "TimeText.h"
 
-#include "engine/UrlText.h"
+#include "common/UrlText.h"
 
 #include <boost/asio/post.hpp>
 
@@ -22,6 +23,14 @@ BestTimeService::Reply Refuse(int status, std::string note)
     reply.status = status;
     reply.body = ReplyText::FAILED;
     reply.note = std::move(note);
+    return reply;
+}
+
+// A refusal the game reads: "refused: CODE".
+BestTimeService::Reply RefuseRecord(int status, const std::string& code, std::string note)
+{
+    BestTimeService::Reply reply = Refuse(status, std::move(note));
+    reply.body = ReplyText::Refused(code);
     return reply;
 }
 
@@ -48,8 +57,9 @@ std::optional<int> ParseLevel(std::string_view text, int maxLevel)
 } // namespace
 
 BestTimeService::BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
-    const ServerLog& log)
-    : store(store), secret(std::move(secret)), maxLevel(maxLevel), log(log), workers(workerThreads == 0 ? 1 : workerThreads)
+    const ServerLog& log, std::size_t maxQueuedWrites)
+    : store(store), secret(std::move(secret)), maxLevel(maxLevel), log(log),
+      workers(workerThreads == 0 ? 1 : workerThreads), writer(store, maxQueuedWrites, log)
 {
 }
 
@@ -60,19 +70,31 @@ BestTimeService::~BestTimeService()
 
 void BestTimeService::Stop()
 {
+    writer.Stop();
     workers.join();
+}
+
+void BestTimeService::UseVerifier(VerificationPool* verifier, bool requireRun)
+{
+    this->verifier = verifier;
+    this->requireRun = requireRun;
 }
 
 void BestTimeService::Handle(const Request& request, Done done)
 {
     const std::string_view target(request.target);
     const std::string_view path = target.substr(0, target.find('?'));
-    if (path == "/") {
+    const bool page = path == "/";
+    const bool run = path.rfind(RUN_PATH, 0) == 0;
+    const bool verified = path == VERIFIED_PATH;
+    if (page || run || verified) {
         if (request.method != "GET") {
             Reply reply = Refuse(405, "method not allowed");
             reply.allow = "GET";
             return done(std::move(reply));
         }
+        if (run) return ServeRun(path.substr(std::string_view(RUN_PATH).size()), std::move(done));
+        if (verified) return ServeVerified(std::move(done));
         return Page(std::move(done));
     }
     const bool find = path == FIND_PATH;
@@ -97,8 +119,8 @@ void BestTimeService::Handle(const Request& request, Done done)
 
 void BestTimeService::Find(const FormFields& form, Done done)
 {
-    const std::string* levelPost = form.Get("levelPost");
-    const std::string* hashPost = form.Get("hashPost");
+    const std::string* levelPost = form.Get(common::LEVEL_FIELD);
+    const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!levelPost || !hashPost) return done(Refuse(400, "missing field"));
     if (!secret.Signs(*levelPost, *hashPost)) return done(Refuse(403, "digest mismatch"));
     const auto level = ParseLevel(*levelPost, maxLevel);
@@ -109,32 +131,107 @@ void BestTimeService::Find(const FormFields& form, Done done)
 
 void BestTimeService::Submit(const FormFields& form, Done done)
 {
-    const std::string* levelPost = form.Get("levelPost");
-    const std::string* namePost = form.Get("namePost");
-    const std::string* timePost = form.Get("timePost");
-    const std::string* hashPost = form.Get("hashPost");
+    const std::string* levelPost = form.Get(common::LEVEL_FIELD);
+    const std::string* namePost = form.Get(common::NAME_FIELD);
+    const std::string* timePost = form.Get(common::TIME_FIELD);
+    const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!levelPost || !namePost || !timePost || !hashPost) return done(Refuse(400, "missing field"));
     // The game signs the name as it sent it, still escaped once.
     if (!secret.Signs(*namePost + *timePost, *hashPost)) return done(Refuse(403, "digest mismatch"));
     const auto level = ParseLevel(*levelPost, maxLevel);
     if (!level) return done(Refuse(400, "bad level"));
-    const auto time = TimeText::Parse(*timePost);
+    // Only the game's own text: a name and a time cannot be shifted into
+    // each other under one digest (the digest has no separator).
+    const auto time = TimeText::ParseWire(*timePost);
     if (!time) return done(Refuse(400, "bad time"));
-    auto name = engine::UrlUnescapeStrict(*namePost);
+    auto name = common::UrlUnescapeStrict(*namePost);
     if (!name) return done(Refuse(400, "name is not escaped properly"));
     const char* reason = nullptr;
     if (!PlayerName::IsValid(*name, reason)) return done(Refuse(400, reason));
 
     Record record{*level, std::move(*name), *time};
-    Run(false, [this, record = std::move(record)] {
-        const bool stored = store.Submit(record) == RecordStore::SubmitResult::Stored;
-        return Text(stored ? ReplyText::STORED : ReplyText::KEPT);
+    const std::string* runPost = form.Get(RunField::FIELD);
+    if (!runPost) {
+        if (requireRun) return done(RefuseRecord(403, "run-required", "no run"));
+        return Store(std::move(record), ReplyText::STORED, std::move(done));
+    }
+    const std::string* runHashPost = form.Get(RunField::HASH_FIELD);
+    if (!runHashPost
+        || !secret.Signs(RunField::SignedText(*levelPost, *namePost, *timePost, *runPost), *runHashPost)) {
+        return done(RefuseRecord(400, "bad-run", "run digest mismatch"));
+    }
+    auto run = RunField::Decode(*runPost);
+    if (!run) return done(RefuseRecord(400, "bad-run", "run does not decode"));
+    if (!verifier) return done(Refuse(500, "no verifier"));
+
+    record.verified = true;
+    record.run = std::make_shared<const std::string>(std::move(run->compressed));
+    // done is only moved from once the run is queued.
+    auto answer = std::make_shared<Done>(std::move(done));
+    const bool queued = verifier->Queue(*level, *timePost, std::move(run->text),
+        [this, record = std::move(record), answer](VerificationPool::Verdict verdict) mutable {
+            switch (verdict.outcome) {
+            case VerificationPool::Outcome::Verified:
+                return Store(std::move(record), ReplyText::VERIFIED, std::move(*answer));
+            case VerificationPool::Outcome::Refused:
+                return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
+            case VerificationPool::Outcome::Failed:
+                return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
+            }
+        });
+    if (queued) return;
+    // Past the bounded queue a run is refused at once, never left waiting.
+    Reply busy = Refuse(503, "verification queue full");
+    busy.body = ReplyText::BUSY;
+    (*answer)(std::move(busy));
+}
+
+void BestTimeService::Store(Record record, const char* storedText, Done done)
+{
+    // done is only moved from when the write is queued.
+    auto answer = std::make_shared<Done>(std::move(done));
+    const bool queued = writer.Queue(std::move(record),
+        [answer, storedText](std::optional<RecordStore::SubmitResult> result) {
+            if (!result) return (*answer)(Refuse(500, "store failed"));
+            (*answer)(Text(*result == RecordStore::SubmitResult::Stored ? storedText : ReplyText::KEPT));
+        });
+    // Past the bounded queue a write is refused at once, never left waiting.
+    if (!queued) (*answer)(Refuse(503, "write queue full"));
+}
+
+void BestTimeService::ServeRun(std::string_view levelText, Done done)
+{
+    const auto level = ParseLevel(levelText, maxLevel);
+    if (!level) {
+        Reply reply = Refuse(404, "no such level");
+        reply.body = ReplyText::NO_RUN;
+        return done(std::move(reply));
+    }
+    Run(store.AnswersFromMemory(), [this, level = *level] {
+        const auto compressed = store.FindRun(level);
+        if (!compressed) {
+            Reply reply = Refuse(404, "no verified record");
+            reply.body = ReplyText::NO_RUN;
+            return reply;
+        }
+        auto text = RunField::Inflate(*compressed);
+        if (!text) {
+            log.Message("stored run of level " + std::to_string(level) + " does not inflate");
+            return Refuse(500, "stored run unreadable");
+        }
+        return Text(std::move(*text));
     }, std::move(done));
+}
+
+void BestTimeService::ServeVerified(Done done)
+{
+    Run(store.AnswersFromMemory(), [this] { return Text(ReplyText::VerifiedLevels(store.Records(maxLevel))); },
+        std::move(done));
 }
 
 void BestTimeService::Table(const FormFields& form, Done done)
 {
-    const std::string* hashPost = form.Get("hashPost");
+    const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!hashPost) return done(Refuse(400, "missing field"));
     if (!secret.SignsTable(*hashPost)) return done(Refuse(403, "digest mismatch"));
     Run(store.AnswersFromMemory(), [this] { return Text(ReplyText::Table(store.Records(maxLevel))); },

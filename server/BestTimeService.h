@@ -1,13 +1,18 @@
 #pragma once
 
 #include "RecordStore.h"
+#include "RecordWriter.h"
+#include "VerificationPool.h"
 #include "ServerLog.h"
 #include "SharedSecret.h"
+
+#include "common/BestTimeRequests.h"
 
 #include <boost/asio/thread_pool.hpp>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace blockfall::server {
 
@@ -15,10 +20,12 @@ namespace blockfall::server {
 // game's find, add, replace and table requests, and the page at "/".
 class BestTimeService {
 public:
-    static constexpr const char* FIND_PATH = "/zarvel/find_time.php";
-    static constexpr const char* ADD_PATH = "/zarvel/add_time.php";
-    static constexpr const char* REPLACE_PATH = "/zarvel/replace_time.php";
-    static constexpr const char* READ_PATH = "/zarvel/read_time.php";
+    static constexpr std::string_view FIND_PATH = common::PathOf(common::FIND_TIME_TARGET);
+    static constexpr std::string_view ADD_PATH = common::PathOf(common::ADD_TIME_TARGET);
+    static constexpr std::string_view REPLACE_PATH = common::PathOf(common::REPLACE_TIME_TARGET);
+    static constexpr std::string_view READ_PATH = common::PathOf(common::READ_TIME_TARGET);
+    static constexpr std::string_view RUN_PATH = "/run/"; // followed by the level
+    static constexpr std::string_view VERIFIED_PATH = "/verified";
 
     struct Request {
         std::string method;
@@ -36,18 +43,29 @@ public:
 
     using Done = std::function<void(Reply)>;
 
-    // workerThreads run the store calls that may block.
+    // Writes that may wait for the store's writer before new ones are
+    // answered 503.
+    static constexpr std::size_t DEFAULT_WRITE_QUEUE = 4096;
+
+    // workerThreads run the reads that may block (a store that does not
+    // answer from memory); writes go to the store's one writer.
     BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
-        const ServerLog& log);
+        const ServerLog& log, std::size_t maxQueuedWrites = DEFAULT_WRITE_QUEUE);
     ~BestTimeService();
     BestTimeService(const BestTimeService&) = delete;
     BestTimeService& operator=(const BestTimeService&) = delete;
+
+    // Submitted runs go to verifier (null: a run is answered "error");
+    // with requireRun a record without a run is refused. Call before
+    // serving.
+    void UseVerifier(VerificationPool* verifier, bool requireRun);
 
     // Calls done exactly once: on this thread when the answer needs no
     // blocking work, else later on a worker thread.
     void Handle(const Request& request, Done done);
 
-    // Waits for the store calls under way; later requests get no answer.
+    // Waits for the store calls under way and the queued writes; later
+    // requests get no answer.
     void Stop();
 
 private:
@@ -59,12 +77,20 @@ private:
     void Submit(const FormFields& form, Done done);
     void Table(const FormFields& form, Done done);
     void Page(Done done);
+    void ServeRun(std::string_view levelText, Done done);
+    void ServeVerified(Done done);
+    // Stores record and answers storedText, or "kept" when it did not beat
+    // the record.
+    void Store(Record record, const char* storedText, Done done);
 
     RecordStore& store;
     SharedSecret secret;
     int maxLevel;
     const ServerLog& log;
+    VerificationPool* verifier = nullptr;
+    bool requireRun = false;
     boost::asio::thread_pool workers;
+    RecordWriter writer;
 };
 
 } // namespace blockfall::server

@@ -29,17 +29,31 @@ std::vector<Record> CachedRecordStore::Records(int maxLevel)
     return inOrder;
 }
 
-RecordStore::SubmitResult CachedRecordStore::Submit(const Record& record)
+std::shared_ptr<const std::string> CachedRecordStore::FindRun(int level)
 {
-    const SubmitResult result = store->Submit(record);
-    if (result == SubmitResult::Stored) {
-        // Two stored writes can reach this point in either order; the
-        // better time wins here too, as it did in the store.
-        std::unique_lock lock(mutex);
-        const auto found = records.find(record.level);
-        if (found == records.end() || record.time < found->second.time) records[record.level] = record;
+    std::shared_lock lock(mutex);
+    const auto found = records.find(level);
+    if (found == records.end() || !found->second.verified) return nullptr;
+    return found->second.run;
+}
+
+std::vector<RecordStore::SubmitResult> CachedRecordStore::SubmitBatch(const std::vector<Record>& records)
+{
+    std::vector<SubmitResult> results = store->SubmitBatch(records);
+    // Two stored batches can reach this point in either order; the better
+    // time wins here too, as it did in the store.
+    std::unique_lock lock(mutex);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (results[i] != SubmitResult::Stored) continue;
+        const Record& record = records[i];
+        const auto found = this->records.find(record.level);
+        if (found == this->records.end()) {
+            this->records.emplace(record.level, record);
+        } else if (record.time < found->second.time) {
+            found->second = record;
+        }
     }
-    return result;
+    return results;
 }
 
 } // namespace blockfall::server

@@ -18,7 +18,8 @@ public:
 
     std::optional<Record> Find(int level) override;
     std::vector<Record> Records(int maxLevel) override;
-    SubmitResult Submit(const Record& record) override;
+    std::shared_ptr<const std::string> FindRun(int level) override;
+    std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override;
     bool IsSoleWriter() const override { return true; }
     bool AnswersFromMemory() const override { return true; }
 

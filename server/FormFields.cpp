@@ -1,12 +1,12 @@
 #include "FormFields.h"
 
-#include "engine/UrlText.h"
+#include "common/UrlText.h"
 
 namespace blockfall::server {
 
 std::optional<FormFields> FormFields::Parse(std::string_view body)
 {
-    auto parsed = engine::ParseForm(body);
+    auto parsed = common::ParseForm(body);
     if (!parsed) return std::nullopt;
     FormFields form;
     for (auto& [name, value] : *parsed) {

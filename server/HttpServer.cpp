@@ -2,6 +2,12 @@
 
 #include "HttpSession.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace blockfall::server {
 
@@ -20,24 +26,66 @@ std::vector<std::unique_ptr<net::io_context>> MakeLoops(unsigned count)
     return loops;
 }
 
+// What a connection over a limit hears before it is closed.
+constexpr std::string_view BUSY_REPLY =
+    "HTTP/1.1 503 Service Unavailable\r\n"
+    "Server: blockfall-server\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\n"
+    "Retry-After: 1\r\n"
+    "Connection: close\r\n"
+    "Content-Length: 5\r\n"
+    "\r\n"
+    "error";
+
+// One send without waiting (it fits any socket buffer), then the caller
+// closes.
+void SendBusy(int fd)
+{
+    const ssize_t sent = ::send(fd, BUSY_REPLY.data(), BUSY_REPLY.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)sent; // A client that cannot take it is closed all the same.
+    ::shutdown(fd, SHUT_WR);
+}
+
+int OpenSpare()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
+std::size_t HttpServer::RaiseOpenFileLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? std::size_t(1) << 20 : static_cast<std::size_t>(limit.rlim_cur);
+}
+
 HttpServer::HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address,
-    unsigned short port, unsigned threads)
-    : service(service), log(log), loops(MakeLoops(threads)), acceptor(*loops.front()), retryTimer(*loops.front())
+    unsigned short port, unsigned threads, Limits limits)
+    : service(service), log(log), limits(limits), open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient)),
+      loops(MakeLoops(threads)), acceptor(*loops.front()), retryTimer(*loops.front())
 {
     const tcp::endpoint endpoint(net::ip::make_address(address), port);
     acceptor.open(endpoint.protocol());
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
+    // ShedOne accepts by hand and must never block.
+    acceptor.non_blocking(true);
     this->port = acceptor.local_endpoint().port();
     for (auto& loop : loops) keepRunning.push_back(net::make_work_guard(*loop));
+    spareDescriptor = OpenSpare();
 }
 
 HttpServer::~HttpServer()
 {
     Stop();
+    if (spareDescriptor >= 0) ::close(spareDescriptor);
 }
 
 void HttpServer::Start()
@@ -76,19 +124,57 @@ void HttpServer::Accept()
     nextLoop = (nextLoop + 1) % loops.size();
     acceptor.async_accept(loop, [this](boost::system::error_code error, tcp::socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
+        const bool outOfDescriptors = error == net::error::no_descriptors || error.value() == ENFILE;
+        if (outOfDescriptors && ShedOne()) return Accept();
         if (error) {
-            // Out of descriptors, most likely: keep serving the open ones and
-            // try again a little later instead of spinning.
-            log.Message("accept failed: " + error.message());
+            // Out of memory or buffers (or not even the spare descriptor
+            // helped): keep serving the open connections and try again a
+            // little later instead of spinning.
+            if (!outOfDescriptors) log.Message("accept failed: " + error.message());
             retryTimer.expires_after(std::chrono::milliseconds(100));
             retryTimer.async_wait([this](boost::system::error_code waitError) {
                 if (!waitError) Accept();
             });
             return;
         }
-        std::make_shared<HttpSession>(std::move(socket), service, log)->Start();
+        boost::system::error_code peerError;
+        const tcp::endpoint peer = socket.remote_endpoint(peerError);
+        auto slot = peerError ? nullptr : open->Take(peer.address());
+        if (!slot) {
+            if (!peerError) NoteRefusal("connection limit reached");
+            SendBusy(socket.native_handle());
+            boost::system::error_code ignored;
+            socket.close(ignored);
+            return Accept();
+        }
+        std::make_shared<HttpSession>(std::move(socket), service, log, std::move(slot), limits.headTimeout)->Start();
         Accept();
     });
+}
+
+bool HttpServer::ShedOne()
+{
+    if (spareDescriptor < 0) spareDescriptor = OpenSpare(); // Lost at an earlier try.
+    if (spareDescriptor < 0) return false;
+    ::close(spareDescriptor);
+    const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) {
+        SendBusy(fd);
+        ::close(fd);
+    }
+    spareDescriptor = OpenSpare();
+    NoteRefusal("out of file descriptors");
+    return fd >= 0;
+}
+
+void HttpServer::NoteRefusal(const char* why)
+{
+    ++refusedSinceNote;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRefusalNote < std::chrono::seconds(1)) return;
+    log.Message(std::string("refused ") + std::to_string(refusedSinceNote) + " connection(s) with 503: " + why);
+    refusedSinceNote = 0;
+    lastRefusalNote = now;
 }
 
 } // namespace blockfall::server

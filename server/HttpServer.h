@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BestTimeService.h"
+#include "ConnectionLimits.h"
 #include "ServerLog.h"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -8,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,14 +17,26 @@
 
 namespace blockfall::server {
 
+// What keeps a flood of connections from shutting other clients out.
+struct HttpServerLimits {
+    std::size_t maxConnections = 10'000;
+    std::size_t maxPerClient = 256;
+    // A connection that has not sent a whole request this long after the
+    // server began to wait for it (it connected, or its last reply went out)
+    // is closed.
+    std::chrono::milliseconds headTimeout {5000};
+};
+
 // Accepts connections and spreads them over one event loop per thread; each
 // loop runs on its own thread, so a connection never needs a lock.
 class HttpServer {
 public:
+    using Limits = HttpServerLimits;
+
     // Binds and listens at once; throws boost::system::system_error when the
     // address cannot be used. Port 0 picks a free port (see Port()).
     HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address, unsigned short port,
-        unsigned threads);
+        unsigned threads, Limits limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -36,11 +50,23 @@ public:
     // Stop the service (its workers post to these loops) before destroying.
     void Stop();
 
+    // Raises this process's open-file limit to the hard limit and returns
+    // the limit now in force.
+    static std::size_t RaiseOpenFileLimit();
+
 private:
     void Accept();
+    // At the open-file limit: the spare descriptor makes room to accept one
+    // waiting connection and refuse it, so that it hears 503 rather than
+    // waiting for nothing, and the listen queue keeps moving. False when
+    // no connection could be taken.
+    bool ShedOne();
+    void NoteRefusal(const char* why);
 
     BestTimeService& service;
     const ServerLog& log;
+    const Limits limits;
+    std::shared_ptr<ConnectionLimits> open;
     std::vector<std::unique_ptr<boost::asio::io_context>> loops;
     std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepRunning;
     boost::asio::ip::tcp::acceptor acceptor;
@@ -48,6 +74,10 @@ private:
     std::vector<std::thread> threads;
     std::size_t nextLoop = 0;
     unsigned short port = 0;
+    int spareDescriptor = -1;
+    // Refusals are logged at most once a second, with a count.
+    std::size_t refusedSinceNote = 0;
+    std::chrono::steady_clock::time_point lastRefusalNote;
 };
 
 } // namespace blockfall::server

@@ -8,8 +8,9 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace net = boost::asio;
 
-HttpSession::HttpSession(net::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log)
-    : stream(std::move(socket)), service(service), log(log)
+HttpSession::HttpSession(net::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log,
+    std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout)
+    : stream(std::move(socket)), service(service), log(log), slot(std::move(slot)), headTimeout(headTimeout)
 {
 }
 
@@ -26,9 +27,32 @@ void HttpSession::Start()
 void HttpSession::Read()
 {
     parser.emplace();
-    parser->body_limit(MAX_BODY_BYTES);
+    // The parser checks a Content-Length against the limit as the head
+    // ends, so the head is read under the larger limit and OnHeader holds
+    // every other path to the small one.
+    parser->body_limit(MAX_RUN_BODY_BYTES);
     parser->header_limit(MAX_HEADER_BYTES);
-    stream.expires_after(IDLE_TIMEOUT);
+    // The game's requests are a few hundred bytes sent at once: one
+    // deadline for the whole request, so a client that trickles in its
+    // head (or sends nothing) holds its connection for seconds at most.
+    stream.expires_after(headTimeout);
+    http::async_read_header(stream, buffer, *parser,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnHeader(error); });
+}
+
+void HttpSession::OnHeader(beast::error_code error)
+{
+    if (error) return OnRead(error);
+    // Only the two paths that take a run may send a large body; the
+    // deadline set before the head holds for the body too.
+    const std::string_view target(parser->get().target().data(), parser->get().target().size());
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (path != BestTimeService::ADD_PATH && path != BestTimeService::REPLACE_PATH) {
+        if (parser->content_length() && *parser->content_length() > MAX_BODY_BYTES) {
+            return OnRead(http::error::body_limit);
+        }
+        parser->body_limit(MAX_BODY_BYTES); // a chunked body
+    }
     http::async_read(stream, buffer, *parser,
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
 }
@@ -101,7 +125,7 @@ void HttpSession::Answer(BestTimeService::Reply reply)
     response.keep_alive(keepAlive);
     response.body() = std::move(reply.body);
     response.prepare_payload();
-    stream.expires_after(IDLE_TIMEOUT);
+    stream.expires_after(WRITE_TIMEOUT);
     http::async_write(stream, response,
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWritten(error); });
 }

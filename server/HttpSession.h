@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BestTimeService.h"
+#include "ConnectionLimits.h"
+#include "RunField.h"
 #include "ServerLog.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -19,19 +21,26 @@ namespace blockfall::server {
 // operation on it is pending.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    // Bodies of the game's forms are a few hundred bytes.
+    // Bodies of the game's forms are a few hundred bytes...
     static constexpr std::size_t MAX_BODY_BYTES = 8 * 1024;
+    // ...except an add or a replace with a run: its base64 field, each
+    // character escaped at worst, and the other fields.
+    static constexpr std::size_t MAX_RUN_BODY_BYTES = 3 * RunField::MAX_FIELD_BYTES + MAX_BODY_BYTES;
     static constexpr std::size_t MAX_HEADER_BYTES = 8 * 1024;
-    // An idle keep-alive connection, or a request that trickles in, is
-    // closed after this long.
-    static constexpr std::chrono::seconds IDLE_TIMEOUT {30};
+    // A reply the client does not take in is dropped after this long.
+    static constexpr std::chrono::seconds WRITE_TIMEOUT {30};
 
-    HttpSession(boost::asio::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log);
+    // slot is this connection's place under the connection limits, given
+    // back when the session ends. A connection idle, or with a request only
+    // partly sent, headTimeout after the server began to wait is closed.
+    HttpSession(boost::asio::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log,
+        std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout);
 
     void Start();
 
 private:
     void Read();
+    void OnHeader(boost::beast::error_code error);
     void OnRead(boost::beast::error_code error);
     void Answer(BestTimeService::Reply reply);
     void OnWritten(boost::beast::error_code error);
@@ -43,6 +52,8 @@ private:
     boost::beast::http::response<boost::beast::http::string_body> response;
     BestTimeService& service;
     const ServerLog& log;
+    std::unique_ptr<ConnectionLimits::Slot> slot;
+    std::chrono::milliseconds headTimeout;
 
     // The request being answered, for its log line.
     std::string method;

@@ -1,6 +1,6 @@
 #include "PlayerName.h"
 
-#include "engine/UrlText.h"
+#include "common/UrlText.h"
 
 namespace blockfall::server {
 
@@ -86,7 +86,7 @@ std::string PlayerName::ForReply(std::string_view name)
         default: shown.push_back(c); break;
         }
     }
-    return engine::UrlEscape(shown);
+    return common::UrlEscape(shown);
 }
 
 } // namespace blockfall::server

@@ -16,18 +16,27 @@ constexpr const char* CREATE_TABLE_SQL =
     "CREATE TABLE IF NOT EXISTS best_times ("
     " level integer PRIMARY KEY,"
     " name text NOT NULL,"
-    " seconds double precision NOT NULL)";
+    " seconds double precision NOT NULL,"
+    " verified boolean NOT NULL DEFAULT false,"
+    " run bytea)";
+// Databases made before runs were kept gain their columns; old records stay plain.
+constexpr const char* ADD_COLUMNS_SQL =
+    "ALTER TABLE best_times ADD COLUMN IF NOT EXISTS verified boolean NOT NULL DEFAULT false,"
+    " ADD COLUMN IF NOT EXISTS run bytea";
 // Several servers may start at once against a new database: CREATE TABLE IF
 // NOT EXISTS alone can still collide, so they take turns.
 constexpr const char* SCHEMA_LOCK_SQL = "SELECT pg_advisory_xact_lock(1651797868)";
-constexpr const char* FIND_SQL = "SELECT name, seconds FROM best_times WHERE level = $1";
+constexpr const char* FIND_SQL = "SELECT name, seconds, verified FROM best_times WHERE level = $1";
+// Runs stay in the database: a table read never carries them.
 constexpr const char* RECORDS_SQL =
-    "SELECT level, name, seconds FROM best_times WHERE level BETWEEN 1 AND $1 ORDER BY level";
+    "SELECT level, name, seconds, verified FROM best_times WHERE level BETWEEN 1 AND $1 ORDER BY level";
+constexpr const char* RUN_SQL = "SELECT run FROM best_times WHERE level = $1 AND verified AND run IS NOT NULL";
 // Compare and store in one statement: row locking inside the upsert makes
 // parallel writers from any process keep the smallest time.
 constexpr const char* SUBMIT_SQL =
-    "INSERT INTO best_times (level, name, seconds) VALUES ($1, $2, $3)"
-    " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds"
+    "INSERT INTO best_times (level, name, seconds, verified, run) VALUES ($1, $2, $3, $4, $5)"
+    " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds,"
+    " verified = excluded.verified, run = excluded.run"
     " WHERE excluded.seconds < best_times.seconds";
 
 using ResultPointer = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -43,11 +52,48 @@ bool Succeeded(const PGresult* result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
-std::string ErrorText(pg_conn* connection)
+// libpq's messages end in a line break.
+std::string Trimmed(std::string text)
 {
-    std::string text = PQerrorMessage(connection);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+std::string ErrorText(pg_conn* connection)
+{
+    return Trimmed(PQerrorMessage(connection));
+}
+
+std::string ResultErrorText(const PGresult* result, pg_conn* connection)
+{
+    const std::string text = Trimmed(PQresultErrorMessage(result));
+    return text.empty() ? ErrorText(connection) : text;
+}
+
+// 17 digits: the double holding the float goes over exactly.
+std::string TimeParameter(float time)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", static_cast<double>(time));
+    return text;
+}
+
+// bytea in its text form, "\\x" and two hex digits a byte.
+std::string ByteaText(const std::string& bytes)
+{
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text = "\\x";
+    text.reserve(2 + 2 * bytes.size());
+    for (unsigned char byte : bytes) {
+        text.push_back(DIGITS[byte >> 4]);
+        text.push_back(DIGITS[byte & 0xF]);
+    }
+    return text;
+}
+
+bool ReadVerified(const char* text)
+{
+    return text[0] == 't';
 }
 
 float ReadTime(const char* text)
@@ -87,7 +133,96 @@ public:
         }
     }
 
+    // SubmitBatch's transaction, with the same one retry as Run. A batch
+    // that committed just before its connection died is repeated: its
+    // records are then kept rather than stored, and nothing is lost.
+    std::vector<SubmitResult> RunBatch(const std::vector<Record>& records)
+    {
+        for (int attempt = 0;; ++attempt) {
+            std::string error;
+            if (auto results = Pipeline(records, error)) return std::move(*results);
+            if (attempt == 0 && PQstatus(connection) == CONNECTION_BAD) {
+                store.Release(std::exchange(connection, nullptr), false);
+                connection = store.Acquire();
+                continue;
+            }
+            throw Failure("PostgreSQL submit: " + error);
+        }
+    }
+
 private:
+    // BEGIN, one upsert per record and COMMIT sent together, then their
+    // results read in order. No value (and error set) when any failed; the
+    // transaction is then rolled back.
+    std::optional<std::vector<SubmitResult>> Pipeline(const std::vector<Record>& records, std::string& error)
+    {
+        if (PQenterPipelineMode(connection) != 1) {
+            error = ErrorText(connection);
+            return std::nullopt;
+        }
+        // Level, time and run of each record, kept alive until sent (reserved:
+        // the parameters point into them).
+        std::vector<std::string> texts;
+        texts.reserve(3 * records.size());
+        bool sent = PQsendQueryParams(connection, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        for (const Record& record : records) {
+            if (!sent) break;
+            const bool verified = record.verified && record.run;
+            const std::string& level = texts.emplace_back(std::to_string(record.level));
+            const std::string& time = texts.emplace_back(TimeParameter(record.time));
+            const std::string& run = texts.emplace_back(verified ? ByteaText(*record.run) : std::string());
+            const char* parameters[] = {level.c_str(), record.name.c_str(), time.c_str(), verified ? "true" : "false",
+                verified ? run.c_str() : nullptr};
+            sent = PQsendQueryPrepared(connection, "submit", 5, parameters, nullptr, nullptr, 0) == 1;
+        }
+        sent = sent && PQsendQueryParams(connection, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        sent = sent && PQpipelineSync(connection) == 1;
+        if (!sent) {
+            error = ErrorText(connection);
+            Discard();
+            return std::nullopt;
+        }
+
+        std::vector<SubmitResult> results;
+        results.reserve(records.size());
+        bool good = true;
+        // Each query gives one result and then a null; the sync gives one more.
+        for (std::size_t query = 0; query < records.size() + 2; ++query) {
+            ResultPointer result = Wrap(PQgetResult(connection));
+            if (!result) {
+                good = false;
+                if (error.empty()) error = ErrorText(connection);
+                break;
+            }
+            if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+                if (good) error = ResultErrorText(result.get(), connection);
+                good = false;
+            } else if (query >= 1 && query <= records.size()) {
+                results.push_back(std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept
+                                                                                      : SubmitResult::Stored);
+            }
+            while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
+        }
+        ResultPointer sync = Wrap(PQgetResult(connection));
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(connection) != 1) {
+            if (error.empty()) error = ErrorText(connection);
+            Discard();
+            return std::nullopt;
+        }
+        if (!good) {
+            // A failed statement leaves the transaction open and aborted.
+            if (PQtransactionStatus(connection) != PQTRANS_IDLE) Wrap(PQexec(connection, "ROLLBACK"));
+            return std::nullopt;
+        }
+        return results;
+    }
+
+    // A connection in an unknown state is closed, never reused.
+    void Discard()
+    {
+        if (connection) store.Release(std::exchange(connection, nullptr), false);
+    }
+
     PostgresRecordStore& store;
     pg_conn* connection;
 };
@@ -129,6 +264,7 @@ pg_conn* PostgresRecordStore::Connect()
     run("BEGIN");
     run(SCHEMA_LOCK_SQL);
     run(CREATE_TABLE_SQL);
+    run(ADD_COLUMNS_SQL);
     run("COMMIT");
     auto prepare = [&](const char* name, const char* sql, int parameters) {
         ResultPointer result = Wrap(PQprepare(connection, name, sql, parameters, nullptr));
@@ -140,7 +276,8 @@ pg_conn* PostgresRecordStore::Connect()
     };
     prepare("find", FIND_SQL, 1);
     prepare("records", RECORDS_SQL, 1);
-    prepare("submit", SUBMIT_SQL, 3);
+    prepare("run", RUN_SQL, 1);
+    prepare("submit", SUBMIT_SQL, 5);
     return connection;
 }
 
@@ -186,7 +323,9 @@ std::optional<Record> PostgresRecordStore::Find(int level)
     const char* parameters[] = {levelText.c_str()};
     ResultPointer result = lease.Run("find", 1, parameters);
     if (PQntuples(result.get()) == 0) return std::nullopt;
-    return Record{level, PQgetvalue(result.get(), 0, 0), ReadTime(PQgetvalue(result.get(), 0, 1))};
+    Record record{level, PQgetvalue(result.get(), 0, 0), ReadTime(PQgetvalue(result.get(), 0, 1))};
+    record.verified = ReadVerified(PQgetvalue(result.get(), 0, 2));
+    return record;
 }
 
 std::vector<Record> PostgresRecordStore::Records(int maxLevel)
@@ -197,22 +336,34 @@ std::vector<Record> PostgresRecordStore::Records(int maxLevel)
     ResultPointer result = lease.Run("records", 1, parameters);
     std::vector<Record> records;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
-        records.push_back(Record{std::atoi(PQgetvalue(result.get(), row, 0)), PQgetvalue(result.get(), row, 1),
-            ReadTime(PQgetvalue(result.get(), row, 2))});
+        Record record{std::atoi(PQgetvalue(result.get(), row, 0)), PQgetvalue(result.get(), row, 1),
+            ReadTime(PQgetvalue(result.get(), row, 2))};
+        record.verified = ReadVerified(PQgetvalue(result.get(), row, 3));
+        records.push_back(std::move(record));
     }
     return records;
 }
 
-RecordStore::SubmitResult PostgresRecordStore::Submit(const Record& record)
+std::shared_ptr<const std::string> PostgresRecordStore::FindRun(int level)
 {
     Lease lease(*this);
-    const std::string levelText = std::to_string(record.level);
-    char timeText[32];
-    // 17 digits: the double holding the float goes over exactly.
-    std::snprintf(timeText, sizeof timeText, "%.17g", static_cast<double>(record.time));
-    const char* parameters[] = {levelText.c_str(), record.name.c_str(), timeText};
-    ResultPointer result = lease.Run("submit", 3, parameters);
-    return std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept : SubmitResult::Stored;
+    const std::string levelText = std::to_string(level);
+    const char* parameters[] = {levelText.c_str()};
+    ResultPointer result = lease.Run("run", 1, parameters);
+    if (PQntuples(result.get()) == 0) return nullptr;
+    std::size_t length = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result.get(), 0, 0)), &length);
+    if (!bytes) throw Failure("PostgreSQL run: cannot read the stored run");
+    auto run = std::make_shared<const std::string>(reinterpret_cast<const char*>(bytes), length);
+    PQfreemem(bytes);
+    return run;
+}
+
+std::vector<RecordStore::SubmitResult> PostgresRecordStore::SubmitBatch(const std::vector<Record>& records)
+{
+    if (records.empty()) return {};
+    Lease lease(*this);
+    return lease.RunBatch(records);
 }
 
 } // namespace blockfall::server

@@ -22,7 +22,9 @@ public:
 
     std::optional<Record> Find(int level) override;
     std::vector<Record> Records(int maxLevel) override;
-    SubmitResult Submit(const Record& record) override;
+    std::shared_ptr<const std::string> FindRun(int level) override;
+    // One transaction per batch, its statements pipelined: one round trip.
+    std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override;
     bool IsSoleWriter() const override { return false; }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace blockfall::server {
@@ -9,6 +10,12 @@ struct Record {
     int level = 0;
     std::string name;  // The real name, UTF-8, unescaped.
     float time = 0.0f; // Seconds, single precision as the game measures it.
+    // Its run was replayed and completed the level in exactly this time.
+    bool verified = false;
+    // The verified run as it came, zlib-compressed; null for a plain record.
+    // Shared, so copies of a record never copy a run. Find and Records of a
+    // store that does not answer from memory leave it null (see FindRun).
+    std::shared_ptr<const std::string> run;
 };
 
 } // namespace blockfall::server

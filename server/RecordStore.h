@@ -12,8 +12,9 @@ namespace blockfall::server {
 
 // Where the best times live. Implementations are safe to call from several
 // threads at once. Calls may block on disk or network unless
-// AnswersFromMemory() says otherwise, so the HTTP loops hand them to
-// worker threads (see BestTimeService).
+// AnswersFromMemory() says otherwise, so the HTTP loops never make them:
+// reads go to worker threads, writes to the one RecordWriter (see
+// BestTimeService).
 class RecordStore {
 public:
     // The store could not do what was asked (disk, database, connection).
@@ -43,10 +44,21 @@ public:
     // Records of levels 1..maxLevel in level order.
     virtual std::vector<Record> Records(int maxLevel) = 0;
 
+    // The compressed run of the level's record when that record is
+    // verified; null otherwise.
+    virtual std::shared_ptr<const std::string> FindRun(int level) = 0;
+
     // Compare and store in one step, so parallel writers, even in other
-    // processes, can never replace a better time with a worse one. Durable
-    // when it returns.
-    virtual SubmitResult Submit(const Record& record) = 0;
+    // processes, can never replace a better time with a worse one. A stored
+    // record takes its verified mark and run along (a plain one clears
+    // them). Durable when it returns.
+    SubmitResult Submit(const Record& record) { return SubmitBatch({record}).front(); }
+
+    // Submit for each record in order, as one transaction with one sync:
+    // all of them are durable when it returns, or none is stored and it
+    // throws Failure. One result per record, in the same order; a level may
+    // appear more than once (each is compared with the one before it).
+    virtual std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) = 0;
 
     // True when no other process can write this store while it is open, so
     // its records may be cached in memory.

@@ -25,4 +25,20 @@ std::string ReplyText::Table(const std::vector<Record>& records)
     return table;
 }
 
+std::string ReplyText::Refused(const std::string& code)
+{
+    return "refused: " + code;
+}
+
+std::string ReplyText::VerifiedLevels(const std::vector<Record>& records)
+{
+    std::string levels;
+    for (const Record& record : records) {
+        if (!record.verified) continue;
+        if (!levels.empty()) levels += ',';
+        levels += std::to_string(record.level);
+    }
+    return levels;
+}
+
 } // namespace blockfall::server

@@ -17,6 +17,15 @@ public:
     static constexpr const char* FAILED = "error";
     static constexpr const char* STORED = "ok";
     static constexpr const char* KEPT = "kept";
+    static constexpr const char* VERIFIED = "ok verified"; // Stored, its run reproduced.
+    static constexpr const char* BUSY = "busy";             // The verification queue is full.
+    static constexpr const char* NO_RUN = "no run";
+
+    // "refused: CODE": why a record with a run, or without one, was not taken.
+    static std::string Refused(const std::string& code);
+
+    // The levels whose record is verified, ascending, joined with ",".
+    static std::string VerifiedLevels(const std::vector<Record>& records);
 
     // "zero", or "level,name,time".
     static std::string Find(const std::optional<Record>& record);

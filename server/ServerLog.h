@@ -1,15 +1,32 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace blockfall::server {
 
-// Log lines, one write(2) each so lines from many threads never interleave
-// and no lock is held. A line never holds the secret, a digest or a name.
+// Log lines. A call only formats its line into a memory buffer; one thread
+// of the log's own writes the buffer out (every few milliseconds, or at
+// once for a message), so a slow disk never holds up a request. A line
+// never holds the secret, a digest, a name or a database address.
 class ServerLog {
 public:
-    // fd is where lines go (2: stderr); a negative fd drops them.
-    explicit ServerLog(int fd = 2) : fd(fd) {}
+    // Lines go to fd (2: stderr), which stays open after the log; a
+    // negative fd drops them (logging off).
+    explicit ServerLog(int fd = 2);
+
+    // Lines go to the file at path, appended. When a write would take the
+    // file past half of maxBytes it is renamed to path.1 (replacing the one
+    // before) and a new file is started, so the two together stay within
+    // maxBytes. Throws std::runtime_error when the file cannot be opened.
+    ServerLog(const std::string& path, std::uint64_t maxBytes);
+
+    // Writes out what is buffered.
+    ~ServerLog();
+    ServerLog(const ServerLog&) = delete;
+    ServerLog& operator=(const ServerLog&) = delete;
 
     // The one line of a request: method, path, status, milliseconds taken,
     // then why it was refused, if it was.
@@ -18,10 +35,12 @@ public:
 
     void Message(std::string_view text) const;
 
-private:
-    void Write(std::string_view text) const;
+    // Returns once every line logged before the call is written.
+    void Flush() const;
 
-    int fd;
+private:
+    class Writer;
+    std::unique_ptr<Writer> writer; // Null when logging is off.
 };
 
 } // namespace blockfall::server

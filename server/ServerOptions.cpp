@@ -11,7 +11,8 @@ bool ReadNumber(const std::string& text, Number minimum, Number maximum, Number&
 {
     Number parsed {};
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (failure != std::errc() || end != text.data() + text.size() || parsed < minimum || parsed > maximum) {
+    if (failure != std::errc() || end != text.data() + text.size()
+        || !(parsed >= minimum && parsed <= maximum)) { // written so that NaN fails too
         return false;
     }
     value = parsed;
@@ -32,6 +33,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
         }
         if (flag == "--help" || flag == "-h") {
             options.help = true;
+            continue;
+        }
+        if (flag == "--require-run" && !value) {
+            options.requireRun = true;
             continue;
         }
         if (flag.rfind("--", 0) != 0) {
@@ -61,6 +66,34 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
             good = ReadNumber(*value, 1, 1'000'000, options.maxLevel);
         } else if (flag == "--threads") {
             good = ReadNumber(*value, 1u, 1024u, options.threads);
+        } else if (flag == "--verifier") {
+            options.verifier = *value;
+            good = !value->empty();
+        } else if (flag == "--data") {
+            options.dataDirectory = *value;
+            good = !value->empty();
+        } else if (flag == "--verify-workers") {
+            good = ReadNumber(*value, 1u, 1024u, options.verifyWorkers);
+        } else if (flag == "--verify-queue") {
+            good = ReadNumber(*value, 0u, 1'000'000u, options.verifyQueue);
+        } else if (flag == "--verify-timeout") {
+            good = ReadNumber(*value, 1u, 3600u, options.verifySeconds);
+        } else if (flag == "--verify-memory") {
+            good = ReadNumber(*value, 0u, 1'048'576u, options.verifyMemoryMiB);
+        } else if (flag == "--log") {
+            options.logOff = *value == "off";
+            options.logFile = options.logOff ? std::string() : *value;
+            good = !value->empty();
+        } else if (flag == "--log-max-mb") {
+            good = ReadNumber(*value, 0.001, 1'000'000.0, options.logMaxMegabytes);
+        } else if (flag == "--write-queue") {
+            good = ReadNumber<std::size_t>(*value, 1, 10'000'000, options.writeQueue);
+        } else if (flag == "--max-connections") {
+            good = ReadNumber<std::size_t>(*value, 1, 10'000'000, options.maxConnections);
+        } else if (flag == "--max-per-client") {
+            good = ReadNumber<std::size_t>(*value, 1, 10'000'000, options.maxPerClient);
+        } else if (flag == "--head-timeout") {
+            good = ReadNumber(*value, 0.01, 3600.0, options.headTimeoutSeconds);
         } else {
             error = "unknown option " + flag;
             return std::nullopt;

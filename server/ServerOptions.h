@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,13 +13,34 @@ public:
     static constexpr const char* USAGE =
         "usage: blockfall-server [--port N] [--bind ADDRESS] [--db FILE|postgresql://URL]\n"
         "                        [--secret-file FILE] [--max-level N] [--threads N]\n"
+        "                        [--log FILE|off] [--log-max-mb N] [--write-queue N]\n"
+        "                        [--max-connections N] [--max-per-client N] [--head-timeout S]\n"
+        "                        [--verifier PATH] [--data DIR] [--verify-workers N] [--verify-queue N]\n"
+        "                        [--verify-timeout S] [--verify-memory MIB] [--require-run]\n"
         "  --port         TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --bind         address to listen on (default 127.0.0.1)\n"
         "  --db           SQLite file (default besttimes.sqlite) or a postgresql:// URL\n"
         "  --secret-file  file holding the secret shared with the game\n"
         "                 (default: the BLOCKFALL_SECRET environment variable)\n"
         "  --max-level    highest level number accepted (default 50)\n"
-        "  --threads      event loops, one thread each (default: one per core)\n";
+        "  --threads      event loops, one thread each (default: one per core)\n"
+        "  --verifier     the run verifier (default: blockfall-verify beside this program)\n"
+        "  --data         data folder the verifier reads the levels from (default: its own)\n"
+        "  --verify-workers  runs replayed at once (default: half the cores, at least 1)\n"
+        "  --verify-queue    runs that may wait for a worker before 503 (default 64)\n"
+        "  --verify-timeout  seconds one replay may take, wall clock and CPU (default 30)\n"
+        "  --verify-memory   address space of one replay in MiB, 0 for no limit (default 1024)\n"
+        "  --require-run  refuse records that come without a run\n"
+        "  --log          request log file, or off (default: standard error)\n"
+        "  --log-max-mb   size the log file and its one older part (FILE.1) keep\n"
+        "                 together at most (default 64)\n"
+        "  --write-queue  writes that may wait for the disk before more are\n"
+        "                 answered 503 (default 4096)\n"
+        "  --max-connections  open connections at most (default: what the\n"
+        "                 open-file limit allows)\n"
+        "  --max-per-client   open connections from one address at most (default 256)\n"
+        "  --head-timeout seconds a connection has to send a whole request\n"
+        "                 before it is closed (default 5)\n";
 
     unsigned short port = 8080;
     std::string bind = "127.0.0.1";
@@ -26,6 +48,20 @@ public:
     std::string secretFile;
     int maxLevel = 50;
     unsigned threads = 0; // 0: one per core.
+    std::string verifier; // Empty: blockfall-verify beside the server.
+    std::string dataDirectory;
+    unsigned verifyWorkers = 0; // 0: half the cores, at least 1.
+    unsigned verifyQueue = 64;
+    unsigned verifySeconds = 30;
+    unsigned verifyMemoryMiB = 1024;
+    bool requireRun = false;
+    std::string logFile;  // Empty: standard error.
+    bool logOff = false;
+    double logMaxMegabytes = 64.0; // The file and FILE.1 together.
+    std::size_t writeQueue = 4096;
+    std::size_t maxConnections = 0; // 0: from the open-file limit.
+    std::size_t maxPerClient = 256;
+    double headTimeoutSeconds = 5.0;
     bool help = false;
 
     // Takes "--flag value" and "--flag=value". No value, and a message in

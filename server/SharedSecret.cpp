@@ -1,7 +1,7 @@
 #include "SharedSecret.h"
 
-#include "engine/Md5.h"
-#include "engine/UrlText.h"
+#include "common/Md5.h"
+#include "common/UrlText.h"
 
 #include <openssl/crypto.h>
 
@@ -27,7 +27,7 @@ bool SameDigest(const std::string& expected, std::string_view received)
 } // namespace
 
 SharedSecret::SharedSecret(std::string text)
-    : secret(std::move(text)), tableDigest(engine::Md5Hex(engine::UrlEscape(secret)))
+    : secret(std::move(text)), tableDigest(common::Md5Hex(common::UrlEscape(secret)))
 {
 }
 
@@ -67,7 +67,7 @@ bool SharedSecret::Signs(std::string_view signedText, std::string_view hashPost)
     std::string input;
     input.reserve(signedText.size() + secret.size());
     input.append(signedText).append(secret);
-    return SameDigest(engine::Md5Hex(input), hashPost);
+    return SameDigest(common::Md5Hex(input), hashPost);
 }
 
 bool SharedSecret::SignsTable(std::string_view hashPost) const

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace blockfall::server {
 
 namespace {
@@ -10,15 +12,29 @@ constexpr const char* CREATE_TABLE_SQL =
     "CREATE TABLE IF NOT EXISTS best_times ("
     " level INTEGER PRIMARY KEY,"
     " name TEXT NOT NULL,"
-    " seconds REAL NOT NULL)";
-constexpr const char* FIND_SQL = "SELECT name, seconds FROM best_times WHERE level = ?1";
+    " seconds REAL NOT NULL,"
+    " verified INTEGER NOT NULL DEFAULT 0,"
+    " run BLOB)";
+// Columns added since the first release, for files made before them; their
+// defaults leave old records plain.
+constexpr struct {
+    const char* name;
+    const char* sql;
+} ADDED_COLUMNS[] = {
+    {"verified", "ALTER TABLE best_times ADD COLUMN verified INTEGER NOT NULL DEFAULT 0"},
+    {"run", "ALTER TABLE best_times ADD COLUMN run BLOB"},
+};
+constexpr const char* COLUMNS_SQL = "SELECT name FROM pragma_table_info('best_times')";
+constexpr const char* FIND_SQL = "SELECT name, seconds, verified FROM best_times WHERE level = ?1";
 constexpr const char* RECORDS_SQL =
-    "SELECT level, name, seconds FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
+    "SELECT level, name, seconds, verified, run FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
+constexpr const char* RUN_SQL = "SELECT run FROM best_times WHERE level = ?1 AND verified <> 0 AND run IS NOT NULL";
 // The WHERE of the upsert is the whole rule: only a strictly smaller time
 // replaces a record, decided inside the one statement.
 constexpr const char* SUBMIT_SQL =
-    "INSERT INTO best_times (level, name, seconds) VALUES (?1, ?2, ?3)"
-    " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds"
+    "INSERT INTO best_times (level, name, seconds, verified, run) VALUES (?1, ?2, ?3, ?4, ?5)"
+    " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds,"
+    " verified = excluded.verified, run = excluded.run"
     " WHERE excluded.seconds < best_times.seconds";
 
 // RAII reset so a statement is ready for its next use whatever happens.
@@ -35,6 +51,30 @@ int ReadFirstColumn(void* target, int columns, char** values, char**)
 {
     if (columns > 0 && values[0]) *static_cast<std::string*>(target) = values[0];
     return 0;
+}
+
+int CollectFirstColumn(void* target, int columns, char** values, char**)
+{
+    if (columns > 0 && values[0]) static_cast<std::vector<std::string>*>(target)->push_back(values[0]);
+    return 0;
+}
+
+std::shared_ptr<const std::string> ReadRun(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) != SQLITE_BLOB) return nullptr;
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    return std::make_shared<const std::string>(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// The verified mark and run of a record, as parameters 4 and 5 of the upsert.
+void BindMark(sqlite3_stmt* statement, const Record& record)
+{
+    sqlite3_bind_int(statement, 4, record.verified ? 1 : 0);
+    if (record.verified && record.run) {
+        sqlite3_bind_blob(statement, 5, record.run->data(), static_cast<int>(record.run->size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(statement, 5);
+    }
 }
 
 } // namespace
@@ -60,12 +100,19 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path)
         Execute("PRAGMA synchronous = FULL");
         Execute("BEGIN EXCLUSIVE");
         Execute(CREATE_TABLE_SQL);
+        std::vector<std::string> columns;
+        if (sqlite3_exec(database, COLUMNS_SQL, &CollectFirstColumn, &columns, nullptr) != SQLITE_OK) Fail("read columns");
+        for (const auto& added : ADDED_COLUMNS) {
+            if (std::find(columns.begin(), columns.end(), added.name) == columns.end()) Execute(added.sql);
+        }
         Execute("COMMIT");
         findStatement = Prepare(FIND_SQL);
+        runStatement = Prepare(RUN_SQL);
         recordsStatement = Prepare(RECORDS_SQL);
         submitStatement = Prepare(SUBMIT_SQL);
     } catch (...) {
         sqlite3_finalize(findStatement);
+        sqlite3_finalize(runStatement);
         sqlite3_finalize(recordsStatement);
         sqlite3_finalize(submitStatement);
         sqlite3_close(database);
@@ -76,6 +123,7 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path)
 SqliteRecordStore::~SqliteRecordStore()
 {
     sqlite3_finalize(findStatement);
+    sqlite3_finalize(runStatement);
     sqlite3_finalize(recordsStatement);
     sqlite3_finalize(submitStatement);
     sqlite3_close(database);
@@ -117,6 +165,7 @@ std::optional<Record> SqliteRecordStore::Find(int level)
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(findStatement, 0));
     record.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(findStatement, 0)));
     record.time = static_cast<float>(sqlite3_column_double(findStatement, 1));
+    record.verified = sqlite3_column_int(findStatement, 2) != 0;
     return record;
 }
 
@@ -133,22 +182,49 @@ std::vector<Record> SqliteRecordStore::Records(int maxLevel)
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(recordsStatement, 1));
         record.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(recordsStatement, 1)));
         record.time = static_cast<float>(sqlite3_column_double(recordsStatement, 2));
+        record.verified = sqlite3_column_int(recordsStatement, 3) != 0;
+        if (record.verified) record.run = ReadRun(recordsStatement, 4);
         records.push_back(std::move(record));
     }
     if (step != SQLITE_DONE) Fail("read records");
     return records;
 }
 
-RecordStore::SubmitResult SqliteRecordStore::Submit(const Record& record)
+std::shared_ptr<const std::string> SqliteRecordStore::FindRun(int level)
 {
     std::lock_guard lock(mutex);
-    StatementUse use{submitStatement};
-    sqlite3_bind_int(submitStatement, 1, record.level);
-    sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_double(submitStatement, 3, static_cast<double>(record.time));
-    // Autocommit: when step returns, the WAL frame is synced to disk.
-    if (sqlite3_step(submitStatement) != SQLITE_DONE) Fail("store record");
-    return sqlite3_changes(database) > 0 ? SubmitResult::Stored : SubmitResult::Kept;
+    StatementUse use{runStatement};
+    sqlite3_bind_int(runStatement, 1, level);
+    const int step = sqlite3_step(runStatement);
+    if (step == SQLITE_DONE) return nullptr;
+    if (step != SQLITE_ROW) Fail("find run");
+    return ReadRun(runStatement, 0);
+}
+
+std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std::vector<Record>& records)
+{
+    std::lock_guard lock(mutex);
+    std::vector<SubmitResult> results;
+    results.reserve(records.size());
+    Execute("BEGIN IMMEDIATE");
+    try {
+        for (const Record& record : records) {
+            StatementUse use{submitStatement};
+            sqlite3_bind_int(submitStatement, 1, record.level);
+            sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()),
+                SQLITE_TRANSIENT);
+            sqlite3_bind_double(submitStatement, 3, static_cast<double>(record.time));
+            BindMark(submitStatement, record);
+            if (sqlite3_step(submitStatement) != SQLITE_DONE) Fail("store record");
+            results.push_back(sqlite3_changes(database) > 0 ? SubmitResult::Stored : SubmitResult::Kept);
+        }
+        // The one sync of the batch: the WAL frames reach the disk here.
+        Execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return results;
 }
 
 } // namespace blockfall::server

@@ -13,7 +13,8 @@ namespace blockfall::server {
 // One SQLite file, opened by one server process only: the file stays locked
 // exclusively while the server runs (a second server on it refuses to start),
 // which is what makes an in-memory cache of its records correct.
-// Writes are durable when Submit returns: WAL journal, synchronous=FULL.
+// Writes are durable when SubmitBatch returns: WAL journal,
+// synchronous=FULL, one sync per batch.
 class SqliteRecordStore final : public RecordStore {
 public:
     // Throws Failure with a readable message when the file cannot be opened,
@@ -23,7 +24,8 @@ public:
 
     std::optional<Record> Find(int level) override;
     std::vector<Record> Records(int maxLevel) override;
-    SubmitResult Submit(const Record& record) override;
+    std::shared_ptr<const std::string> FindRun(int level) override;
+    std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override;
     bool IsSoleWriter() const override { return true; }
 
 private:
@@ -35,6 +37,7 @@ private:
     std::mutex mutex; // One connection; SQLite serialises writers anyway.
     sqlite3* database = nullptr;
     sqlite3_stmt* findStatement = nullptr;
+    sqlite3_stmt* runStatement = nullptr;
     sqlite3_stmt* recordsStatement = nullptr;
     sqlite3_stmt* submitStatement = nullptr;
 };

@@ -34,17 +34,42 @@ std::optional<float> TimeText::Parse(std::string_view text)
     return value;
 }
 
+std::optional<float> TimeText::ParseWire(std::string_view text)
+{
+    const auto value = Parse(text);
+    if (!value || WireText(*value) != text) return std::nullopt;
+    return value;
+}
+
+std::string TimeText::WireText(float seconds)
+{
+    char text[MAX_TIME_TEXT];
+    const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::general, MAX_SIGNIFICANT_DIGITS);
+    std::string out(text, result.ptr);
+    for (char& c : out) {
+        if (c == 'e') c = 'E';
+    }
+    return out;
+}
+
 std::string TimeText::Format(float seconds)
 {
     if (!std::isfinite(seconds)) return "0";
+    // to_chars and from_chars rather than snprintf and strtof: every find
+    // with a record formats its time, and these are several times faster.
     char scientific[32];
+    std::size_t length = 0;
     for (int digits = 1; digits <= MAX_SIGNIFICANT_DIGITS; ++digits) {
-        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(seconds));
-        if (std::strtof(scientific, nullptr) == seconds) break;
+        const auto written = std::to_chars(scientific, scientific + sizeof scientific, static_cast<double>(seconds),
+            std::chars_format::scientific, digits - 1);
+        length = static_cast<std::size_t>(written.ptr - scientific);
+        float back = 0.0f;
+        std::from_chars(scientific, scientific + length, back);
+        if (back == seconds) break;
     }
 
     // scientific is "[-]d.dddde[+-]XX": take the digits and the exponent apart.
-    std::string_view view(scientific);
+    std::string_view view(scientific, length);
     const bool negative = !view.empty() && view.front() == '-';
     if (negative) view.remove_prefix(1);
     const std::size_t exponentAt = view.find('e');

@@ -2,6 +2,7 @@
 #include "BestTimeService.h"
 #include "HttpServer.h"
 #include "RecordStore.h"
+#include "VerificationPool.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "SharedSecret.h"
@@ -10,13 +11,39 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace blockfall::server;
+
+namespace {
+
+VerificationPool::Options VerifierOptions(const ServerOptions& options)
+{
+    VerificationPool::Options verify;
+    verify.program = options.verifier;
+    if (verify.program.empty()) {
+        std::error_code error;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        verify.program = (error ? std::filesystem::path(".") : self.parent_path()) / "blockfall-verify";
+    }
+    verify.dataDirectory = options.dataDirectory;
+    verify.workers = options.verifyWorkers != 0 ? options.verifyWorkers
+                                                : std::max(1u, std::thread::hardware_concurrency() / 2);
+    verify.maxQueued = options.verifyQueue;
+    verify.timeout = std::chrono::seconds(options.verifySeconds);
+    verify.memoryBytes = std::size_t {options.verifyMemoryMiB} << 20;
+    return verify;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,25 +72,54 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    const ServerLog log;
+    // Descriptors the server needs besides its connections: the listening
+    // socket, the database, the log, the spare and a margin.
+    constexpr std::size_t RESERVED_DESCRIPTORS = 64;
+    const std::size_t openFileLimit = HttpServer::RaiseOpenFileLimit();
+    HttpServer::Limits limits;
+    limits.maxConnections = options->maxConnections != 0
+        ? options->maxConnections
+        : (openFileLimit > 2 * RESERVED_DESCRIPTORS ? openFileLimit - RESERVED_DESCRIPTORS : openFileLimit / 2);
+    limits.maxPerClient = options->maxPerClient;
+    limits.headTimeout = std::chrono::milliseconds(static_cast<long long>(options->headTimeoutSeconds * 1000.0));
+
+    std::unique_ptr<ServerLog> logToFile;
+    try {
+        if (!options->logFile.empty()) {
+            logToFile = std::make_unique<ServerLog>(
+                options->logFile, static_cast<std::uint64_t>(options->logMaxMegabytes * 1024.0 * 1024.0));
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "blockfall-server: %s\n", failure.what());
+        return 1;
+    }
+    const ServerLog logToStderr(options->logOff || logToFile ? -1 : 2);
+    const ServerLog& log = logToFile ? *logToFile : logToStderr;
     const unsigned threads = options->threads != 0 ? options->threads : std::max(1u, std::thread::hardware_concurrency());
     const bool shared = RecordStore::IsPostgresUrl(options->database);
     try {
-        // A shared store is reached over the network on every request, so
-        // it gets as many workers (and connections) as there are loops.
-        const unsigned workers = shared ? std::max(4u, threads) : 2;
-        auto store = RecordStore::Open(options->database, workers);
-        BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log);
-        HttpServer server(service, log, options->bind, options->port, threads);
+        // A shared store is reached over the network on every read, so it
+        // gets as many workers (and connections) as there are loops, and
+        // one more connection for the writer.
+        const unsigned workers = shared ? std::max(4u, threads) : 1;
+        auto store = RecordStore::Open(options->database, workers + 1);
+        VerificationPool verifier(VerifierOptions(*options), log);
+        BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log, options->writeQueue);
+        service.UseVerifier(&verifier, options->requireRun);
+        HttpServer server(service, log, options->bind, options->port, threads, limits);
         server.Start();
         log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", "
             + (shared ? std::string("PostgreSQL store") : "SQLite store " + options->database) + ", "
-            + std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel));
+            + std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel) + ", at most "
+            + std::to_string(limits.maxConnections) + " connections (" + std::to_string(limits.maxPerClient)
+            + " per client), " + std::to_string(verifier.Settings().workers) + " verify workers"
+            + (options->requireRun ? ", runs required" : ""));
 
         int received = 0;
         sigwait(&stopSignals, &received);
         log.Message("blockfall-server stopping");
         server.Stop();
+        verifier.Stop(); // Its verdicts write through the service.
         service.Stop(); // Writes under way finish and are durable.
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "blockfall-server: %s\n", failure.what());

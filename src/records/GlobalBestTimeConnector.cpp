@@ -125,7 +125,7 @@ void GlobalBestTimeConnector::FindRun(int level, engine::Behaviour& instance,
 engine::Routine GlobalBestTimeConnector::FindTimeInSQL(int level) {
     const std::string levelText = std::to_string(level);
     const std::string digest = MD5::Md5Sum(levelText + secretKey);
-    auto request = engine::Http().PostForm(findTimeURL, {{"levelPost", levelText}, {"hashPost", digest}});
+    auto request = engine::Http().PostForm(findTimeURL, {{engine::LEVEL_FIELD, levelText}, {engine::HASH_FIELD, digest}});
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         const std::string message = "Error: " + request->Error();
@@ -192,7 +192,8 @@ std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::PostTime(const std
     const std::string digest = MD5::Md5Sum(escapedName + timeText + secretKey);
     Log::Info(engine::FormatFloat(time));
     std::vector<std::pair<std::string, std::string>> fields = {
-        {"levelPost", levelText}, {"namePost", escapedName}, {"timePost", timeText}, {"hashPost", digest}};
+        {engine::LEVEL_FIELD, levelText}, {engine::NAME_FIELD, escapedName}, {engine::TIME_FIELD, timeText},
+        {engine::HASH_FIELD, digest}};
     if (const std::string runField = run.empty() ? std::string() : RunField(run); !runField.empty()) {
         fields.emplace_back("runPost", runField);
         fields.emplace_back("runHashPost", RunDigest(levelText, escapedName, timeText, runField));

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/BestTimeRequests.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -29,9 +30,9 @@ class Replay;
 class GlobalBestTimeConnector {
 public:
     static constexpr const char* errorTextNoConnection = "Error: Cannot resolve destination host";
-    static constexpr const char* ADD_TIME_PATH = "/zarvel/add_time.php?";
-    static constexpr const char* FIND_TIME_PATH = "/zarvel/find_time.php?";
-    static constexpr const char* REPLACE_TIME_PATH = "/zarvel/replace_time.php?";
+    static constexpr const char* ADD_TIME_PATH = engine::ADD_TIME_TARGET;
+    static constexpr const char* FIND_TIME_PATH = engine::FIND_TIME_TARGET;
+    static constexpr const char* REPLACE_TIME_PATH = engine::REPLACE_TIME_TARGET;
 
     // Taken from engine::Settings when a request starts. The secret is only
     // ever hashed: never sent, logged or shown.

@@ -112,7 +112,7 @@ void LoadFullSQRTable::ClearStrings() {
 
 engine::Routine LoadFullSQRTable::ReadTimes() {
     const std::string digest = MD5::Md5Sum(engine::UrlEscape(secretKey));
-    auto request = engine::Http().PostForm(readTimeURL, {{"hashPost", digest}});
+    auto request = engine::Http().PostForm(readTimeURL, {{engine::HASH_FIELD, digest}});
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         Log::Error("There was an error getting the high score: " + request->Error());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BestTimeRequests.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ class Behaviour;
 
 class LoadFullSQRTable {
 public:
-    static constexpr const char* READ_TIME_PATH = "/zarvel/read_time.php";
+    static constexpr const char* READ_TIME_PATH = engine::READ_TIME_TARGET;
     static constexpr int maxNumbersOfLevels = 50;
     static constexpr const char* VERIFIED_PATH = "/verified";
 

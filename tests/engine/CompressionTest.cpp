@@ -35,7 +35,7 @@ TEST(Compression, RoundTripsAndRefusesWhatIsNotWhole) {
         EXPECT_FALSE(engine::ZlibDecompress(c.stream, c.cap));
     }
     EXPECT_TRUE(engine::ZlibDecompress(packed, 100000)) << "exactly at the cap";
-    for (const char* text : {"TWF", "TW=u", "T===", "TWFu!", "TWE=TWFu", "TQ=A"}) {
+    for (const char* text : {"TWF", "TW=u", "T===", "TWFu!", "TWE=TWFu", "TQ=A", "TW\nu", "=WFu"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(engine::Base64Decode(text));
     }

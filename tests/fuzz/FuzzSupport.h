@@ -1,27 +1,13 @@
 #pragma once
-// Shared by the libFuzzer targets: the bytes as text, a quiet log, a
-// headless engine with the game registered, and scratch files for readers
-// that take a path.
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+// Shared by the game's libFuzzer targets: the bytes as text (FuzzText.h),
+// a quiet log, a headless engine with the game registered, and scratch
+// files for readers that take a path.
 #include <string>
 
+#include "FuzzText.h"
 #include "support/TestRuntime.h"
 
 namespace fuzz {
-
-inline std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
-
-// A property the reader promises; a broken one is a finding like a crash.
-#define FUZZ_CHECK(condition, message)                                          \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
-            std::fprintf(stderr, "fuzz check failed: %s (%s)\n", message, #condition); \
-            std::abort();                                                       \
-        }                                                                       \
-    } while (false)
 
 // The log is kept in memory only, emptied after each input so a long run
 // does not grow it.

@@ -1,9 +1,9 @@
 // Holder names: any bytes are accepted or refused with a reason, and an
 // accepted name, once the game unescapes the reply, is still a valid name
 // and holds none of the reply's separators.
-#include "FuzzSupport.h"
+#include "FuzzText.h"
 #include "PlayerName.h"
-#include "engine/UrlText.h"
+#include "common/UrlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = fuzz::Text(data, size);
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(reason && *reason, "a refused name has a reason");
         return 0;
     }
-    const std::string shown = engine::UrlUnescape(blockfall::server::PlayerName::ForReply(name));
+    const std::string shown = common::UrlUnescape(blockfall::server::PlayerName::ForReply(name));
     FUZZ_CHECK(shown.find_first_of(",-;") == std::string::npos, "a name in a reply cannot split it");
     FUZZ_CHECK(blockfall::server::PlayerName::IsValid(shown, reason), "a name in a reply is a valid name");
     return 0;

@@ -4,10 +4,15 @@
 #include <charconv>
 #include <cmath>
 
-#include "FuzzSupport.h"
+#include "FuzzText.h"
 #include "TimeText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A submitted time is taken only as the game's own text of its value.
+    if (auto wire = blockfall::server::TimeText::ParseWire(fuzz::Text(data, size))) {
+        FUZZ_CHECK(blockfall::server::TimeText::WireText(*wire) == fuzz::Text(data, size),
+                   "an accepted submitted time is the game's text of its value");
+    }
     auto time = blockfall::server::TimeText::Parse(fuzz::Text(data, size));
     if (!time) return 0;
     FUZZ_CHECK(std::isfinite(*time) && *time > 0, "a time is finite and above 0");

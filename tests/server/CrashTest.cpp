@@ -1,6 +1,9 @@
-// A kill -9 of blockfall-server in the middle of a write burst: every write
-// it acknowledged is in the database afterwards.
+// A kill -9 of blockfall-server in the middle of a burst of grouped writes:
+// every write it acknowledged is in the database afterwards.
 #include "GameRequests.h"
+#include "PostgresRecordStore.h"
+#include "ScratchPostgres.h"
+#include "ServerProcess.h"
 #include "SqliteRecordStore.h"
 #include "support/TempDirectory.h"
 
@@ -8,14 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <thread>
 
 namespace blockfall::server::test {
@@ -23,66 +21,21 @@ namespace {
 
 const std::string SECRET = "crash test secret";
 
-// Runs the server binary; its log goes to a file so that a full pipe can
-// never stall it.
-class ServerProcess {
-public:
-    ServerProcess(const TempDirectory& directory, const std::string& database)
-    {
-        {
-            std::ofstream secret(directory.File("secret"));
-            secret << SECRET << "\n";
-        }
-        logPath = directory.File("server.log");
-        const std::string secretPath = directory.File("secret");
-        pid = fork();
-        if (pid == 0) {
-            FILE* log = std::freopen(logPath.c_str(), "w", stderr);
-            (void)log;
-            execl(BLOCKFALL_SERVER_BINARY, BLOCKFALL_SERVER_BINARY, "--port", "0", "--db", database.c_str(),
-                "--secret-file", secretPath.c_str(), "--max-level", "1000", "--threads", "2", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
+enum class Backend { Sqlite, Postgres };
 
-    ~ServerProcess()
-    {
-        if (pid > 0) Kill();
-    }
+class CrashTest : public testing::TestWithParam<Backend> {};
 
-    // The port from the server's first log line; 0 if it never came.
-    int WaitForPort() const
-    {
-        const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            std::ifstream in(logPath);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::smatch match;
-            if (std::regex_search(text, match, listening)) return std::stoi(match[1]);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return 0;
-    }
-
-    void Kill()
-    {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-
-private:
-    pid_t pid = -1;
-    std::string logPath;
-};
-
-TEST(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
+TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
 {
     TempDirectory directory;
-    const std::string database = directory.File("records.sqlite");
-    ServerProcess server(directory, database);
+    std::optional<ScratchPostgres> postgres;
+    std::string database = directory.File("records.sqlite");
+    if (GetParam() == Backend::Postgres) {
+        if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+        postgres.emplace();
+        database = postgres->Url();
+    }
+    ServerProcess server(directory, {database, SECRET});
     const int port = server.WaitForPort();
     ASSERT_NE(port, 0) << "the server did not start";
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/zarvel/replace_time.php?";
@@ -115,6 +68,14 @@ TEST(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
             ++sent;
         }
         client.Poll();
+        // Killed while writes are out: a batch may have answered every
+        // request at once, and then the next ones are sent first.
+        const auto unanswered = std::count_if(inFlight.begin(), inFlight.end(), [](const Sent& s) { return !s.request->IsDone(); });
+        if (!killed && acknowledgedCount >= ACKNOWLEDGED_BEFORE_KILL && unanswered > 0) {
+            unansweredAtKill = static_cast<int>(unanswered);
+            server.Kill();
+            killed = true;
+        }
         std::erase_if(inFlight, [&](const Sent& s) {
             if (!s.request->IsDone()) return false;
             if (s.request->Error().empty() && s.request->Text() == "ok") {
@@ -124,24 +85,27 @@ TEST(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
             }
             return true;
         });
-        if (!killed && acknowledgedCount >= ACKNOWLEDGED_BEFORE_KILL) {
-            unansweredAtKill = static_cast<int>(inFlight.size());
-            server.Kill();
-            killed = true;
-        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(killed) << "the burst never reached " << ACKNOWLEDGED_BEFORE_KILL << " acknowledgements";
     ASSERT_TRUE(inFlight.empty());
     EXPECT_GT(unansweredAtKill, 0) << "the kill came between writes, not during them";
 
-    SqliteRecordStore store(database);
+    std::unique_ptr<RecordStore> store;
+    if (postgres) {
+        store = std::make_unique<PostgresRecordStore>(database, 1);
+    } else {
+        store = std::make_unique<SqliteRecordStore>(database);
+    }
     for (const auto& [level, time] : acknowledged) {
-        const auto record = store.Find(level);
+        const auto record = store->Find(level);
         ASSERT_TRUE(record.has_value()) << "level " << level << " lost";
         EXPECT_LE(record->time, time) << "level " << level << " lost an acknowledged time";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CrashTest, testing::Values(Backend::Sqlite, Backend::Postgres),
+    [](const testing::TestParamInfo<Backend>& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
 
 } // namespace
 } // namespace blockfall::server::test

@@ -176,7 +176,8 @@ TEST_P(EndpointTest, BadRequestsGetAClearStatusAndTheServerCarriesOn)
     } cases[] = {
         {"unknown path", "POST /zarvel/drop.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404"},
         {"wrong method", "GET /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405"},
-        {"oversized body", "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", "HTTP/1.1 413"},
+        {"oversized body", "POST /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", "HTTP/1.1 413"},
+        {"oversized body with a run", "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n", "HTTP/1.1 413"},
         {"malformed request line", "POST\r\n\r\n", "HTTP/1.1 400"},
         {"malformed form", "POST /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 9\r\n\r\nlevel=%ZZ", "HTTP/1.1 400"},
     };

@@ -1,5 +1,7 @@
 #include "GameRequests.h"
 
+#include "RunField.h"
+
 #include "engine/Md5.h"
 #include "engine/UrlText.h"
 
@@ -26,6 +28,22 @@ Fields SubmitFields(int level, const std::string& name, const std::string& timeT
 Fields TableFields(const std::string& secret)
 {
     return {{"hashPost", engine::Md5Hex(engine::UrlEscape(secret))}};
+}
+
+Fields RunSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runText,
+    const std::string& secret)
+{
+    return RunFieldSubmitFields(level, name, timeText, RunField::Encode(runText), secret);
+}
+
+Fields RunFieldSubmitFields(int level, const std::string& name, const std::string& timeText,
+    const std::string& runPost, const std::string& secret)
+{
+    Fields fields = SubmitFields(level, name, timeText, secret);
+    const std::string signedText = std::to_string(level) + "\n" + fields[1].second + "\n" + timeText + "\n" + runPost;
+    fields.push_back({"runPost", runPost});
+    fields.push_back({"runHashPost", engine::Md5Hex(signedText + secret)});
+    return fields;
 }
 
 void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpRequest>& request)

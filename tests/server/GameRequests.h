@@ -16,6 +16,12 @@ Fields FindFields(int level, const std::string& secret);
 // timeText is sent as given; name is escaped here, as the game does.
 Fields SubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& secret);
 Fields TableFields(const std::string& secret);
+// SubmitFields with a run, its field and digest built as the game builds them.
+Fields RunSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runText,
+    const std::string& secret);
+// The same with runPost given as it goes on the wire (for broken fields).
+Fields RunFieldSubmitFields(int level, const std::string& name, const std::string& timeText,
+    const std::string& runPost, const std::string& secret);
 
 // Polls client until request is done; fails the test after a generous
 // guard (a hang, not a speed check).

@@ -58,6 +58,45 @@ TEST(TimeTextTest, ParseTakesTheGamesGeneralFormat)
     for (const auto& c : cases) EXPECT_EQ(TimeText::Parse(c.text), c.seconds) << c.text;
 }
 
+// Submitted times: only the game's own text of a value is taken, so one
+// value has exactly one accepted text.
+TEST(TimeTextTest, ParseWireTakesOnlyTheGamesOwnText)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"0.5", true},
+        {"12.34568", true},
+        {"7.5", true},
+        {"10", true},
+        {"1.234568E+07", true},
+        {"1E-05", true},
+        {"0.0001", true},
+        {".5", false},
+        {"+5", false},
+        {"5e0", false},
+        {"5E0", false},
+        {"05", false},
+        {"0.50", false},
+        {"10.0", false},
+        {"12.345678", false},    // eight significant digits
+        {"12345680", false},     // the game writes 1.234568E+07
+        {"0.00001", false},      // the game writes 1E-05
+        {"1e-05", false},        // lower-case exponent
+        {"1E-5", false},         // the game pads the exponent
+        {"0.1000000", false},
+        {"0", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = TimeText::ParseWire(c.text);
+        EXPECT_EQ(parsed.has_value(), c.accepted);
+        if (parsed) EXPECT_EQ(TimeText::WireText(*parsed), c.text);
+    }
+}
+
 TEST(ReplyTextTest, TableRowsFollowLevelsWithEmptyRowsInGaps)
 {
     const struct {

@@ -24,7 +24,9 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_EQ(defaults->secretFile, "");
 
     const auto given = ServerOptions::Parse({"--port", "0", "--bind=::1", "--db", "postgresql://u:pw@h/db",
-        "--secret-file", "/etc/bf/secret", "--max-level=120", "--threads", "3"}, error);
+        "--secret-file", "/etc/bf/secret", "--max-level=120", "--threads", "3", "--verifier", "/opt/bf/verify",
+        "--data=/opt/bf/data", "--verify-workers", "2", "--verify-queue", "0", "--verify-timeout=5",
+        "--verify-memory", "0", "--require-run"}, error);
     ASSERT_TRUE(given.has_value()) << error;
     EXPECT_EQ(given->port, 0);
     EXPECT_EQ(given->bind, "::1");
@@ -32,13 +34,40 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_EQ(given->secretFile, "/etc/bf/secret");
     EXPECT_EQ(given->maxLevel, 120);
     EXPECT_EQ(given->threads, 3u);
+    EXPECT_EQ(given->verifier, "/opt/bf/verify");
+    EXPECT_EQ(given->dataDirectory, "/opt/bf/data");
+    EXPECT_EQ(given->verifyWorkers, 2u);
+    EXPECT_EQ(given->verifyQueue, 0u);
+    EXPECT_EQ(given->verifySeconds, 5u);
+    EXPECT_EQ(given->verifyMemoryMiB, 0u);
+    EXPECT_TRUE(given->requireRun);
+    EXPECT_FALSE(defaults->requireRun);
+
+    const auto load = ServerOptions::Parse({"--log", "/var/log/bf.log", "--log-max-mb=0.5", "--write-queue", "16",
+        "--max-connections", "100", "--max-per-client", "8", "--head-timeout", "0.25"}, error);
+    ASSERT_TRUE(load.has_value()) << error;
+    EXPECT_EQ(load->logFile, "/var/log/bf.log");
+    EXPECT_FALSE(load->logOff);
+    EXPECT_EQ(load->logMaxMegabytes, 0.5);
+    EXPECT_EQ(load->writeQueue, 16u);
+    EXPECT_EQ(load->maxConnections, 100u);
+    EXPECT_EQ(load->maxPerClient, 8u);
+    EXPECT_EQ(load->headTimeoutSeconds, 0.25);
+    const auto quiet = ServerOptions::Parse({"--log", "off"}, error);
+    ASSERT_TRUE(quiet.has_value()) << error;
+    EXPECT_TRUE(quiet->logOff);
+    EXPECT_EQ(quiet->logFile, "");
 }
 
 TEST(ServerOptionsTest, BadCommandLinesAreRefused)
 {
     const std::vector<std::string> cases[] = {
         {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--max-level", "0"}, {"--max-level"},
-        {"--threads", "0"}, {"--db="}, {"--verbose"}, {"extra"},
+        {"--threads", "0"}, {"--db="}, {"--verbose"}, {"extra"}, {"--verify-workers", "0"},
+        {"--verify-timeout", "0"}, {"--verifier="}, {"--require-run=yes"},
+        {"--log="}, {"--log-max-mb", "0"}, {"--log-max-mb", "-1"}, {"--write-queue", "0"},
+        {"--max-connections", "0"}, {"--max-per-client", "x"}, {"--head-timeout", "0"},
+        {"--head-timeout", "nan"}, {"--head-timeout", "inf"}, {"--head-timeout", "5s"},
     };
     for (const auto& arguments : cases) {
         std::string error;

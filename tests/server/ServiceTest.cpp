@@ -72,6 +72,10 @@ TEST_F(ServiceTest, SubmitFieldsAreValidated)
         {"letters as level", "one", "Ann", "12.5", 400},
         {"exponent time", "1", "Ann", "1.234568E+07", 200},
         {"tiny time", "1", "Ann", "1E-05", 200},
+        {"time without leading digit", "1", "Ann", ".5", 400},
+        {"time with trailing zero", "1", "Ann", "0.50", 400},
+        {"time with sign", "1", "Ann", "+5", 400},
+        {"time with needless exponent", "1", "Ann", "5e0", 400},
         {"zero time", "1", "Ann", "0", 400},
         {"negative time", "1", "Ann", "-3", 400},
         {"infinite time", "1", "Ann", "inf", 400},
@@ -100,7 +104,7 @@ TEST_F(ServiceTest, SubmitFieldsAreValidated)
         std::promise<BestTimeService::Reply> answer;
         const Fields fields {{"levelPost", c.level}, {"namePost", c.escapedName}, {"timePost", c.time},
             {"hashPost", engine::Md5Hex(c.escapedName + c.time + SECRET)}};
-        checked.Handle({"POST", BestTimeService::ADD_PATH, engine::FormEncode(fields)},
+        checked.Handle({"POST", common::ADD_TIME_TARGET, engine::FormEncode(fields)},
             [&](BestTimeService::Reply reply) { answer.set_value(std::move(reply)); });
         const auto reply = answer.get_future().get();
         EXPECT_EQ(reply.status, c.status);
@@ -117,7 +121,7 @@ TEST_F(ServiceTest, FindLevelIsValidated)
     } cases[] = {{"1", 200}, {"50", 200}, {"0", 400}, {"51", 400}, {"x", 400}, {"", 400}, {"+1", 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        const auto reply = Post(BestTimeService::FIND_PATH, {{"levelPost", c.level}, {"hashPost", engine::Md5Hex(c.level + SECRET)}});
+        const auto reply = Post(common::FIND_TIME_TARGET, {{"levelPost", c.level}, {"hashPost", engine::Md5Hex(c.level + SECRET)}});
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.status == 200 ? "zero" : "error");
     }
@@ -132,26 +136,26 @@ TEST_F(ServiceTest, BadFormsAndWrongDigestsChangeNothing)
         std::string body;
         int status;
     } cases[] = {
-        {"add signed with another secret", BestTimeService::ADD_PATH,
+        {"add signed with another secret", common::ADD_TIME_TARGET,
             engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
-        {"replace signed with another secret", BestTimeService::REPLACE_PATH,
+        {"replace signed with another secret", common::REPLACE_TIME_TARGET,
             engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
-        {"add digest over the unescaped name", BestTimeService::ADD_PATH,
+        {"add digest over the unescaped name", common::ADD_TIME_TARGET,
             engine::FormEncode({{"levelPost", "1"}, {"namePost", "A+n"}, {"timePost", "9"},
                 {"hashPost", engine::Md5Hex("A n9" + SECRET)}}),
             403},
-        {"find signed with another secret", BestTimeService::FIND_PATH, engine::FormEncode(FindFields(1, wrong)), 403},
-        {"table signed with another secret", BestTimeService::READ_PATH, engine::FormEncode(TableFields(wrong)), 403},
-        {"table digest over the raw secret", BestTimeService::READ_PATH,
+        {"find signed with another secret", common::FIND_TIME_TARGET, engine::FormEncode(FindFields(1, wrong)), 403},
+        {"table signed with another secret", common::READ_TIME_TARGET, engine::FormEncode(TableFields(wrong)), 403},
+        {"table digest over the raw secret", common::READ_TIME_TARGET,
             engine::FormEncode({{"hashPost", engine::Md5Hex(SECRET)}}), 403},
-        {"empty digest", BestTimeService::FIND_PATH, "levelPost=1&hashPost=", 403},
-        {"no digest", BestTimeService::ADD_PATH, "levelPost=1&namePost=Ann&timePost=9", 400},
-        {"no name", BestTimeService::ADD_PATH, "levelPost=1&timePost=9&hashPost=" + engine::Md5Hex("9" + SECRET), 400},
-        {"no level", BestTimeService::FIND_PATH, "hashPost=x", 400},
-        {"field given twice", BestTimeService::FIND_PATH,
+        {"empty digest", common::FIND_TIME_TARGET, "levelPost=1&hashPost=", 403},
+        {"no digest", common::ADD_TIME_TARGET, "levelPost=1&namePost=Ann&timePost=9", 400},
+        {"no name", common::ADD_TIME_TARGET, "levelPost=1&timePost=9&hashPost=" + engine::Md5Hex("9" + SECRET), 400},
+        {"no level", common::FIND_TIME_TARGET, "hashPost=x", 400},
+        {"field given twice", common::FIND_TIME_TARGET,
             "levelPost=1&levelPost=2&hashPost=" + engine::Md5Hex("1" + SECRET), 400},
-        {"broken escape", BestTimeService::FIND_PATH, "levelPost=%G1&hashPost=x", 400},
-        {"empty body", BestTimeService::READ_PATH, "", 400},
+        {"broken escape", common::FIND_TIME_TARGET, "levelPost=%G1&hashPost=x", 400},
+        {"empty body", common::READ_TIME_TARGET, "", 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +183,15 @@ TEST_F(ServiceTest, RoutesAndMethods)
         {"GET", "/?anything", 200, ""},
         {"POST", "/zarvel/delete_time.php?", 404, ""},
         {"GET", "/../etc/passwd", 404, ""},
+        {"GET", "/run/3", 404, ""}, // no record, so no run
+        {"GET", "/run/0", 404, ""},
+        {"GET", "/run/51", 404, ""},
+        {"GET", "/run/abc", 404, ""},
+        {"GET", "/run/", 404, ""},
+        {"GET", "/run/3/../1", 404, ""},
+        {"POST", "/run/3", 405, "GET"},
+        {"GET", "/verified?x=1", 200, ""},
+        {"POST", "/verified", 405, "GET"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.target);
@@ -207,9 +220,9 @@ TEST_F(ServiceTest, RepliesStayParseableWhateverTheName)
     int level = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Post(BestTimeService::ADD_PATH, SubmitFields(level, c.name, "7.25", SECRET)).body, "ok");
+        ASSERT_EQ(Post(common::ADD_TIME_TARGET, SubmitFields(level, c.name, "7.25", SECRET)).body, "ok");
 
-        const auto find = Post(BestTimeService::FIND_PATH, FindFields(level, SECRET));
+        const auto find = Post(common::FIND_TIME_TARGET, FindFields(level, SECRET));
         const auto fields = Split(engine::UrlUnescape(find.body), ',');
         ASSERT_EQ(fields.size(), 3u) << find.body;
         EXPECT_EQ(fields[0], std::to_string(level));
@@ -217,7 +230,7 @@ TEST_F(ServiceTest, RepliesStayParseableWhateverTheName)
         EXPECT_EQ(fields[2], "7.25");
         ++level;
     }
-    const auto table = Post(BestTimeService::READ_PATH, TableFields(SECRET));
+    const auto table = Post(common::READ_TIME_TARGET, TableFields(SECRET));
     auto rows = Split(engine::UrlUnescape(table.body), ';');
     ASSERT_EQ(rows.back(), "");
     rows.pop_back();
@@ -231,7 +244,7 @@ TEST_F(ServiceTest, RepliesStayParseableWhateverTheName)
 
 TEST_F(ServiceTest, PageEscapesNames)
 {
-    Post(BestTimeService::ADD_PATH, SubmitFields(2, "<b>&\"'", "3", SECRET));
+    Post(common::ADD_TIME_TARGET, SubmitFields(2, "<b>&\"'", "3", SECRET));
     const auto page = Call("GET", "/", "");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.contentType, "text/html; charset=utf-8");

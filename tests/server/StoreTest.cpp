@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <random>
 #include <thread>
@@ -86,6 +89,30 @@ TEST_P(StoreTest, SubmitsStoreOnlyStrictlyBetterTimes)
     EXPECT_FALSE(store->Find(6).has_value());
 }
 
+TEST_P(StoreTest, ABatchComparesEachRecordWithTheOneBeforeIt)
+{
+    using Result = RecordStore::SubmitResult;
+    store->Submit(Record{7, "Old", 30.0f});
+    const std::vector<Record> batch = {
+        {7, "Ann", 20.0f}, // better than the stored record
+        {7, "Bob", 25.0f}, // worse than Ann, earlier in the same batch
+        {8, "Cid", 9.0f},  // a new level
+        {7, "Dee", 19.5f}, // better than Ann
+        {8, "Eve", 9.0f},  // a tie with Cid
+    };
+    EXPECT_EQ(store->SubmitBatch(batch),
+        (std::vector<Result> {Result::Stored, Result::Kept, Result::Stored, Result::Stored, Result::Kept}));
+    EXPECT_TRUE(store->SubmitBatch({}).empty());
+    store.reset();
+    store = Open(); // Durable, and the cache (if any) agreed with the disk.
+    const auto seven = store->Find(7);
+    const auto eight = store->Find(8);
+    ASSERT_TRUE(seven && eight);
+    EXPECT_EQ(seven->name, "Dee");
+    EXPECT_EQ(seven->time, 19.5f);
+    EXPECT_EQ(eight->name, "Cid");
+}
+
 TEST_P(StoreTest, RecordsComeInLevelOrderUpToTheMaximum)
 {
     for (int level : {9, 2, 51, 4}) store->Submit(Record{level, "L" + std::to_string(level), 1.0f + level});
@@ -144,8 +171,120 @@ TEST_P(StoreTest, ParallelWritesKeepTheBestTime)
     }
 }
 
+// A verified record carries its run; a plain record that replaces it
+// clears both; a record that does not win changes neither.
+TEST_P(StoreTest, VerifiedMarkAndRunFollowTheStoredRecord)
+{
+    using Result = RecordStore::SubmitResult;
+    // Compressed runs are binary: a NUL and high bytes must survive.
+    const std::string runA("x\x9c\0\xff run A", 11);
+    const std::string runB("x\x9c\x01\x80 run B");
+    const struct {
+        const char* name;
+        float time;
+        const std::string* run; // null: a plain record
+        Result expected;
+        const char* holder; // afterwards
+        const std::string* holderRun;
+    } steps[] = {
+        {"Ann", 20.0f, nullptr, Result::Stored, "Ann", nullptr},
+        {"Bob", 15.0f, &runA, Result::Stored, "Bob", &runA},
+        {"Cid", 16.0f, &runB, Result::Kept, "Bob", &runA},
+        {"Dee", 14.0f, nullptr, Result::Stored, "Dee", nullptr}, // plain replaces verified
+        {"Eve", 13.0f, &runB, Result::Stored, "Eve", &runB},
+    };
+    auto check = [&](const char* holder, const std::string* holderRun) {
+        const auto record = store->Find(5);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->name, holder);
+        EXPECT_EQ(record->verified, holderRun != nullptr);
+        const auto run = store->FindRun(5);
+        ASSERT_EQ(run != nullptr, holderRun != nullptr);
+        if (run) EXPECT_EQ(*run, *holderRun);
+        const auto records = store->Records(50);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].verified, holderRun != nullptr);
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        Record record{5, step.name, step.time};
+        if (step.run) {
+            record.verified = true;
+            record.run = std::make_shared<const std::string>(*step.run);
+        }
+        EXPECT_EQ(store->Submit(record), step.expected);
+        check(step.holder, step.holderRun);
+    }
+    EXPECT_EQ(store->FindRun(4), nullptr);
+    store.reset();
+    store = Open();
+    SCOPED_TRACE("reopened");
+    check("Eve", &runB);
+}
+
+// A database written before records could be verified opens, keeps its
+// records (all plain) and takes verified ones from then on.
+TEST_P(StoreTest, DatabaseWithoutRunColumnsOpensAndKeepsItsRecords)
+{
+    store.reset();
+    const char* oldSchema[] = {
+        "DROP TABLE best_times",
+        "CREATE TABLE best_times (level integer PRIMARY KEY, name text NOT NULL, seconds double precision NOT NULL)",
+        "INSERT INTO best_times VALUES (1, 'Ann', 12.5), (2, 'Bob', 7.25)",
+    };
+    if (GetParam() == Backend::Postgres) {
+        PGconn* connection = PQconnectdb(postgres->Url().c_str());
+        ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
+        for (const char* sql : oldSchema) {
+            PGresult* result = PQexec(connection, sql);
+            EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(connection);
+            PQclear(result);
+        }
+        PQfinish(connection);
+    } else {
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(directory.File("records.sqlite").c_str(), &database), SQLITE_OK);
+        for (const char* sql : oldSchema) EXPECT_EQ(sqlite3_exec(database, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(database);
+    }
+
+    store = Open();
+    const auto records = store->Records(50);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "Ann");
+    EXPECT_EQ(records[1].time, 7.25f);
+    EXPECT_FALSE(records[0].verified || records[1].verified);
+    EXPECT_EQ(store->FindRun(1), nullptr);
+
+    Record verified{2, "Cid", 7.0f};
+    verified.verified = true;
+    verified.run = std::make_shared<const std::string>("run");
+    EXPECT_EQ(store->Submit(verified), RecordStore::SubmitResult::Stored);
+    ASSERT_NE(store->FindRun(2), nullptr);
+    EXPECT_EQ(*store->FindRun(2), "run");
+    // Opening a migrated database again changes nothing.
+    store.reset();
+    store = Open();
+    EXPECT_TRUE(store->Find(2)->verified);
+    EXPECT_EQ(store->Find(1)->name, "Ann");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest,
     testing::Values(Backend::Sqlite, Backend::CachedSqlite, Backend::Postgres), BackendName);
+
+TEST(PostgresRecordStoreTest, AFailedBatchStoresNothingAndTheStoreCarriesOn)
+{
+    if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+    ScratchPostgres postgres;
+    PostgresRecordStore store(postgres.Url(), 1); // one connection: the failed one must be fit for reuse
+    // PostgreSQL refuses a name that is not UTF-8 (the service never sends one).
+    const std::vector<Record> batch = {{1, "Ann", 5.0f}, {2, "\xFF", 5.0f}, {3, "Bob", 5.0f}};
+    EXPECT_THROW(store.SubmitBatch(batch), RecordStore::Failure);
+    EXPECT_TRUE(store.Records(50).empty());
+    EXPECT_EQ(store.SubmitBatch({{1, "Ann", 5.0f}, {3, "Bob", 5.0f}}),
+        (std::vector<RecordStore::SubmitResult> {RecordStore::SubmitResult::Stored, RecordStore::SubmitResult::Stored}));
+    EXPECT_EQ(store.Records(50).size(), 2u);
+}
 
 TEST(SqliteRecordStoreTest, SecondProcessCannotOpenTheSameFile)
 {

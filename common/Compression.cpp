@@ -1,4 +1,4 @@
-#include "engine/Compression.h"
+#include "common/Compression.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace engine {
+namespace common {
 
 std::string ZlibCompress(const std::string& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
@@ -63,29 +63,44 @@ std::string Base64Encode(const std::string& bytes) {
     return out;
 }
 
+namespace {
+
+constexpr std::array<std::int8_t, 256> DecodeTable() {
+    std::array<std::int8_t, 256> table{};
+    for (auto& entry : table) entry = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(ALPHABET[i])] = static_cast<std::int8_t>(i);
+    return table;
+}
+
+constexpr auto DECODE = DecodeTable();
+
+}  // namespace
+
+// One table look-up a character: the server decodes fields of up to a few
+// hundred KiB on its network threads.
 std::optional<std::string> Base64Decode(const std::string& text) {
     if (text.size() % 4 != 0) return std::nullopt;
+    std::size_t pad = 0;
+    if (!text.empty() && text.back() == '=') ++pad;
+    if (pad == 1 && text.size() >= 2 && text[text.size() - 2] == '=') ++pad;
     std::string out;
     out.reserve(text.size() / 4 * 3);
     for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
         uint32_t v = 0;
-        int pad = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             const char c = text[i + k];
-            int value = -1;
-            if (c == '=' && i + 4 == text.size() && k >= 2) {
-                ++pad;
-                value = 0;
-            } else if (pad == 0) {
-                for (int a = 0; a < 64; ++a)
-                    if (ALPHABET[a] == c) value = a;
+            int value = 0;
+            if (!(last && c == '=' && k >= 4 - pad)) {
+                value = DECODE[static_cast<unsigned char>(c)];
+                if (value < 0) return std::nullopt;
             }
-            if (value < 0) return std::nullopt;
             v = v << 6 | static_cast<uint32_t>(value);
         }
-        for (int k = 0; k < 3 - pad; ++k) out += static_cast<char>((v >> (16 - 8 * k)) & 0xff);
+        const std::size_t keep = last ? 3 - pad : 3;
+        for (std::size_t k = 0; k < keep; ++k) out += static_cast<char>((v >> (16 - 8 * k)) & 0xff);
     }
     return out;
 }
 
-}  // namespace engine
+}  // namespace common

@@ -1,6 +1,6 @@
-#include "engine/UrlText.h"
+#include "common/UrlText.h"
 
-namespace engine {
+namespace common {
 namespace {
 
 int HexValue(char c) {
@@ -99,4 +99,4 @@ std::optional<FormFieldList> ParseForm(std::string_view body) {
     return fields;
 }
 
-}  // namespace engine
+}  // namespace common

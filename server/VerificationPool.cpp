@@ -1,0 +1,325 @@
+#include "VerificationPool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace blockfall::server {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
+// The verifier prints one short line; more than this is garbage.
+constexpr std::size_t MAX_OUTPUT_BYTES = 4096;
+// The nice value of every child.
+constexpr int CHILD_NICENESS = 10;
+// How often a waiting worker looks whether the server is stopping.
+constexpr int POLL_SLICE_MS = 100;
+
+constexpr const char* REFUSAL_CODES[] = {
+    "bad-run", "wrong-level", "level-changed", "rules-changed", "not-completed", "wrong-time"};
+
+// The child sees only these of the server's variables: the secret may be in
+// the environment, and the verifier needs none of it.
+constexpr const char* PASSED_VARIABLES[] = {"PATH", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS",
+    "LSAN_OPTIONS", "ALSOFT_DRIVERS", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
+
+// Both ends close-on-exec: the child gets only the ends dup'ed onto its
+// standard input and output.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+
+    bool Open()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        read = fds[0];
+        write = fds[1];
+        return true;
+    }
+    ~Pipe()
+    {
+        CloseRead();
+        CloseWrite();
+    }
+    void CloseRead()
+    {
+        if (read >= 0) ::close(read);
+        read = -1;
+    }
+    void CloseWrite()
+    {
+        if (write >= 0) ::close(write);
+        write = -1;
+    }
+};
+
+VerificationPool::Verdict Failed(std::string why)
+{
+    return {VerificationPool::Outcome::Failed, std::move(why)};
+}
+
+// The verdict of a child that ended with status and printed output.
+VerificationPool::Verdict Judge(int status, const std::string& output)
+{
+    if (WIFSIGNALED(status)) return Failed("killed by signal " + std::to_string(WTERMSIG(status)));
+    if (!WIFEXITED(status)) return Failed("ended oddly");
+    const int code = WEXITSTATUS(status);
+    const std::string line = output.substr(0, output.find('\n'));
+    if (code == 0 && line == "verified") return {VerificationPool::Outcome::Verified, ""};
+    constexpr std::string_view REFUSED = "refused: ";
+    if (code == 1 && line.rfind(REFUSED, 0) == 0) {
+        std::string refusal = line.substr(REFUSED.size());
+        refusal = refusal.substr(0, refusal.find(':'));
+        if (VerificationPool::IsRefusalCode(refusal)) return {VerificationPool::Outcome::Refused, refusal};
+    }
+    if (code == 2 && line.rfind("error", 0) == 0) return Failed("verifier error, exit 2");
+    return Failed("unreadable reply, exit " + std::to_string(code));
+}
+
+} // namespace
+
+bool VerificationPool::IsRefusalCode(const std::string& code)
+{
+    for (const char* known : REFUSAL_CODES) {
+        if (code == known) return true;
+    }
+    return false;
+}
+
+VerificationPool::VerificationPool(Options options, const ServerLog& log) : options(std::move(options)), log(log)
+{
+    workerCount = this->options.workers == 0 ? 1 : this->options.workers;
+    for (std::size_t i = 0; i < workerCount; ++i) threads.emplace_back([this] { Work(); });
+}
+
+VerificationPool::~VerificationPool()
+{
+    Stop();
+}
+
+bool VerificationPool::Queue(int level, std::string timeText, std::string runText, Done done)
+{
+    {
+        std::lock_guard lock(mutex);
+        // A free worker takes its run at once: only runs beyond those wait.
+        if (stopping || waiting.size() >= options.maxQueued + (workerCount - busyWorkers)) return false;
+        waiting.push_back(Job{level, std::move(timeText), std::move(runText), std::move(done)});
+    }
+    queued.notify_one();
+    return true;
+}
+
+void VerificationPool::Stop()
+{
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(mutex);
+        if (stopping && threads.empty()) return;
+        stopping = true;
+        dropped.swap(waiting);
+    }
+    queued.notify_all();
+    for (Job& job : dropped) job.done(Failed("server stopping"));
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+}
+
+bool VerificationPool::Stopping()
+{
+    std::lock_guard lock(mutex);
+    return stopping;
+}
+
+void VerificationPool::Work()
+{
+    // A child that exits before it read its whole run makes our write fail
+    // with EPIPE; the signal itself must not end the server.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex);
+            queued.wait(lock, [&] { return stopping || !waiting.empty(); });
+            if (stopping) return;
+            job = std::move(waiting.front());
+            waiting.pop_front();
+            ++busyWorkers;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        Verdict verdict = Verify(job);
+        const long long milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started).count();
+        const char* result = verdict.outcome == Outcome::Verified ? "verified"
+            : verdict.outcome == Outcome::Refused                 ? "refused"
+                                                                  : "failed";
+        log.Message("verify level " + std::to_string(job.level) + ": " + result
+            + (verdict.code.empty() ? "" : " (" + verdict.code + ")") + ", " + std::to_string(milliseconds) + " ms");
+        job.done(std::move(verdict));
+        std::lock_guard lock(mutex);
+        --busyWorkers;
+    }
+}
+
+VerificationPool::Verdict VerificationPool::Verify(const Job& job)
+{
+    Pipe input;
+    Pipe output;
+    if (!input.Open() || !output.Open()) return Failed(std::string("pipe: ") + std::strerror(errno));
+
+    const std::string level = std::to_string(job.level);
+    std::vector<const char*> argv = {options.program.c_str(), "--level", level.c_str(), "--time", job.timeText.c_str()};
+    if (!options.dataDirectory.empty()) {
+        argv.push_back("--data");
+        argv.push_back(options.dataDirectory.c_str());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (const char* name : PASSED_VARIABLES) {
+        if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<const char*> environment;
+    for (const std::string& variable : variables) environment.push_back(variable.c_str());
+    environment.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input.read, 0);
+    posix_spawn_file_actions_adddup2(&actions, output.write, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group (killed whole), no signal blocked and SIGPIPE
+    // back to its default: the server's own settings are not the child's.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, options.program.c_str(), &actions, &attributes,
+        const_cast<char* const*>(argv.data()), const_cast<char* const*>(environment.data()));
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return Failed(std::string("cannot start the verifier: ") + std::strerror(spawned));
+    input.CloseRead();
+    output.CloseWrite();
+
+    // The limits are set before the child is given its run: until then it
+    // can do no more than start up and wait on its input.
+    const auto seconds = static_cast<rlim_t>((options.timeout.count() + 999) / 1000);
+    const rlimit cpu {seconds, seconds + 1};
+    prlimit(child, RLIMIT_CPU, &cpu, nullptr);
+    if (options.memoryBytes != 0 && !UNDER_ADDRESS_SANITIZER) {
+        const rlimit memory {options.memoryBytes, options.memoryBytes};
+        prlimit(child, RLIMIT_AS, &memory, nullptr);
+    }
+    // Replays yield the CPU to the network threads, so a queue full of
+    // them slows finds as little as can be.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(child), CHILD_NICENESS);
+
+    fcntl(input.write, F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    std::size_t written = 0;
+    std::string printed;
+    std::optional<std::string> failure;
+    if (job.runText.empty()) input.CloseWrite();
+    while (output.read >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
+            break;
+        }
+        if (Stopping()) {
+            failure = "server stopping";
+            break;
+        }
+        pollfd waits[2] = {{output.read, POLLIN, 0}, {input.write, POLLOUT, 0}};
+        const int count = ::poll(waits, input.write >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), POLL_SLICE_MS)));
+        if (count < 0 && errno != EINTR) {
+            failure = std::string("poll: ") + std::strerror(errno);
+            break;
+        }
+        if (input.write >= 0 && (waits[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t sent = ::write(input.write, job.runText.data() + written, job.runText.size() - written);
+            if (sent > 0) written += static_cast<std::size_t>(sent);
+            if ((sent < 0 && errno != EAGAIN && errno != EINTR) || written == job.runText.size()) {
+                // EPIPE: the child stopped reading; its reply still counts.
+                input.CloseWrite();
+                const timespec now {0, 0};
+                sigtimedwait(&defaults, nullptr, &now);
+            }
+        }
+        if (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+            char chunk[1024];
+            const ssize_t got = ::read(output.read, chunk, sizeof chunk);
+            if (got > 0) {
+                printed.append(chunk, static_cast<std::size_t>(got));
+                if (printed.size() > MAX_OUTPUT_BYTES) {
+                    failure = "too much output";
+                    break;
+                }
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                output.CloseRead();
+            }
+        }
+    }
+    input.CloseWrite();
+    output.CloseRead();
+
+    // Once stdout is closed the child is exiting, or should be by the
+    // deadline; either way it is reaped here, never left behind.
+    int status = 0;
+    for (;;) {
+        if (failure) ::kill(-child, SIGKILL);
+        const pid_t done = ::waitpid(child, &status, failure ? 0 : WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return Failed(std::string("waitpid: ") + std::strerror(errno));
+        if (done == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
+            } else if (Stopping()) {
+                failure = "server stopping";
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+    if (failure) return Failed(*failure);
+    return Judge(status, printed);
+}
+
+} // namespace blockfall::server

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ServerLog.h"
+
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace blockfall::server {
+
+// Replays submitted runs with the verifier executable, one child process per
+// run, so a hostile run can at most bring down its own child. A fixed number
+// of worker threads each wait for one child at a time; runs past a bounded
+// queue are refused at once, never left waiting, and the network threads
+// only ever queue. A child gets a fixed argument list (the verifier, the
+// level number, the checked time text, the data folder), the run on its
+// standard input, a few environment variables (never the secret), and its
+// CPU-time and address-space limits from here right after it starts, before
+// it is given its run.
+class VerificationPool {
+public:
+    struct Options {
+        std::string program;      // The verifier executable.
+        std::string dataDirectory; // Passed as --data when not empty.
+        unsigned workers = 1;
+        std::size_t maxQueued = 64; // Runs that may wait for a worker (0: only idle workers take runs).
+        // Wall-clock seconds a child may take before it is killed; also its
+        // CPU-time limit.
+        std::chrono::milliseconds timeout {30'000};
+        // Address-space limit of a child in bytes; 0 for none. Ignored when
+        // this server is built with AddressSanitizer, whose shadow memory
+        // needs terabytes of address space.
+        std::size_t memoryBytes = std::size_t {1} << 30;
+    };
+
+    enum class Outcome {
+        Verified, // The run completes the level in exactly the claimed time.
+        Refused,  // It does not; code says why.
+        Failed,   // The verifier could not tell (crash, time-out, garbage).
+    };
+
+    struct Verdict {
+        Outcome outcome = Outcome::Failed;
+        std::string code; // Refused: the verifier's code ("wrong-time"); Failed: what went wrong.
+    };
+
+    using Done = std::function<void(Verdict)>;
+
+    // The codes a refusal may carry; any other text is a verifier failure.
+    static bool IsRefusalCode(const std::string& code);
+
+    VerificationPool(Options options, const ServerLog& log);
+    ~VerificationPool();
+    VerificationPool(const VerificationPool&) = delete;
+    VerificationPool& operator=(const VerificationPool&) = delete;
+
+    // False, and done is never called, when the queue is full or stopped.
+    // Otherwise done is called once, on a worker thread. timeText must be a
+    // checked time text (it becomes one argument of the child).
+    bool Queue(int level, std::string timeText, std::string runText, Done done);
+
+    // Kills the children under way, answers the waiting runs Failed, and
+    // ends the workers.
+    void Stop();
+
+    const Options& Settings() const { return options; }
+
+private:
+    struct Job {
+        int level;
+        std::string timeText;
+        std::string runText;
+        Done done;
+    };
+
+    void Work();
+    Verdict Verify(const Job& job);
+    bool Stopping();
+
+    Options options;
+    const ServerLog& log;
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::deque<Job> waiting;
+    std::size_t workerCount = 0;
+    std::size_t busyWorkers = 0; // Replaying a run.
+    bool stopping = false;
+    std::vector<std::thread> threads;
+};
+
+} // namespace blockfall::server

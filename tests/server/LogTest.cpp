@@ -1,0 +1,129 @@
+// The request log: whole lines whatever the threads, a file that rotates
+// within its size, and nothing in it that would let a reader sign requests
+// or reach the database.
+#include "GameRequests.h"
+#include "ScratchPostgres.h"
+#include "ServerLog.h"
+#include "ServerProcess.h"
+#include "support/TempDirectory.h"
+
+#include "engine/Http.h"
+#include "engine/Md5.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+namespace blockfall::server::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines = Split(text, '\n');
+    EXPECT_EQ(lines.back(), "") << "the last line is cut";
+    lines.pop_back();
+    return lines;
+}
+
+TEST(ServerLogTest, RotationKeepsTheFileAndItsOlderPartWithinTheSize)
+{
+    TempDirectory directory;
+    const std::string path = directory.File("requests.log");
+    constexpr std::uint64_t MAX_BYTES = 8192;
+    {
+        ServerLog log(path, MAX_BYTES);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < 500; ++i) {
+                    log.Request("POST", "/zarvel/find_time.php", 200 + t, i * 0.5, i % 7 == 0 ? "digest mismatch" : "");
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        log.Message("last line");
+        log.Flush();
+        EXPECT_LE(std::filesystem::file_size(path) + std::filesystem::file_size(path + ".1"), MAX_BYTES);
+    }
+    const std::regex shape(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (POST /zarvel/find_time\.php 20[0-3] \d+\.\d{3} ms( \(digest mismatch\))?|last line))");
+    for (const std::string& file : {path + ".1", path}) {
+        SCOPED_TRACE(file);
+        const auto lines = Lines(ReadFile(file));
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, shape)) << line;
+    }
+    EXPECT_NE(ReadFile(path).find("last line"), std::string::npos) << "the newest lines must be in the file itself";
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+}
+
+TEST(ServerLogTest, NetworkTextCannotForgeALine)
+{
+    TempDirectory directory;
+    const std::string path = directory.File("requests.log");
+    {
+        ServerLog log(path, 1 << 20);
+        log.Request("GET\r\n2026-01-01T00:00:00.000Z POST", "/a b\x1B[2J", 200, 1.0, "");
+        log.Request(std::string(5000, 'G'), "/", 400, 1.0, "malformed request");
+    }
+    const auto lines = Lines(ReadFile(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("GET??2026-01-01T00:00:00.000Z?POST /a?b?[2J 200"), std::string::npos) << lines[0];
+    EXPECT_LT(lines[1].size(), 400u);
+}
+
+// The real binary with --log: its start-up lines and the lines of requests
+// that carry the secret's digest hold none of it, and no database password.
+TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword)
+{
+    const std::string secret = "log test secret";
+    const std::string password = "pw-7c1d";
+    TempDirectory directory;
+    std::optional<ScratchPostgres> postgres;
+    std::string database = directory.File("records.sqlite");
+    if (ScratchPostgres::IsConfigured()) {
+        postgres.emplace();
+        // The test cluster trusts local connections and ignores it.
+        database = postgres->Url() + (postgres->Url().find('?') == std::string::npos ? "?" : "&") + "password=" + password;
+    }
+    const std::string logPath = directory.File("requests.log");
+    ServerProcess server(directory, {database, secret, {"--log", logPath, "--log-max-mb", "1"}});
+    const int port = server.WaitForPort(logPath);
+    ASSERT_NE(port, 0) << ReadFile(server.StderrPath());
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    const Fields find = FindFields(3, secret);
+    const Fields add = SubmitFields(3, "Ann Lovelace", "12.5", secret);
+    engine::HttpClient client;
+    const struct {
+        std::string path;
+        Fields fields;
+        int status;
+    } requests[] = {
+        {"/zarvel/add_time.php?", add, 200},
+        {"/zarvel/find_time.php?", find, 200},
+        {"/zarvel/find_time.php?hashPost=" + find[1].second, find, 200}, // a digest in the query
+        {"/zarvel/find_time.php?", FindFields(3, "wrong"), 403},
+        {"/zarvel/read_time.php", TableFields(secret), 200},
+    };
+    for (const auto& r : requests) {
+        auto request = client.PostForm(base + r.path, r.fields);
+        WaitFor(client, request);
+        EXPECT_EQ(request->Status(), r.status) << r.path;
+    }
+    const int status = server.Terminate(); // Writes out the buffered lines.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string log = ReadFile(logPath);
+    EXPECT_EQ(Lines(log).size(), 2 + std::size(requests)) << log; // start, stop and one per request
+    const std::string forbidden[] = {secret, engine::Md5Hex(secret), find[1].second, add[3].second, "Ann", "Lovelace",
+        password, "postgresql://"};
+    for (const std::string& text : forbidden) EXPECT_EQ(log.find(text), std::string::npos) << text << " in\n" << log;
+    EXPECT_EQ(ReadFile(server.StderrPath()), "") << "with --log, standard error stays quiet";
+}
+
+} // namespace
+} // namespace blockfall::server::test

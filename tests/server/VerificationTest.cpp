@@ -1,0 +1,451 @@
+// Records that come with a run: the verifier child processes, their queue,
+// and what the service stores and answers for each verdict. A fake verifier
+// (a shell script) stands in for the game's, its verdict chosen by the
+// claimed time, so these cases do not depend on the game's simulation.
+#include "BestTimeService.h"
+#include "CachedRecordStore.h"
+#include "GameRequests.h"
+#include "HttpServer.h"
+#include "RunField.h"
+#include "VerificationPool.h"
+#include "SqliteRecordStore.h"
+#include "support/TempDirectory.h"
+
+#include "engine/Http.h"
+#include "engine/Md5.h"
+#include "engine/UrlText.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace blockfall::server::test {
+namespace {
+
+const std::string SECRET = "run secret";
+
+// Verdicts by claimed time. It insists on exactly the arguments the server
+// must pass, and on not seeing the secret in its environment.
+constexpr const char* FAKE_VERIFIER = R"(#!/bin/sh
+if ! { [ $# -eq 4 ] || { [ $# -eq 6 ] && [ "$5" = --data ]; }; } || [ "$1" != --level ] || [ "$3" != --time ]; then
+  echo "error: usage"; exit 2
+fi
+level=$2
+run=$(cat)
+if [ -n "$BLOCKFALL_SECRET" ]; then echo "saw the secret"; exit 0; fi
+case "$4" in
+  9.5) if [ "$run" = "run of level $level" ]; then echo verified; exit 0; fi
+       echo "refused: wrong-level: that run is another level's"; exit 1 ;;
+  8.5) echo "refused: wrong-time: won in 8.6"; exit 1 ;;
+  7.5) exec sleep 60 ;;
+  6.5) kill -SEGV $$ ;;
+  5.5) echo "all good"; exit 0 ;;
+  4.5) echo "refused: made-up-code"; exit 1 ;;
+  3.5) while :; do echo verified; done ;;
+  2.5) while [ ! -e "$(dirname "$0")/release" ]; do sleep 0.01; done; echo verified; exit 0 ;;
+  1.5) echo "error: internal"; exit 2 ;;
+esac
+echo "error: unexpected time $4"; exit 2
+)";
+
+std::string WriteFakeVerifier(const TempDirectory& directory)
+{
+    const std::string path = directory.File("fake-verify");
+    std::ofstream(path) << FAKE_VERIFIER;
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+VerificationPool::Options FakeOptions(const std::string& program)
+{
+    VerificationPool::Options options;
+    options.program = program;
+    options.workers = 4;
+    options.maxQueued = 16;
+    options.timeout = std::chrono::seconds(20);
+    return options;
+}
+
+VerificationPool::Verdict VerifyNow(VerificationPool& verifier, int level, const std::string& time, const std::string& run)
+{
+    auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+    EXPECT_TRUE(verifier.Queue(level, time, run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
+    return verdict->get_future().get();
+}
+
+TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus)
+{
+    TempDirectory directory;
+    ServerLog log {-1};
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+    options.timeout = std::chrono::seconds(3); // the one that hangs costs this long
+    VerificationPool verifier(options, log);
+    using Outcome = VerificationPool::Outcome;
+    const struct {
+        const char* what;
+        int level;
+        const char* time;
+        std::string run;
+        Outcome outcome;
+        const char* code; // Refused only
+    } cases[] = {
+        {"verified", 3, "9.5", "run of level 3", Outcome::Verified, ""},
+        {"run for another level", 4, "9.5", "run of level 3", Outcome::Refused, "wrong-level"},
+        {"refused with detail", 3, "8.5", "run", Outcome::Refused, "wrong-time"},
+        {"large run through the pipe", 3, "9.5", std::string(3 << 20, 'x'), Outcome::Refused, "wrong-level"},
+        {"empty run", 3, "8.5", "", Outcome::Refused, "wrong-time"},
+        {"hangs past the time-out", 3, "7.5", "run", Outcome::Failed, ""},
+        {"crashes", 3, "6.5", "run", Outcome::Failed, ""},
+        {"prints garbage with exit 0", 3, "5.5", "run", Outcome::Failed, ""},
+        {"unknown refusal code", 3, "4.5", "run", Outcome::Failed, ""},
+        {"floods its output", 3, "3.5", "run", Outcome::Failed, ""},
+        {"internal error", 3, "1.5", "run", Outcome::Failed, ""},
+    };
+    std::vector<std::future<VerificationPool::Verdict>> verdicts;
+    for (const auto& c : cases) {
+        auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+        verdicts.push_back(verdict->get_future());
+        ASSERT_TRUE(verifier.Queue(c.level, c.time, c.run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const VerificationPool::Verdict verdict = verdicts[i].get();
+        EXPECT_EQ(verdict.outcome, cases[i].outcome) << verdict.code;
+        if (cases[i].outcome == Outcome::Refused) EXPECT_EQ(verdict.code, cases[i].code);
+        if (cases[i].outcome == Outcome::Failed) EXPECT_FALSE(verdict.code.empty());
+    }
+}
+
+TEST(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret)
+{
+    TempDirectory directory;
+    ServerLog log {-1};
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+    options.dataDirectory = directory.Path();
+    VerificationPool verifier(options, log);
+    EXPECT_EQ(VerifyNow(verifier, 2, "9.5", "run of level 2").outcome, VerificationPool::Outcome::Verified);
+
+    setenv("BLOCKFALL_SECRET", "do not pass on", 1);
+    const auto verdict = VerifyNow(verifier, 2, "9.5", "run of level 2");
+    unsetenv("BLOCKFALL_SECRET");
+    EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Verified) << "the child saw the secret: " << verdict.code;
+}
+
+TEST(VerificationPoolTest, MissingVerifierFailsWithoutHarm)
+{
+    TempDirectory directory;
+    ServerLog log {-1};
+    VerificationPool verifier(FakeOptions(directory.File("no-such-verifier")), log);
+    const auto verdict = VerifyNow(verifier, 1, "9.5", "run");
+    EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Failed);
+    EXPECT_NE(verdict.code.find("cannot start"), std::string::npos) << verdict.code;
+}
+
+TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits)
+{
+    TempDirectory directory;
+    const std::string program = WriteFakeVerifier(directory);
+    ServerLog log {-1};
+    const struct {
+        unsigned workers;
+        std::size_t maxQueued;
+    } cases[] = {{1, 2}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.workers) + " workers, queue " + std::to_string(c.maxQueued));
+        VerificationPool::Options options = FakeOptions(program);
+        options.workers = c.workers;
+        options.maxQueued = c.maxQueued;
+        VerificationPool verifier(options, log);
+        std::vector<std::future<VerificationPool::Verdict>> verdicts;
+        // Runs with 2.5 hold their worker until "release" exists (never).
+        auto queue = [&] {
+            auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+            const bool queued = verifier.Queue(1, "2.5", "run", [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
+            if (queued) verdicts.push_back(verdict->get_future());
+            return queued;
+        };
+        for (unsigned i = 0; i < c.workers; ++i) ASSERT_TRUE(queue()) << "an idle worker refused a run";
+        // Time for the workers to take theirs; then maxQueued may wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (std::size_t i = 0; i < c.maxQueued; ++i) ASSERT_TRUE(queue());
+        EXPECT_FALSE(queue()) << "a run past the queue was taken";
+
+        // Stopping kills the children under way and answers the waiting runs.
+        verifier.Stop();
+        for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Failed);
+        EXPECT_FALSE(verifier.Queue(1, "9.5", "run", [](VerificationPool::Verdict) {}));
+    }
+}
+
+// The service with the fake verifier: what each submission answers and
+// what it leaves stored.
+class VerifiedRecordTest : public testing::Test {
+protected:
+    VerifiedRecordTest()
+        : store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"))),
+          verifier(FakeOptions(WriteFakeVerifier(directory)), log),
+          service(store, *SharedSecret::FromText(SECRET), 50, 2, log)
+    {
+        service.UseVerifier(&verifier, false);
+    }
+
+    ~VerifiedRecordTest() override
+    {
+        verifier.Stop();
+        service.Stop();
+    }
+
+    BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body)
+    {
+        std::promise<BestTimeService::Reply> reply;
+        service.Handle({method, std::string(target), body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+        return reply.get_future().get();
+    }
+
+    BestTimeService::Reply Post(std::string_view path, const Fields& fields)
+    {
+        return Call("POST", path, engine::FormEncode(fields));
+    }
+
+    std::string Find(int level)
+    {
+        return engine::UrlUnescape(Post(BestTimeService::FIND_PATH, FindFields(level, SECRET)).body);
+    }
+
+    TempDirectory directory;
+    ServerLog log {-1};
+    CachedRecordStore store;
+    VerificationPool verifier;
+    BestTimeService service;
+};
+
+TEST_F(VerifiedRecordTest, VerdictDecidesWhatIsStoredAndServed)
+{
+    const struct {
+        const char* what;
+        std::string_view path;
+        int level;
+        const char* time;
+        const char* run; // null: a plain record
+        int status;
+        const char* body;
+        const char* find;     // level 3 afterwards
+        const char* verified; // GET /verified afterwards
+        int runStatus;        // GET /run/3 afterwards
+    } steps[] = {
+        {"plain record", BestTimeService::ADD_PATH, 3, "20", nullptr, 200, "ok", "3,Ann,20", "", 404},
+        {"verified run", BestTimeService::REPLACE_PATH, 3, "9.5", "run of level 3", 200, "ok verified", "3,Ann,9.5", "3", 200},
+        {"run for another level", BestTimeService::ADD_PATH, 4, "9.5", "run of level 3", 422,
+            "refused: wrong-level", "3,Ann,9.5", "3", 200},
+        {"run in another time", BestTimeService::REPLACE_PATH, 3, "8.5", "run of level 3", 422, "refused: wrong-time",
+            "3,Ann,9.5", "3", 200},
+        {"verifier crashes", BestTimeService::REPLACE_PATH, 3, "6.5", "run of level 3", 500, "error", "3,Ann,9.5", "3", 200},
+        {"verifier prints garbage", BestTimeService::REPLACE_PATH, 3, "5.5", "run of level 3", 500, "error", "3,Ann,9.5",
+            "3", 200},
+        {"verified but not better", BestTimeService::REPLACE_PATH, 3, "9.5", "run of level 3", 200, "kept", "3,Ann,9.5", "3", 200},
+        {"another level verified", BestTimeService::ADD_PATH, 1, "9.5", "run of level 1", 200, "ok verified", "3,Ann,9.5",
+            "1,3", 200},
+        {"plain record beats the verified one", BestTimeService::REPLACE_PATH, 3, "9", nullptr, 200, "ok", "3,Ann,9", "1",
+            404},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Fields fields = step.run ? RunSubmitFields(step.level, "Ann", step.time, step.run, SECRET)
+                                       : SubmitFields(step.level, "Ann", step.time, SECRET);
+        const auto reply = Post(step.path, fields);
+        EXPECT_EQ(reply.status, step.status);
+        EXPECT_EQ(reply.body, step.body);
+        EXPECT_EQ(Find(3), step.find);
+        const auto verified = Call("GET", BestTimeService::VERIFIED_PATH, "");
+        EXPECT_EQ(verified.status, 200);
+        EXPECT_EQ(verified.body, step.verified);
+        const auto run = Call("GET", "/run/3", "");
+        EXPECT_EQ(run.status, step.runStatus);
+        EXPECT_EQ(run.body, step.runStatus == 200 ? "run of level 3" : "no run");
+    }
+    // The page marks the verified record, and only that one.
+    const auto page = Call("GET", "/", "");
+    EXPECT_NE(page.body.find("<td>1</td><td>Ann</td><td class=\"time\">9.5</td><td class=\"mark\"><span title="),
+        std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<td>3</td><td>Ann</td><td class=\"time\">9</td><td class=\"mark\"></td>"),
+        std::string::npos) << page.body;
+}
+
+TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun)
+{
+    std::string noise(RunField::MAX_COMPRESSED_BYTES + 3, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise) c = static_cast<char>(random());
+    const std::string good = RunField::Encode("run of level 2");
+    const struct {
+        const char* what;
+        Fields fields;
+    } cases[] = {
+        {"not base64", RunFieldSubmitFields(2, "Ann", "9.5", "@@@@", SECRET)},
+        {"base64 without its padding", RunFieldSubmitFields(2, "Ann", "9.5", good.substr(0, good.find('=')), SECRET)},
+        {"base64 with a line break", RunFieldSubmitFields(2, "Ann", "9.5", good.substr(0, 4) + "\n" + good.substr(4), SECRET)},
+        {"not zlib", RunFieldSubmitFields(2, "Ann", "9.5", "aGVsbG8gd29ybGQ=", SECRET)},
+        {"zlib cut short", RunFieldSubmitFields(2, "Ann", "9.5", RunField::Encode(std::string(1000, 'r')).substr(0, 12), SECRET)},
+        {"empty", RunFieldSubmitFields(2, "Ann", "9.5", "", SECRET)},
+        {"inflates past 4 MiB", RunSubmitFields(2, "Ann", "9.5", std::string(RunField::MAX_TEXT_BYTES + 1, '0'), SECRET)},
+        {"over 256 KiB compressed", RunSubmitFields(2, "Ann", "9.5", noise, SECRET)},
+        {"run digest with another secret", [&] {
+             Fields fields = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
+             fields.back() = RunSubmitFields(2, "Ann", "9.5", "run of level 2", "guessed").back();
+             return fields;
+         }()},
+        {"run digest without separators", [&] {
+             Fields fields = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
+             fields.back().second = engine::Md5Hex("2Ann9.5" + good + SECRET);
+             return fields;
+         }()},
+        {"run without its digest", [&] {
+             Fields fields = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
+             fields.pop_back();
+             return fields;
+         }()},
+        {"run digest for another level", [&] {
+             Fields fields = RunSubmitFields(3, "Ann", "9.5", "run of level 2", SECRET);
+             Fields other = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
+             other.back() = fields.back();
+             return other;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto reply = Post(BestTimeService::ADD_PATH, c.fields);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body, "refused: bad-run");
+    }
+    EXPECT_EQ(Find(2), "zero");
+    // The same run, sent properly, is taken: the cases above failed for
+    // their one fault alone.
+    EXPECT_EQ(Post(BestTimeService::ADD_PATH, RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET)).body,
+        "ok verified");
+}
+
+TEST_F(VerifiedRecordTest, RequireRunRefusesPlainRecordsOnly)
+{
+    service.UseVerifier(&verifier, true);
+    const auto plain = Post(BestTimeService::ADD_PATH, SubmitFields(5, "Ann", "20", SECRET));
+    EXPECT_EQ(plain.status, 403);
+    EXPECT_EQ(plain.body, "refused: run-required");
+    EXPECT_EQ(Find(5), "zero");
+    EXPECT_EQ(Post(BestTimeService::ADD_PATH, RunSubmitFields(5, "Ann", "9.5", "run of level 5", SECRET)).body,
+        "ok verified");
+    EXPECT_EQ(Find(5), "5,Ann,9.5");
+    // A forged plain record cannot clear the verified one either.
+    EXPECT_EQ(Post(BestTimeService::REPLACE_PATH, SubmitFields(5, "Eve", "1", SECRET)).status, 403);
+    EXPECT_EQ(Call("GET", BestTimeService::VERIFIED_PATH, "").body, "5");
+}
+
+TEST_F(VerifiedRecordTest, ServiceWithoutVerifierAnswersErrorForRuns)
+{
+    service.UseVerifier(nullptr, false);
+    const auto reply = Post(BestTimeService::ADD_PATH, RunSubmitFields(5, "Ann", "9.5", "run of level 5", SECRET));
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(Find(5), "zero");
+}
+
+// Over the network: a full verification queue answers 503 at once while
+// finds keep being answered, and the queued runs complete afterwards.
+TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed)
+{
+    TempDirectory directory;
+    const int logFile = ::open(directory.File("server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    {
+        ServerLog log(logFile);
+        CachedRecordStore store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
+        VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+        options.workers = 1;
+        options.maxQueued = 1;
+        options.timeout = std::chrono::seconds(30);
+        VerificationPool verifier(options, log);
+        BestTimeService service(store, *SharedSecret::FromText(SECRET), 50, 2, log);
+        service.UseVerifier(&verifier, false);
+        HttpServer server(service, log, "127.0.0.1", 0, 2);
+        server.Start();
+        const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+        engine::HttpClient client;
+        auto post = [&](const std::string& path, const Fields& fields) { return client.PostForm(base + path, fields); };
+        // The client sends only while polled: give a request time to arrive.
+        auto pollFor = [&](std::chrono::milliseconds span) {
+            const auto until = std::chrono::steady_clock::now() + span;
+            while (std::chrono::steady_clock::now() < until) {
+                client.Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+
+        // Level 1's run holds the one worker (the fake waits for "release"),
+        // level 2's fills the queue.
+        const auto first = post("/zarvel/add_time.php?", RunSubmitFields(1, "Ann", "2.5", "run", SECRET));
+        pollFor(std::chrono::milliseconds(300));
+        const auto second = post("/zarvel/add_time.php?", RunSubmitFields(2, "Bob", "2.5", "run", SECRET));
+        pollFor(std::chrono::milliseconds(300));
+        const auto third = post("/zarvel/add_time.php?", RunSubmitFields(3, "Cid", "2.5", "run", SECRET));
+        WaitFor(client, third);
+        EXPECT_EQ(third->Status(), 503);
+        EXPECT_EQ(third->Text(), "busy");
+        EXPECT_FALSE(first->IsDone());
+        EXPECT_FALSE(second->IsDone());
+        for (int level : {1, 2, 3}) {
+            const auto find = post("/zarvel/find_time.php?", FindFields(level, SECRET));
+            WaitFor(client, find);
+            EXPECT_EQ(find->Status(), 200);
+            EXPECT_EQ(find->Text(), "zero");
+        }
+        // A run near the size the game may send gets through to a
+        // verdict (its body is far past the limit of other requests).
+        std::string bigRun;
+        std::mt19937 random(11);
+        while (bigRun.size() < 150'000) bigRun += std::to_string(random()) + " h=0\n";
+        const auto big = post("/zarvel/replace_time.php?", RunSubmitFields(5, "Eve", "8.5", bigRun, SECRET));
+        WaitFor(client, big);
+        EXPECT_EQ(big->Status(), 503) << "the queue is still full";
+        EXPECT_EQ(big->Text(), "busy");
+
+        // Plain records do not wait for the verifier either.
+        const auto plain = post("/zarvel/add_time.php?", SubmitFields(4, "Dee", "30", SECRET));
+        WaitFor(client, plain);
+        EXPECT_EQ(plain->Text(), "ok");
+
+        std::ofstream(directory.File("release")) << "go";
+        WaitFor(client, first);
+        WaitFor(client, second);
+        EXPECT_EQ(first->Text(), "ok verified");
+        EXPECT_EQ(second->Text(), "ok verified");
+        const auto bigAgain = post("/zarvel/replace_time.php?", RunSubmitFields(5, "Eve", "8.5", bigRun, SECRET));
+        WaitFor(client, bigAgain);
+        EXPECT_EQ(bigAgain->Status(), 422);
+        EXPECT_EQ(bigAgain->Text(), "refused: wrong-time");
+        server.Stop();
+        verifier.Stop();
+        service.Stop();
+    }
+    ::close(logFile);
+
+    // One line per verdict, with level and result, and never the run's
+    // field or its digest.
+    const Fields sent = RunSubmitFields(1, "Ann", "2.5", "run", SECRET);
+    std::ifstream in(directory.File("server.log"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string logText = text.str();
+    EXPECT_NE(logText.find("verify level 1: verified"), std::string::npos) << logText;
+    EXPECT_NE(logText.find("verify level 2: verified"), std::string::npos) << logText;
+    EXPECT_NE(logText.find("503"), std::string::npos) << logText;
+    EXPECT_EQ(logText.find(sent[4].second), std::string::npos) << logText;
+    EXPECT_EQ(logText.find(sent[5].second), std::string::npos) << logText;
+}
+
+} // namespace
+} // namespace blockfall::server::test

@@ -1,0 +1,186 @@
+// A shipped solution sent as a run, verified by the game's own verifier
+// through the whole service: it is stored as verified and served again;
+// any change to the claim, the run or the level is refused and stores
+// nothing.
+#include "BestTimeService.h"
+#include "CachedRecordStore.h"
+#include "GameRequests.h"
+#include "SqliteRecordStore.h"
+#include "support/TempDirectory.h"
+#include "TimeText.h"
+#include "VerificationPool.h"
+
+#include "engine/UrlText.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
+
+namespace blockfall::server::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SECRET = "verified run secret";
+constexpr int LEVEL = 5;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The shipped solution with the rules line after its scene-hash line.
+std::string SolutionRun(int level)
+{
+    std::string text = ReadFile(fs::path(BLOCKFALL_DATA_DIR) / "replays" / (std::to_string(level) + ".replay"));
+    const std::size_t hash = text.find("\nscene-hash ");
+    const std::size_t after = text.find('\n', hash + 1);
+    return text.insert(after + 1, "rules 1\n");
+}
+
+// The finish time the game reports when it plays the solution, as the game
+// sends it.
+std::string SolutionTime(int level)
+{
+    const std::string command = std::string(BLOCKFALL_BINARY) + " --replay " + BLOCKFALL_DATA_DIR + "/replays/"
+        + std::to_string(level) + ".replay 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::array<char, 4096> buffer;
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
+    ::pclose(pipe);
+    std::smatch match;
+    if (!std::regex_search(out, match, std::regex("Level time: ([0-9.eE+-]+)"))) return "";
+    return TimeText::WireText(std::stof(match[1].str()));
+}
+
+class VerifiedRunTest : public testing::Test {
+protected:
+    // A service over a fresh store whose verifier reads levels from data.
+    struct Server {
+        Server(const TempDirectory& directory, const std::string& data, const ServerLog& log)
+            : store(std::make_unique<SqliteRecordStore>(directory.File("records-" + std::to_string(++count) + ".sqlite"))),
+              pool(Options(data), log),
+              service(store, *SharedSecret::FromText(SECRET), 50, 2, log)
+        {
+            service.UseVerifier(&pool, true);
+        }
+        ~Server()
+        {
+            pool.Stop();
+            service.Stop();
+        }
+
+        static VerificationPool::Options Options(const std::string& data)
+        {
+            VerificationPool::Options options;
+            options.program = BLOCKFALL_VERIFY_BINARY;
+            options.dataDirectory = data;
+            options.workers = 4;
+            options.timeout = std::chrono::seconds(120);
+            return options;
+        }
+
+        BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body)
+        {
+            std::promise<BestTimeService::Reply> reply;
+            service.Handle({method, std::string(target), body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+            return reply.get_future().get();
+        }
+
+        static inline int count = 0;
+        CachedRecordStore store;
+        VerificationPool pool;
+        BestTimeService service;
+    };
+
+    static std::string Submit(Server& server, int level, const std::string& time, const std::string& run)
+    {
+        const auto reply = server.Call("POST", BestTimeService::REPLACE_PATH,
+            engine::FormEncode(RunSubmitFields(level, "Ann", time, run, SECRET)));
+        return std::to_string(reply.status) + " " + reply.body;
+    }
+
+    TempDirectory directory;
+    ServerLog log {-1};
+};
+
+TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused)
+{
+    const std::string run = SolutionRun(LEVEL);
+    const std::string time = SolutionTime(LEVEL);
+    ASSERT_FALSE(time.empty()) << "the game did not report the solution's time";
+    const std::string oneFrameLess = TimeText::WireText(std::stof(time) - 1.0f / 60.0f);
+    // One input changed: a tap of pause a third into the run, which freezes
+    // the level for the rest of it (a single frame of other walking can be
+    // absorbed by the grid).
+    std::string changed = run;
+    std::size_t at = 0;
+    for (std::size_t frame = 0, third = std::count(run.begin(), run.end(), '\n') / 3; frame < third; ++frame) {
+        at = changed.find("\n0.0", at + 1);
+    }
+    at = changed.find(" m=", at);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 3, " b=Cancel m=");
+
+    Server server(directory, BLOCKFALL_DATA_DIR, log);
+    const struct {
+        const char* what;
+        int level;
+        std::string time;
+        const std::string& run;
+        const char* reply;
+    } refusals[] = {
+        {"time lowered by one frame", LEVEL, oneFrameLess, run, "422 refused: wrong-time"},
+        {"one input changed", LEVEL, time, changed, "422 refused: not-completed"},
+        {"claimed for another level", LEVEL - 1, time, run, "422 refused: wrong-level"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        EXPECT_EQ(Submit(server, refusal.level, refusal.time, refusal.run), refusal.reply);
+    }
+    EXPECT_EQ(server.Call("GET", BestTimeService::VERIFIED_PATH, "").body, "");
+
+    EXPECT_EQ(Submit(server, LEVEL, time, run), "200 ok verified");
+    EXPECT_EQ(server.Call("GET", BestTimeService::VERIFIED_PATH, "").body, std::to_string(LEVEL));
+    const auto served = server.Call("GET", "/run/" + std::to_string(LEVEL), "");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, run);
+    const auto find = server.Call("POST", BestTimeService::FIND_PATH, engine::FormEncode(FindFields(LEVEL, SECRET)));
+    EXPECT_EQ(engine::UrlUnescape(find.body), std::to_string(LEVEL) + ",Ann," + time);
+}
+
+TEST_F(VerifiedRunTest, RunOfAChangedLevelFileIsRefused)
+{
+    // A copy of the data whose level file differs by one byte.
+    const fs::path data = fs::path(directory.Path()) / "data";
+    fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.level", LEVEL);
+    const fs::path levelFile = data / "levels" / name;
+    ASSERT_TRUE(fs::exists(levelFile));
+    const std::string text = ReadFile(levelFile) + "\n";
+    std::ofstream(levelFile, std::ios::binary | std::ios::trunc) << text;
+
+    const std::string time = SolutionTime(LEVEL);
+    ASSERT_FALSE(time.empty());
+    Server server(directory, data.string(), log);
+    EXPECT_EQ(Submit(server, LEVEL, time, SolutionRun(LEVEL)), "422 refused: level-changed");
+    EXPECT_EQ(server.Call("GET", "/run/" + std::to_string(LEVEL), "").status, 404);
+}
+
+} // namespace
+} // namespace blockfall::server::test
