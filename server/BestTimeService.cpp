@@ -149,7 +149,10 @@ void BestTimeService::Submit(const FormFields& form, Done done)
     const char* reason = nullptr;
     if (!PlayerName::IsValid(*name, reason)) return done(Refuse(400, reason));
 
-    Record record{*level, std::move(*name), *time};
+    Record record;
+    record.level = *level;
+    record.name = std::move(*name);
+    record.time = *time;
     const std::string* runPost = form.Get(RunField::FIELD);
     if (!runPost) {
         if (requireRun) return done(RefuseRecord(403, "run-required", "no run"));

@@ -323,7 +323,10 @@ std::optional<Record> PostgresRecordStore::Find(int level)
     const char* parameters[] = {levelText.c_str()};
     ResultPointer result = lease.Run("find", 1, parameters);
     if (PQntuples(result.get()) == 0) return std::nullopt;
-    Record record{level, PQgetvalue(result.get(), 0, 0), ReadTime(PQgetvalue(result.get(), 0, 1))};
+    Record record;
+    record.level = level;
+    record.name = PQgetvalue(result.get(), 0, 0);
+    record.time = ReadTime(PQgetvalue(result.get(), 0, 1));
     record.verified = ReadVerified(PQgetvalue(result.get(), 0, 2));
     return record;
 }
@@ -336,8 +339,10 @@ std::vector<Record> PostgresRecordStore::Records(int maxLevel)
     ResultPointer result = lease.Run("records", 1, parameters);
     std::vector<Record> records;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
-        Record record{std::atoi(PQgetvalue(result.get(), row, 0)), PQgetvalue(result.get(), row, 1),
-            ReadTime(PQgetvalue(result.get(), row, 2))};
+        Record record;
+        record.level = std::atoi(PQgetvalue(result.get(), row, 0));
+        record.name = PQgetvalue(result.get(), row, 1);
+        record.time = ReadTime(PQgetvalue(result.get(), row, 2));
         record.verified = ReadVerified(PQgetvalue(result.get(), row, 3));
         records.push_back(std::move(record));
     }
