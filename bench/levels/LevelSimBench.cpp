@@ -32,6 +32,6 @@ void BM_LevelSimulation(benchmark::State& state) {
     state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = static_cast<double>(rt.world.ObjectCount());
 }
-BENCHMARK(BM_LevelSimulation)->DenseRange(1, 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSimulation)->DenseRange(1, 44)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -308,7 +308,8 @@ void PhysicsWorld::DeliverCollisions() {
             if (!self.OwnerPtr() || !self.Owner().ActiveInHierarchy()) return;
             Collision2D info{&other, &self};
             for (auto& comp : self.Owner().Components())
-                if (comp->IsBehaviour() && comp->Live()) static_cast<Behaviour&>(*comp).OnCollisionEnter2D(info);
+                if ((comp->Hooks() & Behaviour::HOOK_COLLISION_ENTER) && comp->Live())
+                    static_cast<Behaviour&>(*comp).OnCollisionEnter2D(info);
         };
         send(*a, *b);
         if (pair.a.Get() && pair.b.Get()) send(*b, *a);
@@ -418,12 +419,15 @@ void PhysicsWorld::UpdateTriggers() {
 }
 
 void PhysicsWorld::DeliverTrigger(Collider& trigger, Collider& other, int kind) {
-    auto send = [kind](Collider& self, Collider& arg) {
+    const uint32_t hook = kind == 0   ? Behaviour::HOOK_TRIGGER_ENTER
+                          : kind == 1 ? Behaviour::HOOK_TRIGGER_STAY
+                                      : Behaviour::HOOK_TRIGGER_EXIT;
+    auto send = [kind, hook](Collider& self, Collider& arg) {
         if (!self.OwnerPtr() || !self.Owner().ActiveInHierarchy()) return;
         const auto& comps = self.Owner().Components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* comp = comps[i].get();
-            if (!comp->IsBehaviour() || !comp->Live()) continue;
+            if (!(comp->Hooks() & hook) || !comp->Live()) continue;
             auto& b = static_cast<Behaviour&>(*comp);
             if (kind == 0)
                 b.OnTriggerEnter2D(arg);

@@ -142,11 +142,11 @@ void Renderer::DrawInterface(const Scene& scene) {
         // Canvas rectangles (y up) to window pixels (y down).
         Vec2 topLeft = box.ToWindow({item.rect.x, item.rect.y + item.rect.h}, Canvas::REFERENCE_HEIGHT);
         float w = item.rect.w * box.scale, h = item.rect.h * box.scale;
-        if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
+        if (auto* img = ComponentCast<Image>(item.graphic)) {
             DrawImage(*img, topLeft.x, topLeft.y, w, h);
             continue;
         }
-        auto* label = dynamic_cast<const TextLabel*>(item.graphic);
+        auto* label = ComponentCast<TextLabel>(item.graphic);
         if (!label || label->DrawColor().a <= 0) continue;
         TextRequest req;
         req.text = label->DisplayText();

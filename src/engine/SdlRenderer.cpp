@@ -453,14 +453,14 @@ void SdlRenderer::Draw(const Scene& scene) {
     std::vector<const FeedbackPlayer*> flashes;
     for (Component* c : scene.AllComponents()) {
         if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
-        if (auto* s = dynamic_cast<const Sprite*>(c)) list.push_back({s->order, Drawable::SPRITE, s});
-        else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
+        if (auto* s = ComponentCast<Sprite>(c)) list.push_back({s->order, Drawable::SPRITE, s});
+        else if (auto* t = ComponentCast<TextLabel>(c)) {
             if (!t->Owner().GetComponentInParent<Canvas>()) list.push_back({t->order, Drawable::LABEL, t});
         }
-        else if (auto* p = dynamic_cast<const ParticleSystem*>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
-        else if (auto* l = dynamic_cast<const LineRenderer*>(c)) list.push_back({l->order, Drawable::LINE, l});
-        else if (auto* g = dynamic_cast<const Light2D*>(c)) list.push_back({g->order, Drawable::LIGHT, g});
-        else if (auto* f = dynamic_cast<const FeedbackPlayer*>(c)) flashes.push_back(f);
+        else if (auto* p = ComponentCast<ParticleSystem>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
+        else if (auto* l = ComponentCast<LineRenderer>(c)) list.push_back({l->order, Drawable::LINE, l});
+        else if (auto* g = ComponentCast<Light2D>(c)) list.push_back({g->order, Drawable::LIGHT, g});
+        else if (auto* f = ComponentCast<FeedbackPlayer>(c)) flashes.push_back(f);
     }
     std::stable_sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) { return a.order < b.order; });
 
