@@ -1,7 +1,5 @@
 #include "engine/Physics.h"
 
-#include <functional>
-
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -18,6 +16,23 @@ namespace {
 constexpr float DEG2RAD = std::numbers::pi_v<float> / 180.0f;
 Collider* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer); }
 b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
+
+// Box2D's callback interfaces over a lambda (queries run many times a step;
+// no std::function in between).
+template <class F>
+struct QueryWith : b2QueryCallback {
+    F f;
+    explicit QueryWith(F fn) : f(std::move(fn)) {}
+    bool ReportFixture(b2Fixture* fixture) override { return f(fixture); }
+};
+template <class F>
+struct RayWith : b2RayCastCallback {
+    F f;
+    explicit RayWith(F fn) : f(std::move(fn)) {}
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override {
+        return f(fixture, point, fraction);
+    }
+};
 }  // namespace
 
 struct PhysicsWorld::ContactRecorder : b2ContactListener {
@@ -341,13 +356,6 @@ void PhysicsWorld::UpdateTriggers() {
     };
     // A pair of triggers is measured once, by the older one.
     auto owns = [](const Collider& t, const Collider& o) { return !o.isTrigger || t.InstanceId() < o.InstanceId(); };
-    struct Query : b2QueryCallback {
-        std::function<void(Collider&)> visit;
-        bool ReportFixture(b2Fixture* f) override {
-            if (Collider* o = ColliderOf(f); o && o->fixture) visit(*o);
-            return true;
-        }
-    };
 
     // Only a collider that changed since the last pass can begin or end an
     // overlap: moved triggers measure afresh, the others keep what they had
@@ -359,10 +367,11 @@ void PhysicsWorld::UpdateTriggers() {
         if (!t->isTrigger || !t->fixture) continue;
         t->next.clear();
         if (t->moved) {
-            Query q;
-            q.visit = [&](Collider& o) {
-                if (Sees(*t, o) && owns(*t, o) && ShapesOverlap(*t, o)) t->next.push_back({o.InstanceId(), &o});
-            };
+            QueryWith q([&](b2Fixture* f) {
+                Collider* o = ColliderOf(f);
+                if (o && o->fixture && Sees(*t, *o) && owns(*t, *o) && ShapesOverlap(*t, *o)) t->next.push_back({o->InstanceId(), o});
+                return true;
+            });
             world->QueryAABB(&q, t->fixture->GetAABB(0));
             continue;
         }
@@ -373,11 +382,13 @@ void PhysicsWorld::UpdateTriggers() {
         }
     }
     for (Collider* m : movedList) {
-        Query q;
-        q.visit = [&](Collider& t) {
-            if (!t.isTrigger || t.moved || !Sees(t, *m) || !owns(t, *m) || !ShapesOverlap(t, *m)) return;
-            t.next.push_back({m->InstanceId(), m});
-        };
+        QueryWith q([&](b2Fixture* f) {
+            Collider* t = ColliderOf(f);
+            if (!t || !t->fixture || !t->isTrigger || t->moved || !Sees(*t, *m) || !owns(*t, *m) || !ShapesOverlap(*t, *m))
+                return true;
+            t->next.push_back({m->InstanceId(), m});
+            return true;
+        });
         world->QueryAABB(&q, m->fixture->GetAABB(0));
     }
 
@@ -448,40 +459,29 @@ LineHit PhysicsWorld::LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTrigge
         return c && c->fixture && (mask & Layers::Bit(c->Owner().layer)) && (hitTriggers || !c->isTrigger);
     };
     // A segment that starts inside a collider hits it at once.
-    struct PointQuery : b2QueryCallback {
-        b2Vec2 p;
-        std::function<bool(const Collider*)> accept;
-        Collider* hit = nullptr;
-        bool ReportFixture(b2Fixture* f) override {
-            Collider* c = ColliderOf(f);
-            if (accept(c) && f->TestPoint(p) && (!hit || c->InstanceId() < hit->InstanceId())) hit = c;
-            return true;
-        }
-    } pq;
-    pq.p = B2(a);
-    pq.accept = accept;
+    const b2Vec2 start = B2(a);
+    Collider* inside = nullptr;
+    QueryWith pq([&](b2Fixture* f) {
+        Collider* c = ColliderOf(f);
+        if (accept(c) && f->TestPoint(start) && (!inside || c->InstanceId() < inside->InstanceId())) inside = c;
+        return true;
+    });
     b2AABB box;
-    box.lowerBound = pq.p - b2Vec2(0.001f, 0.001f);
-    box.upperBound = pq.p + b2Vec2(0.001f, 0.001f);
+    box.lowerBound = start - b2Vec2(0.001f, 0.001f);
+    box.upperBound = start + b2Vec2(0.001f, 0.001f);
     world->QueryAABB(&pq, box);
-    if (pq.hit) return {pq.hit, a, 0};
+    if (inside) return {inside, a, 0};
     if (a == b) return best;
 
-    struct Ray : b2RayCastCallback {
-        std::function<bool(const Collider*)> accept;
-        LineHit* best;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2&, float fraction) override {
-            Collider* c = ColliderOf(f);
-            if (!accept(c)) return -1;
-            if (!best->collider || fraction < best->fraction ||
-                (fraction == best->fraction && c->InstanceId() < best->collider->InstanceId()))
-                *best = {c, {point.x, point.y}, fraction};
-            return fraction;
-        }
-    } ray;
-    ray.accept = accept;
-    ray.best = &best;
-    world->RayCast(&ray, B2(a), B2(b));
+    RayWith ray([&](b2Fixture* f, const b2Vec2& point, float fraction) {
+        Collider* c = ColliderOf(f);
+        if (!accept(c)) return -1.0f;
+        if (!best.collider || fraction < best.fraction ||
+            (fraction == best.fraction && c->InstanceId() < best.collider->InstanceId()))
+            best = {c, {point.x, point.y}, fraction};
+        return fraction;
+    });
+    world->RayCast(&ray, start, B2(b));
     return best;
 }
 
