@@ -42,10 +42,12 @@ public:
     void SetLayer(const std::string& layerName);
 
     // World transform.
-    Vec3 Position() const;
+    // (Inline: physics and drawing ask every object every step, and most
+    // objects are roots.)
+    Vec3 Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
     void SetPosition(Vec3 world);
-    Vec3 LossyScale() const;
-    float Rotation() const;
+    Vec3 LossyScale() const { return parent ? ScaledByParents() : localScale; }
+    float Rotation() const { return parent ? parent->Rotation() + localRotation : localRotation; }
     Vec3 TransformPoint(Vec3 local) const;
 
     // Re-parents keeping the world position when worldPositionStays.
@@ -110,6 +112,7 @@ public:
 private:
     friend class Scene;
     Component& Attach(std::unique_ptr<Component> c);
+    Vec3 ScaledByParents() const;
     void RefreshActive(bool parentActive);
 
     Scene* scene;
