@@ -99,6 +99,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Open(const std::string& title, const W
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    // fontconfig reads its configuration and caches for tens of milliseconds:
+    // that runs beside the window's opening, and the first text waits for it.
+    r->fontLookup = std::async(std::launch::async, [] { FontFile(); });
     int w = options.width > 0 ? options.width : 1280, h = options.height > 0 ? options.height : 720;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);

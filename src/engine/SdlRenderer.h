@@ -2,6 +2,7 @@
 // The window renderer over SDL2: pixel-art sprites scaled with nearest
 // sampling, text through SDL_ttf, particles and lines as batched geometry,
 // additive glows for lights, screen flashes on top, screenshots as PNG.
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,7 @@ protected:
 
 private:
     SdlRenderer() = default;
+    std::future<void> fontLookup;  // FontFile() on a helper thread, begun at Open
     SDL_Texture* Picture(const std::string& name);
     TTF_Font* Font(int pixels);
     bool SaveShot(const std::string& path);
