@@ -71,6 +71,12 @@ private:
     std::map<std::string, SDL_Texture*> pictures;
     std::map<int, TTF_Font*> fonts;
     uint64_t frame = 0;
+    // The world view of the frame being drawn (window pixels): what lies
+    // wholly outside it is not drawn.
+    float viewX0 = 0, viewY0 = 0, viewX1 = 0, viewY1 = 0;
+    bool OutsideView(float x0, float y0, float x1, float y1) const {
+        return x1 < viewX0 || x0 > viewX1 || y1 < viewY0 || y0 > viewY1;
+    }
     bool geometryWarned = false;
     std::string shotPath;  // taken with the next drawn frame
 };
