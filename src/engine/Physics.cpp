@@ -17,21 +17,13 @@ constexpr float DEG2RAD = std::numbers::pi_v<float> / 180.0f;
 Collider* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer); }
 b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
 
-// Box2D's callback interfaces over a lambda (queries run many times a step;
-// no std::function in between).
+// Box2D's query callback over a lambda (queries run many times a step; no
+// std::function in between).
 template <class F>
 struct QueryWith : b2QueryCallback {
     F f;
     explicit QueryWith(F fn) : f(std::move(fn)) {}
     bool ReportFixture(b2Fixture* fixture) override { return f(fixture); }
-};
-template <class F>
-struct RayWith : b2RayCastCallback {
-    F f;
-    explicit RayWith(F fn) : f(std::move(fn)) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override {
-        return f(fixture, point, fraction);
-    }
 };
 }  // namespace
 
@@ -454,34 +446,48 @@ void PhysicsWorld::DeliverTrigger(Collider& trigger, Collider& other, int kind) 
 }
 
 LineHit PhysicsWorld::LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTriggers) const {
-    LineHit best;
-    auto accept = [&](const Collider* c) {
-        return c && c->fixture && (mask & Layers::Bit(c->Owner().layer)) && (hitTriggers || !c->isTrigger);
-    };
-    // A segment that starts inside a collider hits it at once.
-    const b2Vec2 start = B2(a);
-    Collider* inside = nullptr;
-    QueryWith pq([&](b2Fixture* f) {
-        Collider* c = ColliderOf(f);
-        if (accept(c) && f->TestPoint(start) && (!inside || c->InstanceId() < inside->InstanceId())) inside = c;
+    // One query of the tree over the segment's box gathers every fixture the
+    // segment can touch (their boxes hold their shapes); each is then tested
+    // against the start point and the segment the way Box2D's own ray cast
+    // tests them. The winner is fixed by fraction, then instance id, so the
+    // answer does not depend on the order the tree hands them out.
+    const b2Vec2 start = B2(a), end = B2(b);
+    std::vector<b2Fixture*>& near = castScratch;
+    near.clear();
+    QueryWith query([&](b2Fixture* f) {
+        const Collider* c = ColliderOf(f);
+        if (c && c->fixture && (mask & Layers::Bit(c->Owner().layer)) && (hitTriggers || !c->isTrigger)) near.push_back(f);
         return true;
     });
     b2AABB box;
-    box.lowerBound = start - b2Vec2(0.001f, 0.001f);
-    box.upperBound = start + b2Vec2(0.001f, 0.001f);
-    world->QueryAABB(&pq, box);
+    box.lowerBound = b2Min(start, end) - b2Vec2(0.001f, 0.001f);
+    box.upperBound = b2Max(start, end) + b2Vec2(0.001f, 0.001f);
+    world->QueryAABB(&query, box);
+
+    // A segment that starts inside a collider hits it at once.
+    Collider* inside = nullptr;
+    for (b2Fixture* f : near) {
+        Collider* c = ColliderOf(f);
+        if (f->TestPoint(start) && (!inside || c->InstanceId() < inside->InstanceId())) inside = c;
+    }
     if (inside) return {inside, a, 0};
+    LineHit best;
     if (a == b) return best;
 
-    RayWith ray([&](b2Fixture* f, const b2Vec2& point, float fraction) {
+    b2RayCastInput input;
+    input.p1 = start;
+    input.p2 = end;
+    input.maxFraction = 1;
+    for (b2Fixture* f : near) {
+        b2RayCastOutput output;
+        if (!f->RayCast(&output, input, 0)) continue;
         Collider* c = ColliderOf(f);
-        if (!accept(c)) return -1.0f;
-        if (!best.collider || fraction < best.fraction ||
-            (fraction == best.fraction && c->InstanceId() < best.collider->InstanceId()))
-            best = {c, {point.x, point.y}, fraction};
-        return fraction;
-    });
-    world->RayCast(&ray, start, B2(b));
+        const float fraction = output.fraction;
+        if (best.collider && (fraction > best.fraction || (fraction == best.fraction && c->InstanceId() > best.collider->InstanceId())))
+            continue;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        best = {c, {point.x, point.y}, fraction};
+    }
     return best;
 }
 

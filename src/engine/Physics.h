@@ -154,6 +154,7 @@ private:
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
     std::vector<Collider*> movedList;  // scratch of the trigger pass
+    mutable std::vector<b2Fixture*> castScratch;  // of LineCast
 };
 
 // The physics world of the running engine.

@@ -76,15 +76,25 @@ public:
     // the object and its children are built), so a template that contains
     // itself, at any depth, is found instead of recursing without end.
     bool Expand(const json& in, const std::string& where, json& out) {
+        const json* expanded = nullptr;
+        if (!Expand(in, where, out, expanded)) return false;
+        if (expanded == &in) out = in;
+        return true;
+    }
+    // The same, but an object without a template is not copied: `result`
+    // then points at `in` itself (a scene's objects hold their children,
+    // so a copy per level of nesting would copy them over and over).
+    bool Expand(const json& in, const std::string& where, json& out, const json*& result) {
         if (!in.is_object()) return Fail(where + ": expected an object");
         for (auto& [k, v] : in.items()) {
             if (std::find(std::begin(OBJECT_KEYS), std::end(OBJECT_KEYS), k) == std::end(OBJECT_KEYS))
                 return Fail(where + ": unknown key \"" + k + "\"");
         }
         if (!in.contains("prefab")) {
-            out = in;
+            result = &in;
             return true;
         }
+        result = &out;
         if (!in["prefab"].is_string()) return Fail(where + ".prefab: expected a template name");
         const std::string name = in["prefab"].get<std::string>();
         if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) {
@@ -144,8 +154,10 @@ public:
             size_t size;
             ~Unwind() { stack.resize(size); }
         } unwind{expanding, expanding.size()};
-        json o;
-        if (!Expand(desc, where, o)) return nullptr;
+        json expanded;
+        const json* described = nullptr;
+        if (!Expand(desc, where, expanded, described)) return nullptr;
+        const json& o = *described;
         if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text"), nullptr;
         std::string name = o.contains("name") ? o["name"].get<std::string>() : std::string("Object");
         SceneObject& obj = scene.CreateObject(name, parent);
