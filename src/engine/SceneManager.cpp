@@ -1,5 +1,6 @@
 #include "engine/SceneManager.h"
 
+#include <deque>
 #include <filesystem>
 
 #include "engine/Assets.h"
@@ -157,6 +158,9 @@ public:
         json expanded;
         const json* described = nullptr;
         if (!Expand(desc, where, expanded, described)) return nullptr;
+        // Kept while the builder lives: the components' values are read
+        // from it after every object exists.
+        if (described == &expanded) described = &expandedObjects.emplace_back(std::move(expanded));
         const json& o = *described;
         if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text"), nullptr;
         std::string name = o.contains("name") ? o["name"].get<std::string>() : std::string("Object");
@@ -209,7 +213,7 @@ public:
                 }
                 if (c.contains("enabled") && c["enabled"].is_boolean()) comp->SetEnabled(c["enabled"].get<bool>());
                 Component& ref = obj.AddComponent(std::move(comp));
-                pending.push_back({&ref, c, cw + " (" + type + ")", localRoot});
+                pending.push_back({&ref, &c, cw + " (" + type + ")", localRoot});
             }
         }
         if (o.contains("children")) {
@@ -225,7 +229,7 @@ public:
     void ConfigureAll() {
         for (auto& p : pending) {
             localRoot = p.root;
-            PropReader r(p.props, p.where, this);
+            PropReader r(*p.props, p.where, this);
             p.component->Configure(r);
             for (auto& e : r.Finish()) Fail(e);
         }
@@ -265,11 +269,12 @@ public:
     std::vector<std::string> expanding;  // templates being expanded, outermost first
     struct Pending {
         Component* component;
-        json props;
+        const json* props;  // in the document being built or in expandedObjects
         std::string where;
         SceneObject* root;
     };
     std::vector<Pending> pending;
+    std::deque<json> expandedObjects;  // objects expanded from templates
     std::vector<SceneObject*> inactive, keepRoots;
     std::vector<std::string> errors;
 };
