@@ -3,11 +3,11 @@
 #include "engine/UrlText.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
-#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -39,6 +39,65 @@ namespace {
 
 CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 
+// libcurl is opened with the first request, not linked: most runs make
+// none, and it brings some thirty libraries (TLS, LDAP, Kerberos, SSH, ...)
+// into every start of the game.
+struct CurlLibrary {
+    bool ok = false;
+    std::string problem;  // why not, for the requests' errors
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+};
+
+const CurlLibrary& Curl() {
+    static const CurlLibrary library = [] {
+        CurlLibrary c;
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            c.problem = why ? why : "cannot open libcurl.so.4";
+            return c;
+        }
+        bool all = true;
+        auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            all = all && function != nullptr;
+        };
+        find(c.global_init, "curl_global_init");
+        find(c.easy_init, "curl_easy_init");
+        find(c.easy_setopt, "curl_easy_setopt");
+        find(c.easy_getinfo, "curl_easy_getinfo");
+        find(c.easy_cleanup, "curl_easy_cleanup");
+        find(c.easy_strerror, "curl_easy_strerror");
+        find(c.multi_init, "curl_multi_init");
+        find(c.multi_cleanup, "curl_multi_cleanup");
+        find(c.multi_add_handle, "curl_multi_add_handle");
+        find(c.multi_remove_handle, "curl_multi_remove_handle");
+        find(c.multi_perform, "curl_multi_perform");
+        find(c.multi_info_read, "curl_multi_info_read");
+        find(c.multi_poll, "curl_multi_poll");
+        if (!all) {
+            c.problem = "libcurl.so.4 lacks a function the game needs";
+            return c;
+        }
+        c.ok = c.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (!c.ok) c.problem = "libcurl cannot start";
+        return c;
+    }();
+    return library;
+}
+
 // What a finished transfer reports as its error, empty for a usable reply.
 std::string ErrorOf(CURLcode code, const char* detail, long status, bool tooLarge) {
     if (tooLarge) return HttpClient::TOO_LARGE;
@@ -54,21 +113,16 @@ std::string ErrorOf(CURLcode code, const char* detail, long status, bool tooLarg
     if (code == CURLE_OPERATION_TIMEDOUT && std::string_view(detail).starts_with("Resolving timed out")) {
         return HttpRequest::CANNOT_RESOLVE;
     }
-    return *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
+    return *detail ? std::string(detail) : std::string(Curl().easy_strerror(code));
 }
 
 }  // namespace
 
-HttpClient::HttpClient() {
-    static std::once_flag globalInit;
-    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
-    if (!multi) throw std::runtime_error("libcurl: cannot create a multi handle");
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     AbortAll();
-    curl_multi_cleanup(Multi(multi));
+    if (multi) Curl().multi_cleanup(Multi(multi));
 }
 
 void HttpClient::SetTimeouts(long connectMilliseconds, long totalMilliseconds) {
@@ -80,8 +134,15 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
                                                   const std::vector<std::pair<std::string, std::string>>& fields,
                                                   WhenDropped whenDropped) {
     auto request = std::make_shared<HttpRequest>();
+    // The library and the transfer set with the first request.
+    if (!multi && Curl().ok) multi = Curl().multi_init();
+    if (!multi) {
+        request->done = true;
+        request->error = "libcurl: " + (Curl().ok ? std::string("cannot create a multi handle") : Curl().problem);
+        return request;
+    }
     auto transfer = std::make_unique<Transfer>();
-    transfer->easy = curl_easy_init();
+    transfer->easy = Curl().easy_init();
     if (!transfer->easy) {
         request->done = true;
         request->error = "libcurl: cannot create a transfer";
@@ -89,22 +150,22 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
     }
     CURL* easy = transfer->easy;
     const std::string body = FormEncode(fields);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     transfer->maxReceived = maxReplyBytes;
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeout);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Blockfall");
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+    Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeout);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Blockfall");
     transfer->request = request;
     if (whenDropped == WhenDropped::Finish) transfer->kept = request;
-    if (curl_multi_add_handle(Multi(multi), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
+    if (Curl().multi_add_handle(Multi(multi), easy) != CURLM_OK) {
+        Curl().easy_cleanup(easy);
         request->done = true;
         request->error = "libcurl: cannot start a transfer";
         return request;
@@ -114,8 +175,8 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
 }
 
 void HttpClient::Remove(Transfer& transfer) {
-    curl_multi_remove_handle(Multi(multi), transfer.easy);
-    curl_easy_cleanup(transfer.easy);
+    Curl().multi_remove_handle(Multi(multi), transfer.easy);
+    Curl().easy_cleanup(transfer.easy);
     transfer.easy = nullptr;
     transfer.kept.reset();
 }
@@ -129,9 +190,9 @@ void HttpClient::Poll() {
     if (transfers.empty()) return;
 
     int running = 0;
-    curl_multi_perform(Multi(multi), &running);
+    Curl().multi_perform(Multi(multi), &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi), &queued)) {
+    while (CURLMsg* message = Curl().multi_info_read(Multi(multi), &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         auto found = std::find_if(transfers.begin(), transfers.end(),
                                   [&](const auto& transfer) { return transfer->easy == message->easy_handle; });
@@ -139,7 +200,7 @@ void HttpClient::Poll() {
         Transfer& transfer = **found;
         if (auto request = transfer.request.lock()) {
             long status = 0;
-            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
             request->status = status;
             request->error = ErrorOf(message->data.result, transfer.errorText, status, transfer.tooLarge);
             request->text = std::move(transfer.received);
@@ -155,7 +216,7 @@ void HttpClient::Settle(int maxMilliseconds) {
     Poll();
     while (!transfers.empty() && std::chrono::steady_clock::now() < giveUp) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
-        curl_multi_poll(Multi(multi), nullptr, 0, static_cast<int>(std::clamp<long long>(left.count(), 1, 50)), nullptr);
+        Curl().multi_poll(Multi(multi), nullptr, 0, static_cast<int>(std::clamp<long long>(left.count(), 1, 50)), nullptr);
         Poll();
     }
 }
