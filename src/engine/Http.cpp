@@ -42,22 +42,15 @@ CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 // libcurl is opened with the first request, not linked: most runs make
 // none, and it brings some thirty libraries (TLS, LDAP, Kerberos, SSH, ...)
 // into every start of the game.
+#define HTTP_CURL_FUNCTIONS(X) \
+    X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(multi_init) \
+    X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll)
 struct CurlLibrary {
     bool ok = false;
     std::string problem;  // why not, for the requests' errors
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_easy_strerror) easy_strerror = nullptr;
-    decltype(&curl_multi_init) multi_init = nullptr;
-    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
-    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
-    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
-    decltype(&curl_multi_perform) multi_perform = nullptr;
-    decltype(&curl_multi_info_read) multi_info_read = nullptr;
-    decltype(&curl_multi_poll) multi_poll = nullptr;
+#define HTTP_CURL_POINTER(name) decltype(&curl_##name) name = nullptr;
+    HTTP_CURL_FUNCTIONS(HTTP_CURL_POINTER)
+#undef HTTP_CURL_POINTER
 };
 
 const CurlLibrary& Curl() {
@@ -74,19 +67,9 @@ const CurlLibrary& Curl() {
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
             all = all && function != nullptr;
         };
-        find(c.global_init, "curl_global_init");
-        find(c.easy_init, "curl_easy_init");
-        find(c.easy_setopt, "curl_easy_setopt");
-        find(c.easy_getinfo, "curl_easy_getinfo");
-        find(c.easy_cleanup, "curl_easy_cleanup");
-        find(c.easy_strerror, "curl_easy_strerror");
-        find(c.multi_init, "curl_multi_init");
-        find(c.multi_cleanup, "curl_multi_cleanup");
-        find(c.multi_add_handle, "curl_multi_add_handle");
-        find(c.multi_remove_handle, "curl_multi_remove_handle");
-        find(c.multi_perform, "curl_multi_perform");
-        find(c.multi_info_read, "curl_multi_info_read");
-        find(c.multi_poll, "curl_multi_poll");
+#define HTTP_CURL_FIND(name) find(c.name, "curl_" #name);
+        HTTP_CURL_FUNCTIONS(HTTP_CURL_FIND)
+#undef HTTP_CURL_FIND
         if (!all) {
             c.problem = "libcurl.so.4 lacks a function the game needs";
             return c;
@@ -97,6 +80,7 @@ const CurlLibrary& Curl() {
     }();
     return library;
 }
+#undef HTTP_CURL_FUNCTIONS
 
 // What a finished transfer reports as its error, empty for a usable reply.
 std::string ErrorOf(CURLcode code, const char* detail, long status, bool tooLarge) {
