@@ -10,6 +10,7 @@
 //   OnDestroy  once, just before the component is freed
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -72,24 +73,46 @@ private:
 // dynamic_cast of a component, remembered per dynamic type on this thread:
 // lookups by type run every frame over whole objects and scenes, and the
 // library's cast compares type names along the class chain each time.
+namespace detail {
+struct KnownCast {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool is = false;
+};
+// Open addressing by the type's address; one table per target type. Full
+// (more component classes than slots), the cast is simply not remembered.
+struct KnownCasts {
+    static constexpr unsigned SLOTS = 256;
+    KnownCast slot[SLOTS];
+    KnownCast* Find(const std::type_info* type, bool& found) {
+        unsigned i = static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(type) >> 4) * 2654435761u) % SLOTS;
+        for (unsigned n = 0; n < SLOTS / 2; ++n, i = (i + 1) % SLOTS) {
+            if (slot[i].type == type) {
+                found = true;
+                return &slot[i];
+            }
+            if (!slot[i].type) {
+                found = false;
+                return &slot[i];
+            }
+        }
+        found = false;
+        return nullptr;
+    }
+};
+}  // namespace detail
+
 template <class T>
 const T* ComponentCast(const Component* c) {
     if (!c) return nullptr;
-    struct Known {
-        const std::type_info* type;
-        std::ptrdiff_t offset;
-        bool is;
-    };
-    constexpr unsigned SLOTS = 16;
-    thread_local Known known[SLOTS];
-    thread_local unsigned used = 0;
+    thread_local std::unique_ptr<detail::KnownCasts> known;
+    if (!known) known = std::make_unique<detail::KnownCasts>();
     const std::type_info* type = &typeid(*c);
-    for (unsigned i = 0; i < used; ++i)
-        if (known[i].type == type)
-            return known[i].is ? reinterpret_cast<const T*>(reinterpret_cast<const char*>(c) + known[i].offset) : nullptr;
+    bool found = false;
+    detail::KnownCast* k = known->Find(type, found);
+    if (found) return k->is ? reinterpret_cast<const T*>(reinterpret_cast<const char*>(c) + k->offset) : nullptr;
     const T* t = dynamic_cast<const T*>(c);
-    if (used < SLOTS)
-        known[used++] = {type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0, t != nullptr};
+    if (k) *k = {type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0, t != nullptr};
     return t;
 }
 template <class T>
