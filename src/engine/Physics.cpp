@@ -39,6 +39,11 @@ struct PhysicsWorld::ContactRecorder : b2ContactListener {
     }
 };
 
+struct PhysicsWorld::TriggerEvent {
+    Ref<Collider> trigger, other;
+    int kind;  // 0 enter, 1 stay, 2 exit
+};
+
 // ---------------------------------------------------------------- Collider
 
 void Collider::Configure(PropReader& r) {
@@ -342,10 +347,6 @@ bool PhysicsWorld::ShapesOverlap(const Collider& a, const Collider& b) {
 }
 
 void PhysicsWorld::UpdateTriggers() {
-    struct Event {
-        Ref<Collider> trigger, other;
-        int kind;  // 0 enter, 1 stay, 2 exit
-    };
     // A pair of triggers is measured once, by the older one.
     auto owns = [](const Collider& t, const Collider& o) { return !o.isTrigger || t.InstanceId() < o.InstanceId(); };
 
@@ -353,9 +354,8 @@ void PhysicsWorld::UpdateTriggers() {
     // overlap: moved triggers measure afresh, the others keep what they had
     // and learn of the changed colliders near them.
     movedList.clear();
-    for (Collider* c : colliders)
-        if (c->moved && c->fixture) movedList.push_back(c);
     for (Collider* t : colliders) {
+        if (t->moved && t->fixture) movedList.push_back(t);
         if (!t->isTrigger || !t->fixture) continue;
         t->next.clear();
         if (t->moved) {
@@ -384,8 +384,11 @@ void PhysicsWorld::UpdateTriggers() {
         world->QueryAABB(&q, m->fixture->GetAABB(0));
     }
 
-    std::vector<Event> events;
+    // (Every read of `moved` is behind us: it is reset on the way.)
+    std::vector<TriggerEvent>& events = triggerEvents;
+    events.clear();
     for (Collider* t : colliders) {
+        t->moved = false;
         if (!t->isTrigger || !t->fixture) continue;
         auto& found = t->next;
         std::sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.id < y.id; });
@@ -408,7 +411,6 @@ void PhysicsWorld::UpdateTriggers() {
         }
         std::swap(old, found);
     }
-    for (Collider* c : colliders) c->moved = false;
 
     for (auto& e : events) {
         Collider* t = e.trigger.Get();
@@ -419,6 +421,7 @@ void PhysicsWorld::UpdateTriggers() {
         if ((e.kind == 2) == inside) continue;
         DeliverTrigger(*t, *o, e.kind);
     }
+    events.clear();
 }
 
 void PhysicsWorld::DeliverTrigger(Collider& trigger, Collider& other, int kind) {
