@@ -6,7 +6,9 @@
 #
 # Scanned: src/, tests/, bench/, tools/ under ROOT. Allowed: src/engine/ and
 # tests/engine/ (the engine's own tests feed its backends raw device
-# events). server/ is a program of its own with its own libraries.
+# events), and bench/startup/ (a bare SDL program, the yardstick the game's
+# start is timed against). server/ is a program of its own with its own
+# libraries.
 if(NOT ROOT)
   message(FATAL_ERROR "CheckEngineIncludes: set -DROOT=<source tree>")
 endif()
@@ -16,7 +18,7 @@ foreach(dir src tests bench tools)
   file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.hpp" "${ROOT}/${dir}/*.c" "${ROOT}/${dir}/*.cc" "${ROOT}/${dir}/*.cpp")
   foreach(file IN LISTS files)
     file(RELATIVE_PATH rel "${ROOT}" "${file}")
-    if(rel MATCHES "^(src|tests)/engine/")
+    if(rel MATCHES "^(src|tests)/engine/" OR rel MATCHES "^bench/startup/")
       continue()
     endif()
     file(STRINGS "${file}" includes REGEX "${pattern}")

@@ -27,6 +27,7 @@ const char* const USAGE =
     "  --window              start in a window (the default)\n"
     "  --geometry WxH        window size in pixels (also the layout size of headless runs)\n"
     "  --touch               touch controls on any device (the left mouse button is a finger)\n"
+    "  --exit-after-first-frame  stop after the first frame, printing when it was presented\n"
     "  --seed N              random seed\n"
     "  --data DIR            designer data folder\n"
     "  --assets DIR          rendered pictures and sounds\n"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         else if (a == "--fullscreen") o.window.fullscreen = true;
         else if (a == "--window") o.window.fullscreen = false;
         else if (a == "--touch") o.touch = true;
+        else if (a == "--exit-after-first-frame") o.exitAfterFirstFrame = true;
         else if (a == "--geometry") {
             std::string g = value();
             int w = 0, h = 0;

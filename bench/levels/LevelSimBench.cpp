@@ -3,6 +3,11 @@
 // hero active) and no input.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "HeadlessGame.h"
 #include "engine/Assets.h"
 #include "engine/Input.h"
@@ -32,6 +37,19 @@ void BM_LevelSimulation(benchmark::State& state) {
     state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = static_cast<double>(rt.world.ObjectCount());
 }
-BENCHMARK(BM_LevelSimulation)->DenseRange(1, 16)->Unit(benchmark::kMillisecond);
+// One case per level of the build list, so a new level is measured too.
+const bool registered = [] {
+    std::ifstream in(std::string(BLOCKFALL_DATA_DIR) + "/build.json");
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    auto* bench = benchmark::RegisterBenchmark("BM_LevelSimulation", BM_LevelSimulation);
+    bench->Unit(benchmark::kMillisecond);
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) return false;
+    int index = 0;
+    for (const auto& scene : doc["scenes"]) {
+        if (scene.is_object() && scene.value("file", "").rfind("levels/", 0) == 0) bench->Arg(index);
+        ++index;
+    }
+    return true;
+}();
 
 }  // namespace

@@ -350,14 +350,19 @@ void Animator::Awake() {
 bool Animator::Holds(const Transition& t) const {
     if (t.exitTime >= 0 && NormalizedTime() < t.exitTime - 1e-5f) return false;
     for (const Condition& c : t.when) {
-        float v = GetFloat(c.param);
+        if (c.kind == Condition::Trigger) {
+            if (!GetTrigger(c.param) && !GetBool(c.param)) return false;
+            continue;
+        }
+        if (c.kind == Condition::BoolIs) {
+            if (GetBool(c.param) != c.flag) return false;
+            continue;
+        }
+        // The comparisons read the parameter as a number.
+        const float v = GetFloat(c.param);
         switch (c.kind) {
             case Condition::Trigger:
-                if (!GetTrigger(c.param) && !GetBool(c.param)) return false;
-                break;
-            case Condition::BoolIs:
-                if (GetBool(c.param) != c.flag) return false;
-                break;
+            case Condition::BoolIs: break;
             case Condition::Greater: if (!(v > c.value)) return false; break;
             case Condition::Less: if (!(v < c.value)) return false; break;
             case Condition::GreaterEqual: if (!(v >= c.value)) return false; break;

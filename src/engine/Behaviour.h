@@ -30,6 +30,19 @@ class Behaviour : public Component {
 public:
     bool IsBehaviour() const override { return true; }
 
+    // One bit per overridable hook, in the order detail::HooksOf lists them.
+    enum Hook : uint32_t {
+        HOOK_START = 1u << 0,
+        HOOK_UPDATE = 1u << 1,
+        HOOK_LATE_UPDATE = 1u << 2,
+        HOOK_FIXED_UPDATE = 1u << 3,
+        HOOK_TRIGGER_ENTER = 1u << 4,
+        HOOK_TRIGGER_STAY = 1u << 5,
+        HOOK_TRIGGER_EXIT = 1u << 6,
+        HOOK_COLLISION_ENTER = 1u << 7,
+        HOOK_FOCUS = 1u << 8,
+    };
+
     virtual void Start() {}
     virtual void Update() {}
     virtual void LateUpdate() {}

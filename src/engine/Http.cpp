@@ -3,11 +3,11 @@
 #include "engine/UrlText.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
-#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -39,6 +39,49 @@ namespace {
 
 CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 
+// libcurl is opened with the first request, not linked: most runs make
+// none, and it brings some thirty libraries (TLS, LDAP, Kerberos, SSH, ...)
+// into every start of the game.
+#define HTTP_CURL_FUNCTIONS(X) \
+    X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(multi_init) \
+    X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll)
+struct CurlLibrary {
+    bool ok = false;
+    std::string problem;  // why not, for the requests' errors
+#define HTTP_CURL_POINTER(name) decltype(&curl_##name) name = nullptr;
+    HTTP_CURL_FUNCTIONS(HTTP_CURL_POINTER)
+#undef HTTP_CURL_POINTER
+};
+
+const CurlLibrary& Curl() {
+    static const CurlLibrary library = [] {
+        CurlLibrary c;
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            c.problem = why ? why : "cannot open libcurl.so.4";
+            return c;
+        }
+        bool all = true;
+        auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            all = all && function != nullptr;
+        };
+#define HTTP_CURL_FIND(name) find(c.name, "curl_" #name);
+        HTTP_CURL_FUNCTIONS(HTTP_CURL_FIND)
+#undef HTTP_CURL_FIND
+        if (!all) {
+            c.problem = "libcurl.so.4 lacks a function the game needs";
+            return c;
+        }
+        c.ok = c.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (!c.ok) c.problem = "libcurl cannot start";
+        return c;
+    }();
+    return library;
+}
+#undef HTTP_CURL_FUNCTIONS
+
 // What a finished transfer reports as its error, empty for a usable reply.
 std::string ErrorOf(CURLcode code, const char* detail, long status, bool tooLarge) {
     if (tooLarge) return HttpClient::TOO_LARGE;
@@ -54,21 +97,16 @@ std::string ErrorOf(CURLcode code, const char* detail, long status, bool tooLarg
     if (code == CURLE_OPERATION_TIMEDOUT && std::string_view(detail).starts_with("Resolving timed out")) {
         return HttpRequest::CANNOT_RESOLVE;
     }
-    return *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
+    return *detail ? std::string(detail) : std::string(Curl().easy_strerror(code));
 }
 
 }  // namespace
 
-HttpClient::HttpClient() {
-    static std::once_flag globalInit;
-    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
-    if (!multi) throw std::runtime_error("libcurl: cannot create a multi handle");
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     AbortAll();
-    curl_multi_cleanup(Multi(multi));
+    if (multi) Curl().multi_cleanup(Multi(multi));
 }
 
 void HttpClient::SetTimeouts(long connectMilliseconds, long totalMilliseconds) {
@@ -90,32 +128,39 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::size_t
 std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, const std::string* body, std::size_t maxBytes,
                                                WhenDropped whenDropped) {
     auto request = std::make_shared<HttpRequest>();
+    // The library and the transfer set with the first request.
+    if (!multi && Curl().ok) multi = Curl().multi_init();
+    if (!multi) {
+        request->done = true;
+        request->error = "libcurl: " + (Curl().ok ? std::string("cannot create a multi handle") : Curl().problem);
+        return request;
+    }
     auto transfer = std::make_unique<Transfer>();
-    transfer->easy = curl_easy_init();
+    transfer->easy = Curl().easy_init();
     if (!transfer->easy) {
         request->done = true;
         request->error = "libcurl: cannot create a transfer";
         return request;
     }
     CURL* easy = transfer->easy;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body->c_str());
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+        Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body->c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     transfer->maxReceived = maxBytes;
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeout);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Blockfall");
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+    Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeout);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Blockfall");
     transfer->request = request;
     if (whenDropped == WhenDropped::Finish) transfer->kept = request;
-    if (curl_multi_add_handle(Multi(multi), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
+    if (Curl().multi_add_handle(Multi(multi), easy) != CURLM_OK) {
+        Curl().easy_cleanup(easy);
         request->done = true;
         request->error = "libcurl: cannot start a transfer";
         return request;
@@ -125,8 +170,8 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, const std
 }
 
 void HttpClient::Remove(Transfer& transfer) {
-    curl_multi_remove_handle(Multi(multi), transfer.easy);
-    curl_easy_cleanup(transfer.easy);
+    Curl().multi_remove_handle(Multi(multi), transfer.easy);
+    Curl().easy_cleanup(transfer.easy);
     transfer.easy = nullptr;
     transfer.kept.reset();
 }
@@ -140,9 +185,9 @@ void HttpClient::Poll() {
     if (transfers.empty()) return;
 
     int running = 0;
-    curl_multi_perform(Multi(multi), &running);
+    Curl().multi_perform(Multi(multi), &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi), &queued)) {
+    while (CURLMsg* message = Curl().multi_info_read(Multi(multi), &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         auto found = std::find_if(transfers.begin(), transfers.end(),
                                   [&](const auto& transfer) { return transfer->easy == message->easy_handle; });
@@ -150,7 +195,7 @@ void HttpClient::Poll() {
         Transfer& transfer = **found;
         if (auto request = transfer.request.lock()) {
             long status = 0;
-            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
             request->status = status;
             request->error = ErrorOf(message->data.result, transfer.errorText, status, transfer.tooLarge);
             request->text = std::move(transfer.received);
@@ -166,7 +211,7 @@ void HttpClient::Settle(int maxMilliseconds) {
     Poll();
     while (!transfers.empty() && std::chrono::steady_clock::now() < giveUp) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
-        curl_multi_poll(Multi(multi), nullptr, 0, static_cast<int>(std::clamp<long long>(left.count(), 1, 50)), nullptr);
+        Curl().multi_poll(Multi(multi), nullptr, 0, static_cast<int>(std::clamp<long long>(left.count(), 1, 50)), nullptr);
         Poll();
     }
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
+
 
 #include "engine/Data.h"
 #include "engine/Log.h"
@@ -157,8 +159,16 @@ int Layers::Count() { return int(Current().names.size()); }
 
 Layers::Mask Layers::MaskOf(std::initializer_list<const char*> names) {
     Mask m = 0;
-    for (const char* n : names)
-        if (const int i = Index(n); i >= 0) m |= Bit(i);
+    // Behaviours ask for their masks every physics step: names are matched
+    // without building strings, and only an unknown one goes the long way.
+    const auto& known = Current().names;
+    for (const char* n : names) {
+        auto it = std::find(known.begin(), known.end(), std::string_view(n));
+        if (it != known.end())
+            m |= Bit(int(it - known.begin()));
+        else
+            Index(n);  // reports it
+    }
     return m;
 }
 

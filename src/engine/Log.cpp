@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -47,6 +48,9 @@ std::string OneLine(const std::string& line) {
 }  // namespace
 
 void Log::Write(LogLevel level, const std::string& text) {
+    // Devices open on helper threads at start-up and may report then.
+    static std::mutex writing;
+    std::lock_guard<std::mutex> hold(writing);
     auto& s = State();
     const std::string line = OneLine(text);
     s.lines.push_back(line);

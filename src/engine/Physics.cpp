@@ -1,7 +1,5 @@
 #include "engine/Physics.h"
 
-#include <functional>
-
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -18,6 +16,15 @@ namespace {
 constexpr float DEG2RAD = std::numbers::pi_v<float> / 180.0f;
 Collider* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer); }
 b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
+
+// Box2D's query callback over a lambda (queries run many times a step; no
+// std::function in between).
+template <class F>
+struct QueryWith : b2QueryCallback {
+    F f;
+    explicit QueryWith(F fn) : f(std::move(fn)) {}
+    bool ReportFixture(b2Fixture* fixture) override { return f(fixture); }
+};
 }  // namespace
 
 struct PhysicsWorld::ContactRecorder : b2ContactListener {
@@ -30,6 +37,11 @@ struct PhysicsWorld::ContactRecorder : b2ContactListener {
         Collider* b = ColliderOf(contact->GetFixtureB());
         if (a && b && !a->isTrigger && !b->isTrigger) begun.push_back({a, b});
     }
+};
+
+struct PhysicsWorld::TriggerEvent {
+    Ref<Collider> trigger, other;
+    int kind;  // 0 enter, 1 stay, 2 exit
 };
 
 // ---------------------------------------------------------------- Collider
@@ -308,7 +320,8 @@ void PhysicsWorld::DeliverCollisions() {
             if (!self.OwnerPtr() || !self.Owner().ActiveInHierarchy()) return;
             Collision2D info{&other, &self};
             for (auto& comp : self.Owner().Components())
-                if (comp->IsBehaviour() && comp->Live()) static_cast<Behaviour&>(*comp).OnCollisionEnter2D(info);
+                if ((comp->Hooks() & Behaviour::HOOK_COLLISION_ENTER) && comp->Live())
+                    static_cast<Behaviour&>(*comp).OnCollisionEnter2D(info);
         };
         send(*a, *b);
         if (pair.a.Get() && pair.b.Get()) send(*b, *a);
@@ -334,34 +347,23 @@ bool PhysicsWorld::ShapesOverlap(const Collider& a, const Collider& b) {
 }
 
 void PhysicsWorld::UpdateTriggers() {
-    struct Event {
-        Ref<Collider> trigger, other;
-        int kind;  // 0 enter, 1 stay, 2 exit
-    };
     // A pair of triggers is measured once, by the older one.
     auto owns = [](const Collider& t, const Collider& o) { return !o.isTrigger || t.InstanceId() < o.InstanceId(); };
-    struct Query : b2QueryCallback {
-        std::function<void(Collider&)> visit;
-        bool ReportFixture(b2Fixture* f) override {
-            if (Collider* o = ColliderOf(f); o && o->fixture) visit(*o);
-            return true;
-        }
-    };
 
     // Only a collider that changed since the last pass can begin or end an
     // overlap: moved triggers measure afresh, the others keep what they had
     // and learn of the changed colliders near them.
     movedList.clear();
-    for (Collider* c : colliders)
-        if (c->moved && c->fixture) movedList.push_back(c);
     for (Collider* t : colliders) {
+        if (t->moved && t->fixture) movedList.push_back(t);
         if (!t->isTrigger || !t->fixture) continue;
         t->next.clear();
         if (t->moved) {
-            Query q;
-            q.visit = [&](Collider& o) {
-                if (Sees(*t, o) && owns(*t, o) && ShapesOverlap(*t, o)) t->next.push_back({o.InstanceId(), &o});
-            };
+            QueryWith q([&](b2Fixture* f) {
+                Collider* o = ColliderOf(f);
+                if (o && o->fixture && Sees(*t, *o) && owns(*t, *o) && ShapesOverlap(*t, *o)) t->next.push_back({o->InstanceId(), o});
+                return true;
+            });
             world->QueryAABB(&q, t->fixture->GetAABB(0));
             continue;
         }
@@ -372,16 +374,21 @@ void PhysicsWorld::UpdateTriggers() {
         }
     }
     for (Collider* m : movedList) {
-        Query q;
-        q.visit = [&](Collider& t) {
-            if (!t.isTrigger || t.moved || !Sees(t, *m) || !owns(t, *m) || !ShapesOverlap(t, *m)) return;
-            t.next.push_back({m->InstanceId(), m});
-        };
+        QueryWith q([&](b2Fixture* f) {
+            Collider* t = ColliderOf(f);
+            if (!t || !t->fixture || !t->isTrigger || t->moved || !Sees(*t, *m) || !owns(*t, *m) || !ShapesOverlap(*t, *m))
+                return true;
+            t->next.push_back({m->InstanceId(), m});
+            return true;
+        });
         world->QueryAABB(&q, m->fixture->GetAABB(0));
     }
 
-    std::vector<Event> events;
+    // (Every read of `moved` is behind us: it is reset on the way.)
+    std::vector<TriggerEvent>& events = triggerEvents;
+    events.clear();
     for (Collider* t : colliders) {
+        t->moved = false;
         if (!t->isTrigger || !t->fixture) continue;
         auto& found = t->next;
         std::sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.id < y.id; });
@@ -404,7 +411,6 @@ void PhysicsWorld::UpdateTriggers() {
         }
         std::swap(old, found);
     }
-    for (Collider* c : colliders) c->moved = false;
 
     for (auto& e : events) {
         Collider* t = e.trigger.Get();
@@ -415,15 +421,19 @@ void PhysicsWorld::UpdateTriggers() {
         if ((e.kind == 2) == inside) continue;
         DeliverTrigger(*t, *o, e.kind);
     }
+    events.clear();
 }
 
 void PhysicsWorld::DeliverTrigger(Collider& trigger, Collider& other, int kind) {
-    auto send = [kind](Collider& self, Collider& arg) {
+    const uint32_t hook = kind == 0   ? Behaviour::HOOK_TRIGGER_ENTER
+                          : kind == 1 ? Behaviour::HOOK_TRIGGER_STAY
+                                      : Behaviour::HOOK_TRIGGER_EXIT;
+    auto send = [kind, hook](Collider& self, Collider& arg) {
         if (!self.OwnerPtr() || !self.Owner().ActiveInHierarchy()) return;
         const auto& comps = self.Owner().Components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* comp = comps[i].get();
-            if (!comp->IsBehaviour() || !comp->Live()) continue;
+            if (!(comp->Hooks() & hook) || !comp->Live()) continue;
             auto& b = static_cast<Behaviour&>(*comp);
             if (kind == 0)
                 b.OnTriggerEnter2D(arg);
@@ -439,45 +449,48 @@ void PhysicsWorld::DeliverTrigger(Collider& trigger, Collider& other, int kind) 
 }
 
 LineHit PhysicsWorld::LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTriggers) const {
-    LineHit best;
-    auto accept = [&](const Collider* c) {
-        return c && c->fixture && (mask & Layers::Bit(c->Owner().layer)) && (hitTriggers || !c->isTrigger);
-    };
-    // A segment that starts inside a collider hits it at once.
-    struct PointQuery : b2QueryCallback {
-        b2Vec2 p;
-        std::function<bool(const Collider*)> accept;
-        Collider* hit = nullptr;
-        bool ReportFixture(b2Fixture* f) override {
-            Collider* c = ColliderOf(f);
-            if (accept(c) && f->TestPoint(p) && (!hit || c->InstanceId() < hit->InstanceId())) hit = c;
-            return true;
-        }
-    } pq;
-    pq.p = B2(a);
-    pq.accept = accept;
+    // One query of the tree over the segment's box gathers every fixture the
+    // segment can touch (their boxes hold their shapes); each is then tested
+    // against the start point and the segment the way Box2D's own ray cast
+    // tests them. The winner is fixed by fraction, then instance id, so the
+    // answer does not depend on the order the tree hands them out.
+    const b2Vec2 start = B2(a), end = B2(b);
+    std::vector<b2Fixture*>& near = castScratch;
+    near.clear();
+    QueryWith query([&](b2Fixture* f) {
+        const Collider* c = ColliderOf(f);
+        if (c && c->fixture && (mask & Layers::Bit(c->Owner().layer)) && (hitTriggers || !c->isTrigger)) near.push_back(f);
+        return true;
+    });
     b2AABB box;
-    box.lowerBound = pq.p - b2Vec2(0.001f, 0.001f);
-    box.upperBound = pq.p + b2Vec2(0.001f, 0.001f);
-    world->QueryAABB(&pq, box);
-    if (pq.hit) return {pq.hit, a, 0};
+    box.lowerBound = b2Min(start, end) - b2Vec2(0.001f, 0.001f);
+    box.upperBound = b2Max(start, end) + b2Vec2(0.001f, 0.001f);
+    world->QueryAABB(&query, box);
+
+    // A segment that starts inside a collider hits it at once.
+    Collider* inside = nullptr;
+    for (b2Fixture* f : near) {
+        Collider* c = ColliderOf(f);
+        if (f->TestPoint(start) && (!inside || c->InstanceId() < inside->InstanceId())) inside = c;
+    }
+    if (inside) return {inside, a, 0};
+    LineHit best;
     if (a == b) return best;
 
-    struct Ray : b2RayCastCallback {
-        std::function<bool(const Collider*)> accept;
-        LineHit* best;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2&, float fraction) override {
-            Collider* c = ColliderOf(f);
-            if (!accept(c)) return -1;
-            if (!best->collider || fraction < best->fraction ||
-                (fraction == best->fraction && c->InstanceId() < best->collider->InstanceId()))
-                *best = {c, {point.x, point.y}, fraction};
-            return fraction;
-        }
-    } ray;
-    ray.accept = accept;
-    ray.best = &best;
-    world->RayCast(&ray, B2(a), B2(b));
+    b2RayCastInput input;
+    input.p1 = start;
+    input.p2 = end;
+    input.maxFraction = 1;
+    for (b2Fixture* f : near) {
+        b2RayCastOutput output;
+        if (!f->RayCast(&output, input, 0)) continue;
+        Collider* c = ColliderOf(f);
+        const float fraction = output.fraction;
+        if (best.collider && (fraction > best.fraction || (fraction == best.fraction && c->InstanceId() > best.collider->InstanceId())))
+            continue;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        best = {c, {point.x, point.y}, fraction};
+    }
     return best;
 }
 

@@ -153,7 +153,10 @@ private:
     std::unique_ptr<ContactRecorder> recorder;
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
+    struct TriggerEvent;
     std::vector<Collider*> movedList;  // scratch of the trigger pass
+    std::vector<TriggerEvent> triggerEvents;  // the same
+    mutable std::vector<b2Fixture*> castScratch;  // of LineCast
 };
 
 // The physics world of the running engine.

@@ -39,10 +39,7 @@ public:
     template <class U>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}
 
-    T* Get() const {
-        auto t = token.lock();
-        return (t && t->alive) ? ptr : nullptr;
-    }
+    T* Get() const { return (token && token->alive) ? ptr : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -54,7 +51,9 @@ public:
 
 private:
     T* ptr = nullptr;
-    std::weak_ptr<LifeToken> token;
+    // Shares the token (a flag), not the object: asking is a plain read,
+    // with no weak-pointer lock on every call.
+    std::shared_ptr<LifeToken> token;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Data.h"
 #include "engine/Letterbox.h"
@@ -86,23 +87,38 @@ std::unique_ptr<Renderer> Renderer::Create(bool headless, const std::string& tit
     return std::make_unique<NullRenderer>(window.width, window.height);
 }
 
+namespace {
+// The raw bytes of a request's style, the head of its key.
+struct TextStyle {
+    int pixels, wrapWidth, align, outline;
+    float r, g, b, a;
+};
+TextStyle StyleOf(const TextRequest& q) {
+    TextStyle style{q.pixels, q.wrapWidth, q.align, q.outline ? 1 : 0, 0, 0, 0, 0};
+    if (q.outline) style = {q.pixels, q.wrapWidth, q.align, 1, q.outlineColor.r, q.outlineColor.g, q.outlineColor.b, q.outlineColor.a};
+    return style;
+}
+}  // namespace
+
 std::string TextRequest::Key() const {
     // Only ever compared for equality, once per label and frame: the raw
     // bytes of the style, then the text (no number formatting).
-    struct Style {
-        int pixels, wrapWidth, align, outline;
-        float r, g, b, a;
-    } style{pixels, wrapWidth, align, outline ? 1 : 0, 0, 0, 0, 0};
-    if (outline) style = {pixels, wrapWidth, align, 1, outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a};
+    const TextStyle style = StyleOf(*this);
     std::string k(reinterpret_cast<const char*>(&style), sizeof style);
     return k + text;
 }
 
 const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest& request) {
     if (request.text.empty()) return nullptr;
+    // Compared in place: most frames ask again for what the label holds.
+    if (label.rendered && label.rendered->maker == this) {
+        const std::string& held = label.rendered->key;
+        const TextStyle style = StyleOf(request);
+        if (held.size() == sizeof style + request.text.size() && std::memcmp(held.data(), &style, sizeof style) == 0 &&
+            held.compare(sizeof style, std::string::npos, request.text) == 0)
+            return label.rendered->w > 0 ? label.rendered.get() : nullptr;
+    }
     std::string key = request.Key();
-    if (label.rendered && label.rendered->maker == this && label.rendered->key == key)
-        return label.rendered->w > 0 ? label.rendered.get() : nullptr;
     ++rasterisations;
     label.rendered = Rasterise(request);
     // A text that cannot be rasterised (no font) is remembered as empty, not tried every frame.
@@ -142,11 +158,11 @@ void Renderer::DrawInterface(const Scene& scene) {
         // Canvas rectangles (y up) to window pixels (y down).
         Vec2 topLeft = box.ToWindow({item.rect.x, item.rect.y + item.rect.h}, Canvas::REFERENCE_HEIGHT);
         float w = item.rect.w * box.scale, h = item.rect.h * box.scale;
-        if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
+        if (auto* img = ComponentCast<Image>(item.graphic)) {
             DrawImage(*img, topLeft.x, topLeft.y, w, h);
             continue;
         }
-        auto* label = dynamic_cast<const TextLabel*>(item.graphic);
+        auto* label = ComponentCast<TextLabel>(item.graphic);
         if (!label || label->DrawColor().a <= 0) continue;
         TextRequest req;
         req.text = label->DisplayText();

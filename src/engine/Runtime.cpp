@@ -4,8 +4,11 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <sstream>
 
 #include "engine/Assets.h"
@@ -102,10 +105,14 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
         if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0) sdlStarted = true;
         else Log::Warning(std::string("SDL: ") + SDL_GetError());
     }
+    // The sound device opens beside the window (each takes tens of
+    // milliseconds); nothing reaches it before the join below.
+    std::future<std::unique_ptr<AudioDevice>> audioOpening;
+    if (!options.headless) audioOpening = std::async(std::launch::async, [] { return AudioDevice::Create(false); });
     renderer = Renderer::Create(options.headless, app.productName, options.window);
     // SDL types into every window from the start; only text fields ask for it.
     input->StopTextInput();
-    audio = AudioDevice::Create(options.headless);
+    audio = audioOpening.valid() ? audioOpening.get() : AudioDevice::Create(true);
     // SDL knows the touch screens once the video subsystem is up.
     app.touchControls = options.touch || (sdlStarted && SDL_GetNumTouchDevices() > 0);
     input->SetMouseActsAsTouch(options.touch);
@@ -428,6 +435,13 @@ int Runtime::Run() {
         Frame(dt);
         if (replaying && options.stopAfterFrame && options.stopAfterFrame()) {
             timeUp = true;
+            break;
+        }
+        if (options.exitAfterFirstFrame) {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::printf("first frame presented at %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
             break;
         }
         if (!options.headless && app.vSyncCount == 0 && app.targetFrameRate > 0) {

@@ -63,6 +63,10 @@ struct RuntimeOptions {
     float frameStep = 1.0f / 60.0f;  // headless frame delta
     WindowOptions window;       // size and fullscreen; headless runs lay out at this size too
     bool touch = false;         // touch controls on any device; the left mouse button acts as a finger
+    // Stop once the first frame is drawn (presented, in a window), printing
+    // "first frame presented at NS" (CLOCK_REALTIME nanoseconds) on stdout:
+    // how start-up time is measured from outside.
+    bool exitAfterFirstFrame = false;
 };
 
 class Runtime {

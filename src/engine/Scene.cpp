@@ -35,7 +35,17 @@ SceneObject* Scene::FindObject(const std::string& path) const {
 
 void Scene::Register(Component* c) {
     components.push_back(c);
-    if (c->IsBehaviour()) behaviours.push_back(c);
+    if (c->IsBehaviour()) {
+        auto* b = static_cast<Behaviour*>(c);
+        c->hooks = c->HookMask(typeid(*c));
+        // Every behaviour passes the start list, Start or not: starting is
+        // what lets its other hooks run.
+        unstarted.push_back(b);
+        if (c->hooks & Behaviour::HOOK_UPDATE) updates.push_back(b);
+        if (c->hooks & Behaviour::HOOK_FIXED_UPDATE) fixedUpdates.push_back(b);
+        if (c->hooks & Behaviour::HOOK_LATE_UPDATE) lateUpdates.push_back(b);
+        if (c->hooks & Behaviour::HOOK_FOCUS) focusHooks.push_back(b);
+    }
     LookupsChanged();
     if (!building && c->OwnerPtr()->ActiveInHierarchy()) OnObjectActiveChanged(c->Owner());
 }
@@ -126,12 +136,16 @@ void Scene::DestroyImmediate(SceneObject* obj) {
     } else {
         owned = Release(obj);
     }
-    // Free after the component list no longer names anything in the tree.
-    if (componentsDirty) {
-        std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
-        std::erase_if(behaviours, [](Component* c) { return !c->IsAlive(); });
-        componentsDirty = false;
-    }
+    // Free after the component lists no longer name anything in the tree.
+    DropGoneComponents();
+}
+
+void Scene::DropGoneComponents() {
+    if (!componentsDirty) return;
+    auto gone = [](const Component* c) { return !c->IsAlive(); };
+    std::erase_if(components, gone);
+    for (auto* list : {&unstarted, &updates, &fixedUpdates, &lateUpdates, &focusHooks}) std::erase_if(*list, gone);
+    componentsDirty = false;
 }
 
 void Scene::KeepAcrossLoads(SceneObject* obj) {
@@ -183,47 +197,45 @@ std::unique_ptr<SceneObject> Scene::Release(SceneObject* root) {
 // --- frame phases ---
 
 namespace {
+// Runs `f` for each live behaviour of a hook list. Index loop up to the size
+// at entry: behaviours added now run next time.
 template <class F>
-void ForEachBehaviour(std::vector<Component*>& list, F&& f) {
-    // Index loop up to the size at entry: components added now run next frame.
+void ForEachLive(const std::vector<Behaviour*>& list, bool startedOnly, F&& f) {
     size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
-        Component* c = list[i];
-        if (!c->IsBehaviour() || !c->IsAlive() || !c->Live()) continue;
-        f(static_cast<Behaviour&>(*c));
+        Behaviour* b = list[i];
+        if (!b->IsAlive() || !b->Live() || (startedOnly && !b->Started())) continue;
+        f(*b);
     }
 }
 }  // namespace
 
 void Scene::RunStarts() {
-    ForEachBehaviour(behaviours, [](Behaviour& b) {
-        if (!b.started) {
-            b.started = true;
-            b.Start();
-        }
+    if (unstarted.empty()) return;
+    bool anyStarted = false;
+    ForEachLive(unstarted, false, [&anyStarted](Behaviour& b) {
+        if (b.started) return;
+        b.started = true;
+        anyStarted = true;
+        if (b.Hooks() & Behaviour::HOOK_START) b.Start();
     });
+    if (anyStarted) std::erase_if(unstarted, [](const Behaviour* b) { return b->started; });
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachBehaviour(behaviours, [](Behaviour& b) {
-        if (b.started) b.FixedUpdate();
-    });
+    ForEachLive(fixedUpdates, true, [](Behaviour& b) { b.FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-    ForEachBehaviour(behaviours, [](Behaviour& b) {
-        if (b.started) b.Update();
-    });
+    ForEachLive(updates, true, [](Behaviour& b) { b.Update(); });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachBehaviour(behaviours, [](Behaviour& b) {
-        if (b.started) b.LateUpdate();
-    });
+    ForEachLive(lateUpdates, true, [](Behaviour& b) { b.LateUpdate(); });
 }
 
 void Scene::RunFocus(bool focus) {
-    ForEachBehaviour(behaviours, [focus](Behaviour& b) { b.OnApplicationFocus(focus); });
+    ForEachLive(focusHooks, false, [focus](Behaviour& b) { b.OnApplicationFocus(focus); });
 }
 
 void Scene::RunDelayedDestroys(double scaledTime) {
@@ -243,11 +255,7 @@ void Scene::FlushDestroyed() {
     auto list = std::move(toDestroy);
     toDestroy.clear();
     for (auto& r : list) DestroyImmediate(r.Get());
-    if (componentsDirty) {
-        std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
-        std::erase_if(behaviours, [](Component* c) { return !c->IsAlive(); });
-        componentsDirty = false;
-    }
+    DropGoneComponents();
 }
 
 // --- routines ---

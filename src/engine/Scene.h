@@ -113,7 +113,7 @@ private:
             entry.items.clear();
             for (Component* c : components)
                 if (c->IsAlive() && c->IsActiveAndEnabled())
-                    if (auto* t = dynamic_cast<T*>(c)) entry.items.push_back(static_cast<void*>(t));
+                    if (auto* t = ComponentCast<T>(c)) entry.items.push_back(static_cast<void*>(t));
             entry.version = lookupVersion;
             entry.valid = true;
         }
@@ -138,9 +138,15 @@ private:
     int building = 0;
     std::vector<std::unique_ptr<SceneObject>> roots;
     std::vector<Component*> components;
-    // The behaviours among them, in the same order: the per-frame hooks
-    // walk only these, not every sprite, collider and interface element.
-    std::vector<Component*> behaviours;
+    // Per hook, the behaviours that override it, in creation order: a frame
+    // phase walks only these, not every sprite, collider and interface
+    // element. `unstarted` holds the behaviours whose Start has not run.
+    std::vector<Behaviour*> unstarted;
+    std::vector<Behaviour*> updates;
+    std::vector<Behaviour*> fixedUpdates;
+    std::vector<Behaviour*> lateUpdates;
+    std::vector<Behaviour*> focusHooks;
+    void DropGoneComponents();
     bool componentsDirty = false;
     std::vector<RoutineEntry> routines;
     std::vector<RoutineEntry> newRoutines;

@@ -1,5 +1,6 @@
 #include "engine/SceneManager.h"
 
+#include <deque>
 #include <filesystem>
 
 #include "engine/Assets.h"
@@ -76,15 +77,25 @@ public:
     // the object and its children are built), so a template that contains
     // itself, at any depth, is found instead of recursing without end.
     bool Expand(const json& in, const std::string& where, json& out) {
+        const json* expanded = nullptr;
+        if (!Expand(in, where, out, expanded)) return false;
+        if (expanded == &in) out = in;
+        return true;
+    }
+    // The same, but an object without a template is not copied: `result`
+    // then points at `in` itself (a scene's objects hold their children,
+    // so a copy per level of nesting would copy them over and over).
+    bool Expand(const json& in, const std::string& where, json& out, const json*& result) {
         if (!in.is_object()) return Fail(where + ": expected an object");
         for (auto& [k, v] : in.items()) {
             if (std::find(std::begin(OBJECT_KEYS), std::end(OBJECT_KEYS), k) == std::end(OBJECT_KEYS))
                 return Fail(where + ": unknown key \"" + k + "\"");
         }
         if (!in.contains("prefab")) {
-            out = in;
+            result = &in;
             return true;
         }
+        result = &out;
         if (!in["prefab"].is_string()) return Fail(where + ".prefab: expected a template name");
         const std::string name = in["prefab"].get<std::string>();
         if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) {
@@ -144,8 +155,13 @@ public:
             size_t size;
             ~Unwind() { stack.resize(size); }
         } unwind{expanding, expanding.size()};
-        json o;
-        if (!Expand(desc, where, o)) return nullptr;
+        json expanded;
+        const json* described = nullptr;
+        if (!Expand(desc, where, expanded, described)) return nullptr;
+        // Kept while the builder lives: the components' values are read
+        // from it after every object exists.
+        if (described == &expanded) described = &expandedObjects.emplace_back(std::move(expanded));
+        const json& o = *described;
         if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text"), nullptr;
         std::string name = o.contains("name") ? o["name"].get<std::string>() : std::string("Object");
         SceneObject& obj = scene.CreateObject(name, parent);
@@ -197,7 +213,7 @@ public:
                 }
                 if (c.contains("enabled") && c["enabled"].is_boolean()) comp->SetEnabled(c["enabled"].get<bool>());
                 Component& ref = obj.AddComponent(std::move(comp));
-                pending.push_back({&ref, c, cw + " (" + type + ")", localRoot});
+                pending.push_back({&ref, &c, cw + " (" + type + ")", localRoot});
             }
         }
         if (o.contains("children")) {
@@ -213,7 +229,7 @@ public:
     void ConfigureAll() {
         for (auto& p : pending) {
             localRoot = p.root;
-            PropReader r(p.props, p.where, this);
+            PropReader r(*p.props, p.where, this);
             p.component->Configure(r);
             for (auto& e : r.Finish()) Fail(e);
         }
@@ -253,11 +269,12 @@ public:
     std::vector<std::string> expanding;  // templates being expanded, outermost first
     struct Pending {
         Component* component;
-        json props;
+        const json* props;  // in the document being built or in expandedObjects
         std::string where;
         SceneObject* root;
     };
     std::vector<Pending> pending;
+    std::deque<json> expandedObjects;  // objects expanded from templates
     std::vector<SceneObject*> inactive, keepRoots;
     std::vector<std::string> errors;
 };

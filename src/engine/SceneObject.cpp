@@ -79,7 +79,6 @@ Vec3 SceneObject::TransformPoint(Vec3 p) const {
     return parent ? parent->TransformPoint(local) : local;
 }
 
-Vec3 SceneObject::Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
 
 void SceneObject::SetPosition(Vec3 world) {
     if (!parent) {
@@ -96,13 +95,11 @@ void SceneObject::SetPosition(Vec3 world) {
     localPosition = {ps.x != 0 ? rot.x / ps.x : 0, ps.y != 0 ? rot.y / ps.y : 0, ps.z != 0 ? rot.z / ps.z : rot.z};
 }
 
-Vec3 SceneObject::LossyScale() const {
-    if (!parent) return localScale;
+Vec3 SceneObject::ScaledByParents() const {
     Vec3 p = parent->LossyScale();
     return {p.x * localScale.x, p.y * localScale.y, p.z * localScale.z};
 }
 
-float SceneObject::Rotation() const { return parent ? parent->Rotation() + localRotation : localRotation; }
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     if (newParent == parent) return;

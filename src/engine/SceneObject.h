@@ -42,10 +42,12 @@ public:
     void SetLayer(const std::string& layerName);
 
     // World transform.
-    Vec3 Position() const;
+    // (Inline: physics and drawing ask every object every step, and most
+    // objects are roots.)
+    Vec3 Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
     void SetPosition(Vec3 world);
-    Vec3 LossyScale() const;
-    float Rotation() const;
+    Vec3 LossyScale() const { return parent ? ScaledByParents() : localScale; }
+    float Rotation() const { return parent ? parent->Rotation() + localRotation : localRotation; }
     Vec3 TransformPoint(Vec3 local) const;
 
     // Re-parents keeping the world position when worldPositionStays.
@@ -63,14 +65,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // Self first, then descendants depth-first in hierarchy order.
@@ -86,7 +88,7 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy) return;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         for (auto& ch : children) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     template <class T>
@@ -110,6 +112,7 @@ public:
 private:
     friend class Scene;
     Component& Attach(std::unique_ptr<Component> c);
+    Vec3 ScaledByParents() const;
     void RefreshActive(bool parentActive);
 
     Scene* scene;

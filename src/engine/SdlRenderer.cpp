@@ -99,6 +99,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Open(const std::string& title, const W
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    // fontconfig reads its configuration and caches for tens of milliseconds:
+    // that runs beside the window's opening, and the first text waits for it.
+    r->fontLookup = std::async(std::launch::async, [] { FontFile(); });
     int w = options.width > 0 ? options.width : 1280, h = options.height > 0 ? options.height : 720;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -286,6 +289,11 @@ void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
     float w = s.size.x * std::fabs(scale.x), h = s.size.y * std::fabs(scale.y);
     Vec2 sc = cam.WorldToScreen(centre);
     SDL_FRect dst{sc.x - w * ppu / 2, sc.y - h * ppu / 2, w * ppu, h * ppu};
+    // Turned, it reaches at most half its diagonal from the centre.
+    const float reach = o.Rotation() != 0 ? std::sqrt(dst.w * dst.w + dst.h * dst.h) / 2 : 0;
+    if (reach > 0 ? OutsideView(sc.x - reach, sc.y - reach, sc.x + reach, sc.y + reach)
+                  : OutsideView(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h))
+        return;
     SDL_Texture* tex = s.image.empty() ? nullptr : Picture(s.image);
     if (!tex) {
         SDL_SetRenderDrawBlendMode(renderer, s.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -305,8 +313,24 @@ void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x) {
                 SDL_FRect cell{dst.x + x * cw, dst.y + y * ch, cw + 0.5f, ch + 0.5f};
+                if (OutsideView(cell.x, cell.y, cell.x + cell.w, cell.y + cell.h)) continue;
                 SDL_RenderCopyExF(renderer, tex, nullptr, &cell, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
             }
+    } else if (angle == 0 && (dst.w > viewX1 - viewX0 || dst.h > viewY1 - viewY0)) {
+        // A picture larger than the view (the backdrop) is drawn only over
+        // the view: the whole texels that cover it, at the same place.
+        int tw = 1, th = 1;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        const float sx = dst.w / tw, sy = dst.h / th;
+        const int u0 = std::clamp(static_cast<int>(std::floor((viewX0 - dst.x) / sx)), 0, tw);
+        const int u1 = std::clamp(static_cast<int>(std::ceil((viewX1 - dst.x) / sx)), u0, tw);
+        const int v0 = std::clamp(static_cast<int>(std::floor((viewY0 - dst.y) / sy)), 0, th);
+        const int v1 = std::clamp(static_cast<int>(std::ceil((viewY1 - dst.y) / sy)), v0, th);
+        if (u1 <= u0 || v1 <= v0) return;
+        // Mirrored, the screen's left columns come from the picture's right.
+        SDL_Rect src{flip ? tw - u1 : u0, v0, u1 - u0, v1 - v0};
+        SDL_FRect part{dst.x + u0 * sx, dst.y + v0 * sy, (u1 - u0) * sx, (v1 - v0) * sy};
+        SDL_RenderCopyExF(renderer, tex, &src, &part, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     } else {
         SDL_RenderCopyExF(renderer, tex, nullptr, &dst, angle, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
@@ -326,7 +350,9 @@ void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
     if (!img) return;
     Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
     float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
-    DrawText(t, *img, std::round(x), std::round(sc.y - img->h / 2.0f));
+    float y = sc.y - img->h / 2.0f;
+    if (OutsideView(x - 1, y - 1, x + img->w + 1, y + img->h + 1)) return;
+    DrawText(t, *img, std::round(x), std::round(y));
 }
 
 void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v,
@@ -362,6 +388,7 @@ void SdlRenderer::DrawParticles(const ParticleSystem& ps, const Camera& cam) {
         float half = ps.SizeOf(p) * ppu / 2;
         if (c.a <= 0 || half <= 0) continue;
         Vec2 sc = cam.WorldToScreen(ps.WorldPosition(p));
+        if (OutsideView(sc.x - half, sc.y - half, sc.x + half, sc.y + half)) continue;
         const SDL_FPoint q[4] = {{sc.x - half, sc.y - half}, {sc.x + half, sc.y - half}, {sc.x + half, sc.y + half}, {sc.x - half, sc.y + half}};
         Quad(v, idx, q, ToSdl(c), 0, 1);
     }
@@ -388,6 +415,9 @@ void SdlRenderer::DrawLine(const LineRenderer& line, const Camera& cam) {
         Vec2 d = b - a;
         float len = d.Length();
         if (len < 1e-3f) continue;
+        if (OutsideView(std::min(a.x, b.x) - halfWidth, std::min(a.y, b.y) - halfWidth, std::max(a.x, b.x) + halfWidth,
+                        std::max(a.y, b.y) + halfWidth))
+            continue;
         Vec2 dir = d * (1 / len);
         Vec2 n{-dir.y * halfWidth, dir.x * halfWidth};
         auto corners = [&](float s0, float s1, SDL_FPoint (&q)[4]) {
@@ -424,6 +454,7 @@ void SdlRenderer::DrawLight(const Light2D& light, const Camera& cam) {
     float rx = light.radius * std::fabs(scale.x) * ppu, ry = light.radius * std::fabs(scale.y) * ppu;
     Vec2 sc = cam.WorldToScreen(light.Owner().Position().xy());
     SDL_FRect dst{sc.x - rx, sc.y - ry, rx * 2, ry * 2};
+    if (OutsideView(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h)) return;
     // A glow is soft by nature: nearest sampling would show rings when it is scaled far up.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     SDL_SetTextureColorMod(tex, Byte(light.color.r), Byte(light.color.g), Byte(light.color.b));
@@ -439,6 +470,13 @@ void SdlRenderer::Draw(const Scene& scene) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_Rect view{0, 0, Width(), Height()};
+    // Whatever reaches into the view by a part of a pixel is still drawn.
+    auto setView = [this](const SDL_Rect& v) {
+        viewX0 = static_cast<float>(v.x) - 1;
+        viewY0 = static_cast<float>(v.y) - 1;
+        viewX1 = static_cast<float>(v.x + v.w) + 1;
+        viewY1 = static_cast<float>(v.y + v.h) + 1;
+    };
     if (cam) {
         Camera::PixelRect r = cam->ViewRect();
         view = {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.w)),
@@ -448,19 +486,20 @@ void SdlRenderer::Draw(const Scene& scene) {
         SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderFillRect(renderer, &view);
     }
+    setView(view);
 
     std::vector<Drawable> list;
     std::vector<const FeedbackPlayer*> flashes;
     for (Component* c : scene.AllComponents()) {
         if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
-        if (auto* s = dynamic_cast<const Sprite*>(c)) list.push_back({s->order, Drawable::SPRITE, s});
-        else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
+        if (auto* s = ComponentCast<Sprite>(c)) list.push_back({s->order, Drawable::SPRITE, s});
+        else if (auto* t = ComponentCast<TextLabel>(c)) {
             if (!t->Owner().GetComponentInParent<Canvas>()) list.push_back({t->order, Drawable::LABEL, t});
         }
-        else if (auto* p = dynamic_cast<const ParticleSystem*>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
-        else if (auto* l = dynamic_cast<const LineRenderer*>(c)) list.push_back({l->order, Drawable::LINE, l});
-        else if (auto* g = dynamic_cast<const Light2D*>(c)) list.push_back({g->order, Drawable::LIGHT, g});
-        else if (auto* f = dynamic_cast<const FeedbackPlayer*>(c)) flashes.push_back(f);
+        else if (auto* p = ComponentCast<ParticleSystem>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
+        else if (auto* l = ComponentCast<LineRenderer>(c)) list.push_back({l->order, Drawable::LINE, l});
+        else if (auto* g = ComponentCast<Light2D>(c)) list.push_back({g->order, Drawable::LIGHT, g});
+        else if (auto* f = ComponentCast<FeedbackPlayer>(c)) flashes.push_back(f);
     }
     std::stable_sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) { return a.order < b.order; });
 

@@ -2,6 +2,7 @@
 // The window renderer over SDL2: pixel-art sprites scaled with nearest
 // sampling, text through SDL_ttf, particles and lines as batched geometry,
 // additive glows for lights, screen flashes on top, screenshots as PNG.
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,7 @@ protected:
 
 private:
     SdlRenderer() = default;
+    std::future<void> fontLookup;  // FontFile() on a helper thread, begun at Open
     SDL_Texture* Picture(const std::string& name);
     TTF_Font* Font(int pixels);
     bool SaveShot(const std::string& path);
@@ -69,6 +71,12 @@ private:
     std::map<std::string, SDL_Texture*> pictures;
     std::map<int, TTF_Font*> fonts;
     uint64_t frame = 0;
+    // The world view of the frame being drawn (window pixels): what lies
+    // wholly outside it is not drawn.
+    float viewX0 = 0, viewY0 = 0, viewX1 = 0, viewY1 = 0;
+    bool OutsideView(float x0, float y0, float x1, float y1) const {
+        return x1 < viewX0 || x0 > viewX1 || y1 < viewY0 || y0 > viewY1;
+    }
     bool geometryWarned = false;
     std::string shotPath;  // taken with the next drawn frame
 };

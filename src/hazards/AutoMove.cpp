@@ -56,17 +56,14 @@ bool AutoMove::IsGrounded(const engine::SceneObject* groundCheckPos) const {
     if (!groundCheckPos) return false;
     engine::Vec2 p = groundCheckPos->Position().xy();
     engine::Vec2 end{p.x, p.y - baseCastDist};
-    for (const char* layer : {"Block", "Solid", "Ground"})
-        if (engine::Physics().LineCast(p, end, Layers::MaskOf({layer}))) return true;
-    return false;
+    return static_cast<bool>(engine::Physics().LineCast(p, end, Layers::MaskOf({"Block", "Solid", "Ground"})));
 }
 
 bool AutoMove::IsHittingWall() const {
     if (!castPos) return false;
     engine::Vec2 p = castPos->Position().xy();
     engine::Vec2 end{p.x + (facingDirection == LEFT ? -baseCastDist : baseCastDist), p.y};
-    if (engine::Physics().LineCast(p, end, Layers::MaskOf({"Block"}))) return true;
-    if (engine::Physics().LineCast(p, end, Layers::MaskOf({"Solid"}))) return true;
+    if (engine::Physics().LineCast(p, end, Layers::MaskOf({"Block", "Solid"}))) return true;
     // A spike field is a trigger area; it still counts as a wall ahead.
     return static_cast<bool>(engine::Physics().LineCast(p, end, Layers::MaskOf({"Spike"}), true));
 }

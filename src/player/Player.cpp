@@ -70,12 +70,11 @@ void Player::LadderCheck() {
 
 void Player::GroundCheck() {
     bool hit = false;
-    for (const char* layer : {"Ground", "Block", "Solid"}) {
-        for (auto& point : {groundCheckR, groundCheckL}) {
-            if (!point || hit) continue;
-            engine::Vec2 p = point->Position().xy();
-            hit = static_cast<bool>(engine::Physics().LineCast(p, {p.x, p.y - baseCastDist}, Layers::MaskOf({layer})));
-        }
+    const Layers::Mask ground = Layers::MaskOf({"Ground", "Block", "Solid"});
+    for (auto& point : {groundCheckR, groundCheckL}) {
+        if (!point || hit) continue;
+        engine::Vec2 p = point->Position().xy();
+        hit = static_cast<bool>(engine::Physics().LineCast(p, {p.x, p.y - baseCastDist}, ground));
     }
     isGrounded = hit;
     if (hit) SetBool(FALLING, false);

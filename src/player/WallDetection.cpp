@@ -13,7 +13,6 @@ void WallDetection::FixedUpdate() {
     engine::Vec2 p = Owner().Position().xy();
     float s = Owner().LossyScale().x;  // negative while the hero faces left
     engine::Vec2 end{p.x + s * castLength, p.y};
-    bool hit = engine::Physics().LineCast(p, end, Layers::MaskOf({"Block"})) ||
-               engine::Physics().LineCast(p, end, Layers::MaskOf({"Spike"}));
+    bool hit = static_cast<bool>(engine::Physics().LineCast(p, end, Layers::MaskOf({"Block", "Spike"})));
     if (auto* player = Owner().GetComponentInParent<Player>()) player->SetIsHittingWall(hit);
 }

@@ -89,7 +89,8 @@ TEST_F(PhysicsTest, ExitIsReportedWhenTheOtherGoesAway) {
 
 TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
     Build({Box("Near Block", {2, 0}, "Block", false), Box("Ground", {4, 0}, "Ground", false),
-           Box("Far Block", {6, 0}, "Block", false), Box("Sensor", {1, 0}, "Block", true)});
+           Box("Far Block", {6, 0}, "Block", false), Box("Sensor", {1, 0}, "Block", true),
+           Box("Twin A", {8, 3}, "Block", false), Box("Twin B", {8, 3}, "Block", false)});
     test.Frames(1);
     struct Case {
         Vec2 from, to;
@@ -104,6 +105,10 @@ TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
         {{0, 1}, {10, 1}, Layers::MaskOf({"Block"}), nullptr},      // passes above
         {{2, 0}, {10, 0}, Layers::MaskOf({"Block"}), "Near Block"}, // starting inside counts
         {{0, 0}, {10, 0}, Layers::MaskOf({"Enemy"}), nullptr},
+        {{0, -2}, {4, 2}, Layers::MaskOf({"Block"}), "Near Block"},  // slanted
+        {{8, 0}, {8, 6}, Layers::MaskOf({"Block"}), "Twin A"},       // a tie goes to the older
+        {{8, 6}, {8, 0}, Layers::MaskOf({"Block"}), "Twin A"},
+        {{8, 3}, {8, 6}, Layers::MaskOf({"Block"}), "Twin A"},       // inside both
     };
     for (const Case& c : cases) {
         engine::LineHit hit = engine::Physics().LineCast(c.from, c.to, c.mask);
@@ -114,6 +119,12 @@ TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
             EXPECT_EQ(hit.collider->Owner().name, c.expected);
         }
     }
+    // Where along the segment: the near face of the block.
+    engine::LineHit hit = engine::Physics().LineCast({0, 0}, {10, 0}, Layers::MaskOf({"Block"}));
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit.fraction, 0.16f, 0.002f);
+    EXPECT_NEAR(hit.point.x, 1.6f, 0.02f);
+    EXPECT_NEAR(hit.point.y, 0, 1e-5f);
 }
 
 TEST_F(PhysicsTest, TouchingLayersSeesOverlapsOnly) {

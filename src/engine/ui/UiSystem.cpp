@@ -20,7 +20,7 @@ namespace {
 void Collect(const SceneObject& obj, const UiRect& rect, Vec2 scale, const Canvas* root, std::vector<UiDrawItem>& out) {
     if (!obj.ActiveInHierarchy()) return;
     for (auto& c : obj.Components()) {
-        auto* g = dynamic_cast<const Graphic*>(c.get());
+        auto* g = ComponentCast<Graphic>(c.get());
         if (!g || !g->IsAlive() || !g->Enabled()) continue;
         out.push_back({g, rect, root});
     }
