@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Game.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 
 inline std::unique_ptr<engine::Runtime> HeadlessGame() {
     engine::RuntimeOptions o;

@@ -1,8 +1,8 @@
 #include "Game.h"
 
 #include "GameModules.h"
-#include "engine/EngineComponents.h"
-#include "engine/Runtime.h"
+#include "engine/core/EngineComponents.h"
+#include "engine/core/Runtime.h"
 #include "levels/LevelFile.h"
 #include "levels/SceneLoader.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "Game.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "levels/LevelCheck.h"
 
 namespace {

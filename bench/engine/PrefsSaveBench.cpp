@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Prefs.h"
+#include "engine/core/Prefs.h"
 
 namespace {
 

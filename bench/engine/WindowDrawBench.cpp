@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "Game.h"
-#include "engine/Assets.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
+#include "engine/core/Assets.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "HeadlessGame.h"
-#include "engine/Assets.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Assets.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 

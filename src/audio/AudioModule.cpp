@@ -3,7 +3,7 @@
 #include "audio/SFXManager.h"
 #include "audio/StartMusic.h"
 #include "audio/StoryMusic.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 
 void RegisterAudioModule() {
     engine::ComponentRegistry::Add<SFXManager>();

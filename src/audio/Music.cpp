@@ -2,10 +2,10 @@
 
 #include "effects/GameBackground.h"
 #include "effects/Singelton.h"
-#include "engine/Audio.h"
-#include "engine/Data.h"
-#include "engine/SceneManager.h"
-#include "engine/Tween.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Tween.h"
 #include "records/PlayerPrefsController.h"
 
 void Music::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -1,11 +1,11 @@
 #include "audio/SFXManager.h"
 
-#include "engine/Audio.h"
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/Renderer.h"
-#include "engine/SceneManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneManager.h"
 #include "records/PlayerPrefsController.h"
 
 // The random picks need something to draw from, so an empty list is bad data.

@@ -2,9 +2,9 @@
 
 #include "audio/Music.h"
 
-#include "engine/Audio.h"
-#include "engine/Data.h"
-#include "engine/Tween.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Data.h"
+#include "engine/core/Tween.h"
 #include "records/PlayerPrefsController.h"
 
 void StartMusic::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -1,8 +1,8 @@
 #pragma once
 // The start screen's music: silent until faded in by a scene event; follows
 // the music setting every frame.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class AudioSource;

@@ -1,8 +1,8 @@
 #pragma once
 // The music of a story level: follows the music setting every frame and
 // fades out when the level ends and at the ending.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class AudioSource;

@@ -1,8 +1,8 @@
 #include "effects/CameraShake.h"
 
-#include "engine/Random.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 engine::Ref<CameraShake> CameraShake::instance;
 

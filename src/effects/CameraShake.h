@@ -1,9 +1,9 @@
 #pragma once
 // Shakes the camera on its own clock of real time, so a shake runs its
 // full length while the game is frozen (time scale 0).
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 class CameraShake : public engine::Behaviour {
 public:

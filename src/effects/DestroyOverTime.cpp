@@ -1,7 +1,7 @@
 #include "effects/DestroyOverTime.h"
 
-#include "engine/Data.h"
-#include "engine/Scene.h"
+#include "engine/core/Data.h"
+#include "engine/core/Scene.h"
 
 void DestroyOverTime::Configure(engine::PropReader& r) { ReadFields(r); }
 

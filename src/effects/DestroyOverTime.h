@@ -1,7 +1,7 @@
 #pragma once
 // Removes its object a fixed time after the object is enabled; enabling it
 // again later starts a fresh wait.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class DestroyOverTime : public engine::Behaviour {
 public:

@@ -11,7 +11,7 @@
 #include "effects/Singelton.h"
 #include "effects/Sky.h"
 #include "effects/WinEffect.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 
 void RegisterEffectsModule() {
     engine::ComponentRegistry::Add<CameraShake>();

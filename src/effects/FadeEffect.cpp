@@ -1,11 +1,11 @@
 #include "effects/FadeEffect.h"
 
-#include "engine/Animator.h"
-#include "engine/Data.h"
-#include "engine/Light2D.h"
-#include "engine/Physics.h"
-#include "engine/SceneObject.h"
-#include "engine/Tween.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Data.h"
+#include "engine/render/Light2D.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tween.h"
 
 void FadeEffect::Configure(engine::PropReader& r) { ReadFields(r); }
 

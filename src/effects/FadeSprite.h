@@ -1,8 +1,8 @@
 #pragma once
 // A sprite that starts invisible and fades to its scene opacity, or back to
 // nothing, on demand (story pictures).
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Sprite;

@@ -1,9 +1,9 @@
 #include "effects/FadeTMP.h"
 
-#include "engine/Data.h"
-#include "engine/Renderer.h"
-#include "engine/SceneObject.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tween.h"
 
 void FadeTMP::Configure(engine::PropReader& r) { ReadFields(r); }
 

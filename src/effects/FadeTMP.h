@@ -1,8 +1,8 @@
 #pragma once
 // A text label that fades in from nothing whenever its object is enabled.
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class TextLabel;

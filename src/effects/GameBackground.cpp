@@ -1,9 +1,9 @@
 #include "effects/GameBackground.h"
 
 #include "effects/Singelton.h"
-#include "engine/Data.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
+#include "engine/core/Data.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Scene.h"
 
 void GameBackground::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -3,8 +3,8 @@
 // copies remove themselves) and shows the picture of the level's range.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Sprite;

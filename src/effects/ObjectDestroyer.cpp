@@ -1,7 +1,7 @@
 #include "effects/ObjectDestroyer.h"
 
-#include "engine/Data.h"
-#include "engine/Scene.h"
+#include "engine/core/Data.h"
+#include "engine/core/Scene.h"
 
 void ObjectDestroyer::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -2,7 +2,7 @@
 // Clears the surviving backdrop and level music in a scene that must not
 // show them (start screen, story scenes); the next scene that has them
 // makes fresh ones.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class ObjectDestroyer : public engine::Behaviour {
 public:

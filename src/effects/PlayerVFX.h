@@ -1,6 +1,6 @@
 #pragma once
 // Marks the object that holds the hero's effects, so they can be found by type.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class PlayerVFX : public engine::Behaviour {
 public:

@@ -1,8 +1,8 @@
 #include "effects/Rotate.h"
 
-#include "engine/Data.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 void Rotate::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Spins its object about its own z axis at a constant rate (gears).
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class Rotate : public engine::Behaviour {
 public:

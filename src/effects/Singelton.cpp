@@ -1,6 +1,6 @@
 #include "effects/Singelton.h"
 
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 
 void Singelton::Awake() { SetUpSingelton(); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps the first object that carries it alive across scene loads; a copy
 // in a later scene switches itself off and goes before its start step.
-#include "engine/Behaviour.h"
-#include "engine/Scene.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Scene.h"
 
 class Singelton : public engine::Behaviour {
 public:

@@ -1,8 +1,8 @@
 #include "effects/Sky.h"
 
-#include "engine/Data.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 void Sky::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Drifts its object sideways at a constant speed (clouds).
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class Sky : public engine::Behaviour {
 public:

@@ -1,8 +1,8 @@
 #include "effects/WinEffect.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneManager.h"
 
 void WinEffect::Configure(engine::PropReader& r) { ReadFields(r); }
 

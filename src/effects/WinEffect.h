@@ -2,8 +2,8 @@
 // The level-won sound and effect.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class SFXManager;
 

@@ -1,11 +1,11 @@
 #include "hazards/AutoMove.h"
 
-#include "engine/Animator.h"
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 using engine::Layers;
 

@@ -5,9 +5,9 @@
 // step and drives the creature's rigid body directly.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Animator;

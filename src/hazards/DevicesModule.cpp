@@ -1,5 +1,5 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "hazards/AutoMove.h"
 #include "hazards/Portal.h"
 

@@ -1,9 +1,9 @@
 #include "hazards/Enemy.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
+#include "engine/core/Data.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
 #include "levels/Target.h"
 #include "player/Player.h"
 

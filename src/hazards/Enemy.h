@@ -3,8 +3,8 @@
 // spikes and laser beams kill it.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class SFXManager;
 

@@ -1,9 +1,9 @@
 #include "hazards/Gear.h"
 
-#include "engine/Data.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
 
 void Gear::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A decorative gear that snaps on by a fixed angle, with a bounce, every few
 // seconds of scaled time.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class Gear : public engine::Behaviour {
 public:

@@ -1,5 +1,5 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "hazards/Enemy.h"
 #include "hazards/Gear.h"
 #include "hazards/Laser.h"

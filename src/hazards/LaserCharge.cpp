@@ -1,12 +1,12 @@
 #include "hazards/LaserCharge.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Light2D.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
 #include "hazards/Laser.h"
 
 void LaserCharge::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -2,8 +2,8 @@
 // The power device of a laser, carried by a block: it fires the laser whose
 // emitter it touches directly on its right and darkens it when the two part.
 // Armed 2 seconds after it starts; switched off for good at level teardown.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Light2D;

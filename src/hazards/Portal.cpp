@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
 #include "hazards/Enemy.h"
 #include "levels/Target.h"
 #include "player/Player.h"

@@ -4,9 +4,9 @@
 // a moment so the traveller is not sent straight back.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Collider;

@@ -1,9 +1,9 @@
 #include "hazards/SpikeSensor.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
 #include "hazards/Enemy.h"
 #include "levels/Target.h"
 #include "player/Player.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A marker that scenes carry on some blocks; it has no behaviour of its own.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class SwitchBlock : public engine::Behaviour {
 public:

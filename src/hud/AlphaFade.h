@@ -2,8 +2,8 @@
 // Fades of the displays: only the alpha of a colour changes; red, green and
 // blue stay as the scene set them. A new fade of the same colour replaces a
 // running one, so a fade-out started during a fade-in is not undone by it.
-#include "engine/Math.h"
-#include "engine/Tween.h"
+#include "engine/core/Math.h"
+#include "engine/core/Tween.h"
 
 namespace hud {
 

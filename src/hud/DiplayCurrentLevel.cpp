@@ -1,11 +1,11 @@
 #include "hud/DiplayCurrentLevel.h"
 
-#include "engine/Data.h"
+#include "engine/core/Data.h"
 #include "hud/LabelToken.h"
-#include "engine/Runtime.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/TextLabel.h"
-#include "engine/ui/UiTweens.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/TextLabel.h"
+#include "engine/interface/UiTweens.h"
 
 void DiplayCurrentLevel::Configure(engine::PropReader& r) { ReadFields(r); }
 

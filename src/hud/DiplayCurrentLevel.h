@@ -7,8 +7,8 @@
 // completed with " " and the level ID, or a translated message whose
 // "{LEVEL}" token (a LocalizationToken named LEVEL on the label's object or
 // a child) receives the ID, so each language places the number itself.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class RectTransform;

@@ -1,12 +1,12 @@
 #include "hud/DisplayInstruction.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
-#include "engine/Renderer.h"
-#include "engine/ui/TextLabel.h"
-#include "engine/Runtime.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/interface/TextLabel.h"
+#include "engine/core/Runtime.h"
 #include "hud/AlphaFade.h"
 
 void DisplayInstruction::Configure(engine::PropReader& r) { ReadFields(r); }

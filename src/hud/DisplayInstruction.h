@@ -2,8 +2,8 @@
 // An instruction text with a picture that fade in when the hero enters this
 // object's trigger area and fade out `hideDelay` seconds after the fade-in
 // started. Entries while it is visible change nothing.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class TextLabel;

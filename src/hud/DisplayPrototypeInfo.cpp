@@ -1,8 +1,8 @@
 #include "hud/DisplayPrototypeInfo.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/TextLabel.h"
 
 void DisplayPrototypeInfo::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Two labels for test builds: "v" and the version string, and the name of
 // the running scene.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class TextLabel;

@@ -1,7 +1,7 @@
 #include "hud/DisplayVersion.h"
 
-#include "engine/Runtime.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/TextLabel.h"
 
 void DisplayVersion::OnEnable() { StartRoutine(ShowVersion()); }
 

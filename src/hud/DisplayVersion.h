@@ -1,7 +1,7 @@
 #pragma once
 // A label whose scene text (the word for "version") is completed with ": "
 // and the build's version string each time the label becomes active.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class DisplayVersion : public engine::Behaviour {
 public:

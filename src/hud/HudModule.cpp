@@ -1,5 +1,5 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "hud/DiplayCurrentLevel.h"
 #include "hud/DisplayInstruction.h"
 #include "hud/DisplayPrototypeInfo.h"

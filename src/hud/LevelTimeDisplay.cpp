@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/Data.h"
+#include "engine/core/Data.h"
 #include "hud/LabelToken.h"
-#include "engine/Runtime.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/TextLabel.h"
 #include "levels/LevelController.h"
 #include "records/PlayerPrefsController.h"
 #include "records/ScreenTime.h"

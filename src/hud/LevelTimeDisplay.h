@@ -11,8 +11,8 @@
 // not every frame; the finish time has its two decimals.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class TextLabel;

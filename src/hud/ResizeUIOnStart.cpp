@@ -1,10 +1,10 @@
 #include "hud/ResizeUIOnStart.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiTweens.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Graphic.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/UiTweens.h"
 
 void ResizeUIOnStart::Configure(engine::PropReader& r) { ReadFields(r); }
 

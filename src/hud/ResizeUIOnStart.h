@@ -1,9 +1,9 @@
 #pragma once
 // An interface image that grows from nothing to its scale and fades in
 // when it is created; the fade takes half the growth's time.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Tween.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 class RectTransform;

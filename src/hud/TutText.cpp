@@ -1,9 +1,9 @@
 #include "hud/TutText.h"
 
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/interface/TextLabel.h"
 #include "hud/AlphaFade.h"
 
 void TutText::Configure(engine::PropReader& r) { ReadFields(r); }

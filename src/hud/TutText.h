@@ -2,8 +2,8 @@
 // A tutorial text (and an optional arrow) inside a level: hidden until the
 // level becomes playable, faded in then and faded out when the level ends,
 // on command of the level flow.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class TextLabel;

@@ -1,9 +1,9 @@
 #include "hud/TweenUIPosOnStart.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiTweens.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/UiTweens.h"
 
 void TweenUIPosOnStart::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -2,9 +2,9 @@
 // An interface element that slides into its place each time it is
 // activated, from the point its own anchored position names in the frame of
 // a reference rectangle.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Tween.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 class RectTransform;

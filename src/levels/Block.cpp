@@ -1,7 +1,7 @@
 #include "levels/Block.h"
 
-#include "engine/Data.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneObject.h"
 #include "player/MoveBlock.h"
 
 void Block::Configure(engine::PropReader& r) { ReadFields(r); }

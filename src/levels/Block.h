@@ -1,6 +1,6 @@
 #pragma once
 // Marks a scene object as a grid block; a floating block never falls.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class Block : public engine::Behaviour {
 public:

@@ -1,9 +1,9 @@
 #include "levels/CenterCollision.h"
 
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
 #include "levels/Block.h"
 #include "levels/Target.h"
 

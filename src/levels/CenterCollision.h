@@ -1,7 +1,7 @@
 #pragma once
 // A small trigger at the goal creature's centre: a block overlapping it for
 // `baseTimer` seconds of physics steps crushes the creature.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class CenterCollision : public engine::Behaviour {
 public:

@@ -1,9 +1,9 @@
 #include "levels/KillPlane.h"
 
-#include "engine/Data.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Data.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "levels/Block.h"
 #include "levels/Target.h"
 #include "player/Player.h"

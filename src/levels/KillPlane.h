@@ -2,7 +2,7 @@
 // The floor under the level that nothing passes: a hero below it dies (the
 // level reloads), the goal creature too, and any other body or block below
 // it is removed, so nothing falls for ever.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class KillPlane : public engine::Behaviour {
 public:

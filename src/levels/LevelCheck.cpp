@@ -12,9 +12,9 @@
 #include <optional>
 #include <thread>
 
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Replay.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/input/Replay.h"
 #include "levels/LevelFile.h"
 
 extern char** environ;

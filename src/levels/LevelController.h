@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "records/RunRecording.h"
 
 class LevelEnd;

@@ -1,9 +1,9 @@
 #include "levels/LevelEnd.h"
 
 #include "audio/StoryMusic.h"
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
 #include "hazards/Enemy.h"
 #include "hazards/LaserCharge.h"
 #include "hud/TutText.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Runtime.h"
+#include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
 
 using nlohmann::json;
 

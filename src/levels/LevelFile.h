@@ -47,7 +47,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Data.h"
+#include "engine/core/Data.h"
 
 class LevelFile {
 public:

@@ -4,8 +4,8 @@
 // and starts the timer.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class LevelController;
 class SFXManager;
@@ -45,7 +45,7 @@ public:
     void ShowTutText();
 };
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 template <class T>
 std::vector<T>& LevelStart::ShuffleBlocksArray(std::vector<T>& list) {

@@ -1,5 +1,5 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "levels/Block.h"
 #include "levels/CenterCollision.h"
 #include "levels/KillPlane.h"

@@ -1,7 +1,7 @@
 #include "levels/RestartLevel.h"
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
 #include "levels/SceneLoader.h"
 #include "platform/GamepadDetection.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reloads the level while the player holds R or the gamepad's restart button.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class SceneLoader;
 class GamepadDetection;

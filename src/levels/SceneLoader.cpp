@@ -1,6 +1,6 @@
 #include "levels/SceneLoader.h"
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 
 using engine::Scenes;
 

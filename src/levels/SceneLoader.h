@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace engine {
 class AsyncSceneLoad;

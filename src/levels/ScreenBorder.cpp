@@ -3,10 +3,10 @@
 #include <cmath>
 
 
-#include "engine/Data.h"
-#include "engine/Physics.h"
-#include "engine/Renderer.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Data.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneObject.h"
 
 void ScreenBorder::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -2,8 +2,8 @@
 // Places the level's two border objects just outside the edges of the
 // camera's view; the view is letterboxed, so whatever the window's aspect
 // ratio the edges are the level's.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class SceneObject;

@@ -3,8 +3,8 @@
 // a block crushing its centre kill it, and the level reloads.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class SceneObject;

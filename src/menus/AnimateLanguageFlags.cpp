@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/Data.h"
-#include "engine/Localization.h"
-#include "engine/Tween.h"
-#include "engine/ui/Button.h"
+#include "engine/core/Data.h"
+#include "engine/interface/Localization.h"
+#include "engine/core/Tween.h"
+#include "engine/interface/Button.h"
 
 void AnimateLanguageFlags::Configure(engine::PropReader& r) { ReadFields(r); }
 

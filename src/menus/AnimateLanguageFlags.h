@@ -5,8 +5,8 @@
 //
 // Data keys: "normalSize", "biggerSize" (uniform scale factors), "buttonEN",
 // "buttonDE", "buttonFR", "buttonUA", "buttonRU" (the flag buttons).
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 
 namespace menus {
 

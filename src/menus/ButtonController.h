@@ -2,9 +2,9 @@
 // A menu button's extras: the selection colour shown with a gamepad, a
 // small pressed-in scale, the click sound, and the pause panel's two scene
 // jumps (reload the level, go to the main menu).
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class RectTransform;

@@ -6,7 +6,7 @@
 // (picture names).
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class ControllerMappingImage : public engine::Behaviour {
 public:

@@ -1,8 +1,8 @@
 #include "menus/ControlsCanvas.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Button.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Button.h"
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
 

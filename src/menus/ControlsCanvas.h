@@ -3,8 +3,8 @@
 // opens; "Fire2" goes back to the start screen.
 //
 // Data keys: "buttonBack" (button).
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

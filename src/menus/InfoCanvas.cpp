@@ -1,11 +1,11 @@
 #include "menus/InfoCanvas.h"
 
-#include "engine/Application.h"
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/Settings.h"
-#include "engine/UrlText.h"
-#include "engine/ui/Button.h"
+#include "engine/core/Application.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/net/Settings.h"
+#include "engine/net/UrlText.h"
+#include "engine/interface/Button.h"
 #include "menus/MenuSelection.h"
 
 void InfoCanvas::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -1,9 +1,9 @@
 #include "menus/MenuSelection.h"
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Selectable.h"
+#include "engine/interface/UiSystem.h"
 #include "menus/ButtonController.h"
 #include "menus/StartScreenController.h"
 #include "platform/GamepadDetection.h"

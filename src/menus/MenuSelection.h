@@ -3,8 +3,8 @@
 // buttons show their select colour, and one frame later its default control
 // becomes the selected one (cleared first, so the interface treats it as
 // newly selected and its selected colour shows).
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class SceneObject;

@@ -1,11 +1,11 @@
 #include "menus/OptionsCanvas.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Toggle.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/InputField.h"
+#include "engine/interface/Toggle.h"
+#include "engine/interface/UiSystem.h"
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
 

@@ -6,9 +6,9 @@
 // Data keys: "inputFieldName", "toggleMusic", "toggleSFX",
 // "toggleHighlight", "toggleGhosts", "buttonOK", "buttonEN", "buttonDE", "buttonFR",
 // "buttonUA", "buttonRU", "selectColor".
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

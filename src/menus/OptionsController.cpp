@@ -1,10 +1,10 @@
 #include "menus/OptionsController.h"
 
-#include "engine/Data.h"
-#include "engine/Localization.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Toggle.h"
+#include "engine/core/Data.h"
+#include "engine/interface/Localization.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/InputField.h"
+#include "engine/interface/Toggle.h"
 #include "records/PlayerPrefsController.h"
 
 void OptionsController::Configure(engine::PropReader& r) { ReadFields(r); }

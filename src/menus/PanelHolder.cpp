@@ -1,12 +1,12 @@
 #include "menus/PanelHolder.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Input.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiTweens.h"
+#include "engine/core/Data.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/UiTweens.h"
 #include "menus/SceneSelectionController.h"
 
 void PanelHolder::Configure(engine::PropReader& r) { ReadFields(r); }

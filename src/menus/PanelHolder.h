@@ -9,9 +9,9 @@
 // "rightButton", "leftButton" (buttons).
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

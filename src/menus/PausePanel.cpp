@@ -1,10 +1,10 @@
 #include "menus/PausePanel.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/UiSystem.h"
 #include "menus/ButtonController.h"
 #include "platform/GamepadDetection.h"
 

@@ -3,8 +3,8 @@
 // shown and selects its default button a frame later; shrinks out when the
 // panel controller hides it. Its tweens run on real time: the level is
 // frozen while it is shown.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

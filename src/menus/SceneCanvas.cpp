@@ -1,7 +1,7 @@
 #include "menus/SceneCanvas.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
 #include "menus/ButtonController.h"
 #include "menus/MenuSelection.h"
 #include "menus/PanelHolder.h"

@@ -4,8 +4,8 @@
 //
 // Data keys: "panel_1_10", "panel_11_20", "panel_21_30", "panel_31_40",
 // "panel_41_50" (objects, each with the SceneSelectionController of a page).
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class SceneObject;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/Data.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Data.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/TextLabel.h"
 #include "menus/BuiltLevels.h"
 #include "menus/MenuSelection.h"
 #include "menus/SceneButton.h"

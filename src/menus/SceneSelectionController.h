@@ -6,8 +6,8 @@
 // startIndex + indexOfFirstLevel), "indexOfFirstLevel".
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

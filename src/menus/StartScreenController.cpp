@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "audio/StartMusic.h"
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/TextLabel.h"
 #include "levels/SceneLoader.h"
 #include "menus/BuiltLevels.h"
 #include "menus/ButtonController.h"

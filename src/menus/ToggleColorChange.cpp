@@ -1,10 +1,10 @@
 #include "menus/ToggleColorChange.h"
 
-#include "engine/Data.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/Toggle.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/core/Data.h"
+#include "engine/interface/Graphic.h"
+#include "engine/interface/Selectable.h"
+#include "engine/interface/Toggle.h"
+#include "engine/interface/UiSystem.h"
 #include "menus/MenuSelection.h"
 
 void ToggleColorChange::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -5,9 +5,9 @@
 // selected states.
 //
 // Data keys: "selectColor", "uncheckedImage", "checkedImage" (images).
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Image;

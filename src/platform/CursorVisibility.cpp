@@ -1,9 +1,9 @@
 #include "platform/CursorVisibility.h"
 
-#include "engine/Application.h"
-#include "engine/Data.h"
-#include "engine/Input.h"
-#include "engine/Runtime.h"
+#include "engine/core/Application.h"
+#include "engine/core/Data.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
 
 void CursorVisibility::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -7,7 +7,7 @@
 // Data keys: "secondsToHide" (whole seconds).
 #include <memory>
 
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class CursorVisibility : public engine::Behaviour {
 public:

@@ -1,7 +1,7 @@
 #include "platform/DetectPlatform.h"
 
-#include "engine/Application.h"
-#include "engine/Log.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
 
 void DetectPlatform::Awake() {
     if (engine::App().isMobile) {

@@ -1,6 +1,6 @@
 #pragma once
 // Records once, when created, whether the game runs on a phone or tablet.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class DetectPlatform : public engine::Behaviour {
 public:

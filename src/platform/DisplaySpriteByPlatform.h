@@ -10,7 +10,7 @@
 // names); an empty name leaves the picture as the scene set it.
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 #include "platform/GamepadDetection.h"
 
 class DetectPlatform;

@@ -1,7 +1,7 @@
 #include "platform/GameDebugging.h"
 
-#include "engine/Application.h"
-#include "engine/Data.h"
+#include "engine/core/Application.h"
+#include "engine/core/Data.h"
 
 void GameDebugging::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -2,7 +2,7 @@
 // A frame-rate cap for trying the game at a low frame rate, when created.
 //
 // Data keys: "limitFrameRate" (bool), "fpsLimit" (frames per second).
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class GameDebugging : public engine::Behaviour {
 public:

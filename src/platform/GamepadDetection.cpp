@@ -1,8 +1,8 @@
 #include "platform/GamepadDetection.h"
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
-#include "engine/Text.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Text.h"
 #include "menus/ButtonController.h"
 
 namespace {

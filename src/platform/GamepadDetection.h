@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class GamepadDetection : public engine::Behaviour {
 public:

@@ -1,5 +1,5 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "platform/CursorVisibility.h"
 #include "platform/DetectPlatform.h"
 #include "platform/DisplaySpriteByPlatform.h"

@@ -1,6 +1,6 @@
 #include "platform/PlatformSettings.h"
 
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 
 int PlatformSettings::TargetFrameRateFor(int refreshRate) {
     return refreshRate < HIGH_REFRESH_RATE ? refreshRate : HIGH_REFRESH_TARGET;

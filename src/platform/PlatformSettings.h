@@ -2,7 +2,7 @@
 // On phones and tablets, when created: the frame rate follows the screen
 // (capped at 60 on screens of 120 Hz and more) and frames are not tied to
 // vertical sync. Elsewhere nothing changes.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class PlatformSettings : public engine::Behaviour {
 public:

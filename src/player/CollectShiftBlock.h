@@ -3,8 +3,8 @@
 // charge and the special block is removed.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class FeedbackPlayer;

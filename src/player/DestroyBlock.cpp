@@ -1,9 +1,9 @@
 #include "player/DestroyBlock.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
 #include "player/HighlightBlock.h"
 #include "player/MoveBlock.h"
 

@@ -3,8 +3,8 @@
 // and the instant burn by a laser.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class SFXManager;
 

@@ -1,9 +1,9 @@
 #include "player/HighlightBlock.h"
 
-#include "engine/Data.h"
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
 #include "player/PlayerSettings.h"
 
 void HighlightBlock::Configure(engine::PropReader& r) { ReadFields(r); }

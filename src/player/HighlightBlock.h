@@ -1,9 +1,9 @@
 #pragma once
 // Tints a breakable block green while a punch zone touches it, when the
 // highlight option is on.
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Sprite;

@@ -1,7 +1,7 @@
 #pragma once
 // One block of a row with its x when the row was collected: the row shift
 // sorts these away from the hero.
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
 
 class Block;
 

@@ -2,8 +2,8 @@
 // Grid gravity for one block: a trigger area covering the cell below the
 // block reports whether that cell is occupied, and while it is free the
 // block's root steps down exactly one unit at a time.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class SFXManager;
 

@@ -3,20 +3,20 @@
 #include <cmath>
 
 #include "audio/SFXManager.h"
-#include "engine/Animator.h"
-#include "engine/Data.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Physics.h"
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Data.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
 #include "levels/LevelController.h"
 #include "levels/SceneLoader.h"
 #include "player/Punch.h"
 #include "player/PlayerSpecials.h"
 #include "player/TouchInputController.h"
-#include "engine/ui/OnScreenJoystick.h"
+#include "engine/interface/OnScreenJoystick.h"
 
 using engine::Layers;
 using engine::Log;

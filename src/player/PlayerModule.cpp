@@ -1,5 +1,5 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "player/CollectShiftBlock.h"
 #include "player/DestroyBlock.h"
 #include "player/HighlightBlock.h"
@@ -11,7 +11,7 @@
 #include "player/ShiftBlocks.h"
 #include "player/TouchInputController.h"
 #include "player/WallDetection.h"
-#include "engine/ui/UiEvent.h"
+#include "engine/interface/UiEvent.h"
 
 void RegisterPlayerModule() {
     engine::ComponentRegistry::Add<Player>();

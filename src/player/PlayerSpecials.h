@@ -3,9 +3,9 @@
 // by holding "Fire3" while the shift zone touches a block.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 class ShiftBlocks;
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/FeedbackPlayer.h"
-#include "engine/Log.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
+#include "engine/core/Data.h"
+#include "engine/core/FeedbackPlayer.h"
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
 #include "hazards/AutoMove.h"
 #include "levels/Block.h"
 #include "player/DestroyBlock.h"

@@ -3,9 +3,9 @@
 // remembers the breakable block it aims at and hits it on a punch.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class FeedbackPlayer;

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/FeedbackPlayer.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
+#include "engine/core/Data.h"
+#include "engine/core/FeedbackPlayer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
 #include "hazards/AutoMove.h"
 #include "levels/Block.h"
 #include "levels/LevelController.h"

@@ -4,9 +4,9 @@
 // run of blocks behind it one cell away from the hero.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class FeedbackPlayer;

@@ -13,9 +13,9 @@
 //
 // Data keys: "shiftButton" (the shift button's rectangle), "controls" (the
 // object shown and hidden with the gamepad; default: none, always shown).
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class OnScreenJoystick;

@@ -1,8 +1,8 @@
 #include "player/WallDetection.h"
 
-#include "engine/Data.h"
-#include "engine/Physics.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Data.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneObject.h"
 #include "player/Player.h"
 
 using engine::Layers;

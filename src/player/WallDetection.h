@@ -1,7 +1,7 @@
 #pragma once
 // Tells the hero whether it walks against a block or a spike (only the
 // walking animation cares).
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class WallDetection : public engine::Behaviour {
 public:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
 #include "levels/LevelController.h"
 #include "player/Player.h"
 

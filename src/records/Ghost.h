@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
-#include "engine/Replay.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/input/Replay.h"
 
 class LevelController;
 

@@ -6,18 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Compression.h"
-#include "engine/Http.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Text.h"
-#include "engine/Settings.h"
-#include "engine/UrlText.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Compression.h"
+#include "engine/net/Http.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Text.h"
+#include "engine/net/Settings.h"
+#include "engine/net/UrlText.h"
 #include "levels/LevelController.h"
 #include "records/MD5.h"
 #include "records/RunStore.h"
-#include "engine/Replay.h"
+#include "engine/input/Replay.h"
 
 using engine::Log;
 

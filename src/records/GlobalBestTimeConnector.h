@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/BestTimeRequests.h"
-#include "engine/Routine.h"
+#include "engine/net/BestTimeRequests.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class Behaviour;

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/Behaviour.h"
-#include "engine/Http.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Text.h"
-#include "engine/Settings.h"
-#include "engine/UrlText.h"
+#include "engine/core/Behaviour.h"
+#include "engine/net/Http.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Text.h"
+#include "engine/net/Settings.h"
+#include "engine/net/UrlText.h"
 #include "records/MD5.h"
 
 using engine::Log;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/BestTimeRequests.h"
-#include "engine/Routine.h"
+#include "engine/net/BestTimeRequests.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class Behaviour;

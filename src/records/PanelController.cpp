@@ -1,12 +1,12 @@
 #include "records/PanelController.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
-#include "engine/ui/Graphic.h"
+#include "engine/core/Data.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Tween.h"
+#include "engine/interface/Graphic.h"
 #include "levels/LevelController.h"
 #include "menus/PausePanel.h"
 

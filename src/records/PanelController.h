@@ -3,8 +3,8 @@
 // panel (opened and closed with the "Cancel" button) and the record panel
 // the level controller opens when a finished run may be offered to the
 // best-time server. While a panel is shown the game's time scale is 0.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "levels/RecordOffer.h"
 
 namespace engine {

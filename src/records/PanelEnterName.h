@@ -9,8 +9,8 @@
 // "inputNamePanel" (object), "buttonOK" (button), "inputField" (input field).
 #include <string_view>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

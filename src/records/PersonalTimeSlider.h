@@ -5,8 +5,8 @@
 // Hidden at start when the level has no personal best.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class RectTransform;

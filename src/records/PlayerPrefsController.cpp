@@ -1,7 +1,7 @@
 #include "records/PlayerPrefsController.h"
 
-#include "engine/Prefs.h"
-#include "engine/Runtime.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
 
 using engine::Prefs;
 

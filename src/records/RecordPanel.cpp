@@ -1,9 +1,9 @@
 #include "records/RecordPanel.h"
 
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/UiSystem.h"
 #include "levels/LevelController.h"
 #include "menus/ButtonController.h"
 #include "platform/GamepadDetection.h"

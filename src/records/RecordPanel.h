@@ -3,8 +3,8 @@
 // global best and ends the level, "no" ends it without upload. The panel's
 // buttons also close it (PanelController::HideRecordPanel), which restores
 // the time scale the teardown waits on.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Button;

@@ -1,6 +1,6 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
-#include "engine/ui/UiEvent.h"
+#include "engine/core/SceneManager.h"
+#include "engine/interface/UiEvent.h"
 #include "records/Ghost.h"
 #include "records/GlobalTimeSlider.h"
 #include "records/PanelEnterName.h"

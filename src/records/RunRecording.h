@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
 
 class RunRecording {
 public:

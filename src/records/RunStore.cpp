@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/Assets.h"
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Runtime.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
 #include "levels/RulesVersion.h"
 #include "records/RunRecording.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Replay.h"
+#include "engine/input/Replay.h"
 
 class RunStore {
 public:

@@ -1,10 +1,10 @@
 #include "records/UploadStatus.h"
 
-#include "engine/Data.h"
-#include "engine/Http.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Data.h"
+#include "engine/net/Http.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/TextLabel.h"
 
 void UploadStatus::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 #include "records/GlobalBestTimeConnector.h"
 
 namespace engine {

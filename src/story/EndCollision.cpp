@@ -3,10 +3,10 @@
 #include "audio/SFXManager.h"
 #include "audio/StoryMusic.h"
 #include "effects/FadeEffect.h"
-#include "engine/Data.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Data.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
 
 void EndCollision::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -6,8 +6,8 @@
 // Waiting -> ending (touch) -> white screen (endGameDelay) -> scene change.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class SFXManager;
 class StoryMusic;

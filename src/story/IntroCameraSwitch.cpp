@@ -1,8 +1,8 @@
 #include "story/IntroCameraSwitch.h"
 
-#include "engine/Animator.h"
-#include "engine/Data.h"
-#include "engine/SceneObject.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneObject.h"
 
 void IntroCameraSwitch::Configure(engine::PropReader& r) { ReadFields(r); }
 

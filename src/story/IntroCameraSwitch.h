@@ -1,7 +1,7 @@
 #pragma once
 // Hands the intro's camera rig over to the camera that follows the hero.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Animator;

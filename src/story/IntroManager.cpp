@@ -1,12 +1,12 @@
 #include "story/IntroManager.h"
 
-#include "engine/Data.h"
-#include "engine/Input.h"
-#include "engine/ui/OnScreenJoystick.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiTweens.h"
+#include "engine/core/Data.h"
+#include "engine/input/Input.h"
+#include "engine/interface/OnScreenJoystick.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/UiTweens.h"
 #include "player/TouchInputController.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "levels/SceneLoader.h"
 #include "story/PlayerIntroMovement.h"
 

@@ -3,9 +3,9 @@
 // the fifth, then is free; "Fire2" or a held "Cancel" skips to the first
 // level at any time. With touch controls the stick waits below the screen
 // and slides into its place when the hero is freed.
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class OnScreenJoystick;

@@ -1,9 +1,9 @@
 #pragma once
 // The intro's companion: faces the hero at first, waves, and walks off to
 // the right when the triggers tell it to. It does nothing on its own.
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Animator;

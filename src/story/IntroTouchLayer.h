@@ -3,7 +3,7 @@
 // object in a story scene when
 // touch controls are on, as the level frame does for levels; its presence
 // is what switches the intro hero to the stick.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class IntroTouchLayer : public engine::Behaviour {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // A trigger area in front of the intro hero: while a block touches it the
 // hero shows no walking animation (it still pushes).
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class PlayerIntroMovement;
 

@@ -1,9 +1,9 @@
 #include "story/Logo.h"
 
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/UiTweens.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/interface/Graphic.h"
+#include "engine/interface/UiTweens.h"
 
 void Logo::Awake() {
     auto* image = Owner().GetComponent<engine::Image>();

@@ -1,7 +1,7 @@
 #pragma once
 // The splash logo: an interface image that fades in from transparent to its
 // scene opacity over 3 s.
-#include "engine/Behaviour.h"
+#include "engine/core/Behaviour.h"
 
 class Logo : public engine::Behaviour {
 public:

@@ -1,10 +1,10 @@
 #include "story/LogoFadeEffect.h"
 
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiTweens.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/UiTweens.h"
 
 void LogoFadeEffect::Configure(engine::PropReader& r) { ReadFields(r); }
 

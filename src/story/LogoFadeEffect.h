@@ -2,10 +2,10 @@
 // A part of the splash logo that waits, then slides from the anchored
 // position of a start rectangle to its own place. It moves the element; the
 // opacity is left alone.
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
-#include "engine/Tween.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 class RectTransform;

@@ -7,8 +7,8 @@
 //   +0.3 s   bubble 2 shown, companion turns to the hero
 //   +show    bubble 2 hidden
 //   +2 s     companion walks on, hero free
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class IntroMiniTuffin;
 class PlayerIntroMovement;

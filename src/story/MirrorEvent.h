@@ -4,8 +4,8 @@
 // loads the first level 2 s later.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class FeedbackPlayer;

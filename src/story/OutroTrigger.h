@@ -3,8 +3,8 @@
 // with the portal effect, the first time the hero enters it.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class OutroTrigger : public engine::Behaviour {
 public:

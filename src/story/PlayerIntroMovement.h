@@ -2,9 +2,9 @@
 // The intro hero: walks to the right only, on the raw axes (or the touch
 // stick), falls straight down off ledges, and can be held and freed by the
 // intro's timeline and the mirror event.
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Animator;

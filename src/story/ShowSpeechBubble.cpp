@@ -1,7 +1,7 @@
 #include "story/ShowSpeechBubble.h"
 
-#include "engine/Data.h"
-#include "engine/Physics.h"
+#include "engine/core/Data.h"
+#include "engine/physics/Physics.h"
 #include "story/SpeechBubble.h"
 
 void ShowSpeechBubble::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -1,8 +1,8 @@
 #pragma once
 // A trigger area that shows a speech bubble for a while on every entry of
 // the hero; each entry schedules its own hide.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class SpeechBubble;
 

@@ -1,9 +1,9 @@
 #include "story/SpeechBubble.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 void SpeechBubble::Configure(engine::PropReader& r) { ReadFields(r); }
 

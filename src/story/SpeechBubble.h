@@ -3,9 +3,9 @@
 // sound. Hidden (inactive) -> shown -> hidden again when the hide punch ends.
 // NOTE: a show does not stop a running hide punch, so a bubble shown again
 // within 0.2 s of a hide goes out when that hide completes.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Tween.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Tween.h"
 
 class SFXManager;
 

@@ -1,8 +1,8 @@
 #include "story/SplashController.h"
 
-#include "engine/Audio.h"
-#include "engine/Data.h"
-#include "engine/Runtime.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
 #include "levels/SceneLoader.h"
 
 void SplashController::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -2,8 +2,8 @@
 // The opening scene: hides the cursor (the scene's CursorVisibility shows
 // it again when the mouse moves), plays two sounds after their delays and
 // loads the start screen after a third.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class AudioSource;

@@ -1,5 +1,5 @@
 #include "GameModules.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "story/EndCollision.h"
 #include "story/IntroCameraSwitch.h"
 #include "story/IntroManager.h"

@@ -3,8 +3,8 @@
 // hero is inside it, with the notification sound on each entry.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class FadeSprite;
 class SFXManager;

@@ -1,11 +1,11 @@
 #include "story/TriggerFadeText.h"
 
 #include "audio/SFXManager.h"
-#include "engine/Data.h"
-#include "engine/Physics.h"
-#include "engine/Renderer.h"
-#include "engine/ui/TextLabel.h"
-#include "engine/Runtime.h"
+#include "engine/core/Data.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/interface/TextLabel.h"
+#include "engine/core/Runtime.h"
 #include "hud/AlphaFade.h"
 
 void TriggerFadeText::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -2,8 +2,8 @@
 // A story text that fades in the first time the hero enters this object's
 // trigger area, and fades out when the hero leaves if `fadeOut` is set. It
 // is shown at most once per scene; the teardown of a story level hides it.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class TextLabel;

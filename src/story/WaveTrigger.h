@@ -1,8 +1,8 @@
 #pragma once
 // Where the companion greets the hero: it waves with a bubble when the hero
 // enters, and walks off at the first exit of anything. Armed -> passed.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 class IntroMiniTuffin;
 class SpeechBubble;

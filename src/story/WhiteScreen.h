@@ -1,9 +1,9 @@
 #pragma once
 // The white screen of the ending: a sprite that fades from transparent to
 // its colour each time it is activated.
-#include "engine/Behaviour.h"
-#include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Sprite;

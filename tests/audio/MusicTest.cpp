@@ -5,9 +5,9 @@
 #include "audio/Music.h"
 #include "audio/StartMusic.h"
 #include "audio/StoryMusic.h"
-#include "engine/Audio.h"
-#include "engine/NullAudioDevice.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/SceneObject.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Log.h"
-#include "engine/NullAudioDevice.h"
-#include "engine/Prefs.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/SceneObject.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Animator.h"
+#include "engine/render/Animator.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;

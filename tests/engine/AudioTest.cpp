@@ -1,4 +1,4 @@
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Assets.h"
-#include "engine/Data.h"
-#include "engine/Log.h"
-#include "engine/NullAudioDevice.h"
-#include "engine/OpenAlAudioDevice.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/OpenAlAudioDevice.h"
 #include "support/TestRuntime.h"
 
 using engine::AudioClip;

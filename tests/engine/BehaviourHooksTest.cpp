@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Renderer.h"
-#include "engine/SceneManager.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneManager.h"
 #include "support/TestRuntime.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <set>
 #include <sstream>
 
-#include "engine/Data.h"
-#include "engine/Localization.h"
+#include "engine/core/Data.h"
+#include "engine/interface/Localization.h"
 #include "levels/LevelFile.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // comes from outside is refused when it is not whole or would grow past its cap.
 #include <gtest/gtest.h>
 
-#include "engine/Compression.h"
+#include "engine/core/Compression.h"
 
 TEST(Compression, RoundTripsAndRefusesWhatIsNotWhole) {
     std::string bytes;

@@ -1,8 +1,8 @@
-#include "engine/FeedbackPlayer.h"
+#include "engine/core/FeedbackPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "support/TestRuntime.h"
 
 using engine::FeedbackPlayer;

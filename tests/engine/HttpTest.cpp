@@ -1,6 +1,6 @@
 // engine::HttpClient against a small local server whose answers each test
 // picks by path.
-#include "engine/Http.h"
+#include "engine/net/Http.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/InputScript.h"
+#include "engine/input/InputScript.h"
 
 #include <gtest/gtest.h>
 

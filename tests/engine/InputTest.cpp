@@ -1,4 +1,4 @@
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 using engine::InputBindings;
 using engine::InputFrame;

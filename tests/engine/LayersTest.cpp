@@ -1,13 +1,13 @@
 // The physics layer table: its file, its limits and unknown names.
-#include "engine/Layers.h"
+#include "engine/physics/Layers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "support/TestRuntime.h"
 
 using engine::Layers;

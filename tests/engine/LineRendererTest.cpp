@@ -1,10 +1,10 @@
-#include "engine/LineRenderer.h"
+#include "engine/render/LineRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "support/TestRuntime.h"
 
 using engine::LineRenderer;

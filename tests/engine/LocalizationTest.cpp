@@ -1,4 +1,4 @@
-#include "engine/Localization.h"
+#include "engine/interface/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/Log.h"
-#include "engine/LocalizationToken.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/interface/LocalizationToken.h"
+#include "engine/core/Runtime.h"
 #include "support/TestRuntime.h"
 #include "support/TempDirectory.h"
 

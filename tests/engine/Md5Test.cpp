@@ -1,4 +1,4 @@
-#include "engine/Md5.h"
+#include "engine/net/Md5.h"
 
 #include <gtest/gtest.h>
 

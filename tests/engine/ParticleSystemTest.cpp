@@ -1,10 +1,10 @@
-#include "engine/ParticleSystem.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "support/TestRuntime.h"
 
 using engine::ParticleSystem;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Physics.h"
-#include "engine/SceneManager.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneManager.h"
 #include "support/TestRuntime.h"
 
 using engine::Collider;

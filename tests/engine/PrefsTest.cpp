@@ -1,4 +1,4 @@
-#include "engine/Prefs.h"
+#include "engine/core/Prefs.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "support/WithoutWaiting.h"
 #include "support/TempDirectory.h"
 

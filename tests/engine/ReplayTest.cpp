@@ -3,7 +3,7 @@
 // in its place, and a bad one names its line.
 #include <gtest/gtest.h>
 
-#include "engine/Replay.h"
+#include "engine/input/Replay.h"
 
 namespace {
 const std::string HEAD = "blockfall-replay 1\nscene 5\nseed 1\nscene-hash 00ff\n";

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "support/TestRuntime.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Layers.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Physics.h"
+#include "engine/physics/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/physics/Physics.h"
 #include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "engine/Input.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/OnScreenJoystick.h"
-#include "engine/ui/TouchButton.h"
+#include "engine/input/Input.h"
+#include "engine/interface/Canvas.h"
+#include "engine/interface/OnScreenJoystick.h"
+#include "engine/interface/TouchButton.h"
 #include "support/TestRuntime.h"
 
 using engine::OnScreenJoystick;

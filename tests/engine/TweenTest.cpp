@@ -1,4 +1,4 @@
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 using namespace engine;
 

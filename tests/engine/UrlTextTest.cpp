@@ -1,4 +1,4 @@
-#include "engine/UrlText.h"
+#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

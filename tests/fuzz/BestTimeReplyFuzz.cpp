@@ -1,7 +1,7 @@
 // The best-time find reply, as it comes off the wire (URL-escaped): any
 // reply is a record, "zero", or an error, never a crash.
 #include "FuzzSupport.h"
-#include "engine/UrlText.h"
+#include "engine/net/UrlText.h"
 #include "records/GlobalBestTimeConnector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
-#include "engine/UrlText.h"
+#include "engine/net/UrlText.h"
 #include "records/LoadFullSQRTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace fuzz {
 

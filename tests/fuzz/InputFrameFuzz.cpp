@@ -2,7 +2,7 @@
 // with a reason, and a frame read back from its own line is the same frame,
 // which is what makes a recorded run replay exactly.
 #include "FuzzSupport.h"
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InputFrame frame;

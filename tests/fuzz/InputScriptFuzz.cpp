@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "FuzzSupport.h"
-#include "engine/InputScript.h"
+#include "engine/input/InputScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InputScript script;

@@ -3,8 +3,8 @@
 // error, never a crash. With FUZZ_PLAY_LEVEL the built level also wakes and
 // runs a second of frames with no input, as a level the game loaded would.
 #include "FuzzSupport.h"
-#include "engine/Assets.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Assets.h"
+#include "engine/core/SceneManager.h"
 #include "levels/LevelFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

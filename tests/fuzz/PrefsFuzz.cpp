@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "FuzzSupport.h"
-#include "engine/Prefs.h"
+#include "engine/core/Prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();

@@ -1,7 +1,7 @@
 // The replay reader: any text is a replay or one fault with its line, and a
 // replay written back out the way a recording writes it reads back the same.
 #include "FuzzSupport.h"
-#include "engine/Replay.h"
+#include "engine/input/Replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Replay replay;

@@ -1,7 +1,7 @@
 // The run's form field as it arrives: base64, then zlib, each refusing what
 // is not whole, and never inflating past its cap.
 #include "FuzzSupport.h"
-#include "engine/Compression.h"
+#include "engine/core/Compression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes = fuzz::Text(data, size);

@@ -2,7 +2,7 @@
 // --input-script: any file is played (headless, a few seconds at most) or
 // refused with one line, never a crash. FUZZ_INPUT_SCRIPT picks the kind.
 #include "FuzzSupport.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratch("run.txt", fuzz::Text(data, size));

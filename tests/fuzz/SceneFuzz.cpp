@@ -1,8 +1,8 @@
 // The scene and template loader: any JSON text is built as a scene document
 // and copied in as a template; bad data gives an error, never a crash.
 #include "FuzzSupport.h"
-#include "engine/Data.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Data.h"
+#include "engine/core/SceneManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestRuntime& t = fuzz::Engine();

@@ -1,7 +1,7 @@
 // settings.json: any text gives settings or one log line naming the fault.
 #include "FuzzSupport.h"
-#include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/core/Log.h"
+#include "engine/net/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();

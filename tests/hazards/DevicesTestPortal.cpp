@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
 #include "hazards/Portal.h"
 #include "support/TestRuntime.h"
 

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Animator.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
-#include "engine/Runtime.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Runtime.h"
 #include "hazards/AutoMove.h"
 #include "player/Punch.h"
 #include "support/TestRuntime.h"

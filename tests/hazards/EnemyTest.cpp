@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HazardWorld.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "hazards/Gear.h"
 #include "levels/Target.h"
 #include "player/Player.h"

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/SFXManager.h"
-#include "engine/Audio.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/SceneObject.h"
 #include "support/BlockWorld.h"
 #include "support/TestRuntime.h"
 

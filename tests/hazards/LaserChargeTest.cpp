@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "HazardWorld.h"
-#include "engine/Light2D.h"
-#include "engine/ParticleSystem.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "hazards/Laser.h"
 
 using hazardworld::At;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "HazardWorld.h"
-#include "engine/FeedbackPlayer.h"
-#include "engine/LineRenderer.h"
-#include "engine/ParticleSystem.h"
+#include "engine/core/FeedbackPlayer.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "hazards/Enemy.h"
 #include "levels/Target.h"
 #include "player/Player.h"

@@ -2,11 +2,11 @@
 // elements, and the running / finish time display.
 #include <gtest/gtest.h>
 
-#include "engine/LocalizationToken.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/interface/LocalizationToken.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Graphic.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/TextLabel.h"
 #include "hud/LevelTimeDisplay.h"
 #include "levels/LevelController.h"
 #include "records/PlayerPrefsController.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "audio/SFXManager.h"
-#include "engine/Audio.h"
-#include "engine/Physics.h"
-#include "engine/Renderer.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/interface/TextLabel.h"
 #include "hud/DisplayInstruction.h"
 #include "hud/TutText.h"
 #include "levels/LevelEnd.h"

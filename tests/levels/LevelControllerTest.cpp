@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "engine/Log.h"
-#include "engine/Routine.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Runtime.h"
 #include "levels/LevelController.h"
 #include "support/EndingLevel.h"
 #include "records/GlobalBestTimeConnector.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/NullRenderer.h"
-#include "engine/Renderer.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
 #include "levels/KillPlane.h"
 #include "levels/Target.h"
 #include "support/BlockWorld.h"

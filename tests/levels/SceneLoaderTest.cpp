@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "levels/SceneLoader.h"
 #include "platform/GamepadDetection.h"
 #include "support/TestRuntime.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <numeric>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "levels/CenterCollision.h"
 #include "levels/LevelController.h"
 #include "levels/LevelStart.h"

@@ -2,11 +2,11 @@
 // select colours, the platform pictures and the frame-rate rules.
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
-#include "engine/Time.h"
-#include "engine/ui/Button.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/interface/Button.h"
 #include "menus/ButtonController.h"
 #include "platform/DisplaySpriteByPlatform.h"
 #include "platform/GamepadDetection.h"

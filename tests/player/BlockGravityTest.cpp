@@ -7,8 +7,8 @@
 
 #include "support/BlockWorld.h"
 #include "audio/SFXManager.h"
-#include "engine/Audio.h"
-#include "engine/Physics.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
 #include "player/MoveBlock.h"
 #include "player/PlayerSpecials.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "support/BlockWorld.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
 #include "player/PlayerSpecials.h"
 
 using blockworld::At;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Animator.h"
-#include "engine/Physics.h"
+#include "engine/render/Animator.h"
+#include "engine/physics/Physics.h"
 #include "player/Player.h"
 #include "support/TestRuntime.h"
 

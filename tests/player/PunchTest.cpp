@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/BlockWorld.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "levels/Block.h"
 #include "player/DestroyBlock.h"
 #include "player/HighlightBlock.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "support/BlockWorld.h"
-#include "engine/Input.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Physics.h"
+#include "engine/input/Input.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics.h"
 #include "levels/Block.h"
 #include "player/MoveBlock.h"
 #include "player/Player.h"

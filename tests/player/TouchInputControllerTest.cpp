@@ -4,10 +4,10 @@
 // slides in with a special and out after the shift.
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Canvas.h"
+#include "engine/interface/RectTransform.h"
 #include "levels/LevelController.h"
 #include "player/Player.h"
 #include "player/TouchInputController.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/core/Log.h"
+#include "engine/net/Settings.h"
 #include "support/WithoutWaiting.h"
 
 using engine::Log;

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "BestTimeServer.h"
-#include "engine/Http.h"
-#include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/net/Http.h"
+#include "engine/core/Log.h"
+#include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/LoadFullSQRTable.h"

@@ -1,7 +1,7 @@
 // Parsing of the best-time table reply into its three columns.
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "records/LoadFullSQRTable.h"
 
 using engine::Log;

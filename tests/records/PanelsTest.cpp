@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/Button.h"
+#include "engine/interface/Graphic.h"
+#include "engine/interface/UiSystem.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PanelController.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Prefs.h"
+#include "engine/core/Prefs.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
 

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "BestTimeServer.h"
-#include "engine/Http.h"
-#include "engine/Settings.h"
+#include "engine/net/Http.h"
+#include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "support/TestRuntime.h"

@@ -10,13 +10,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/Log.h"
-#include "engine/Replay.h"
+#include "engine/core/Log.h"
+#include "engine/input/Replay.h"
 #include "levels/LevelController.h"
 #include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
-#include "engine/Renderer.h"
-#include "engine/Settings.h"
+#include "engine/render/Renderer.h"
+#include "engine/net/Settings.h"
 #include "records/Ghost.h"
 #include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"

@@ -2,12 +2,12 @@
 // the running level time.
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
-#include "engine/LocalizationToken.h"
-#include "engine/Runtime.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Log.h"
+#include "engine/interface/LocalizationToken.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/RectTransform.h"
+#include "engine/interface/Slider.h"
+#include "engine/interface/TextLabel.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/GlobalTimeSlider.h"

@@ -8,10 +8,10 @@
 #include <vector>
 #include <thread>
 
-#include "engine/Compression.h"
-#include "engine/Http.h"
-#include "engine/Settings.h"
-#include "engine/UrlText.h"
+#include "engine/core/Compression.h"
+#include "engine/net/Http.h"
+#include "engine/net/Settings.h"
+#include "engine/net/UrlText.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/MD5.h"

@@ -7,7 +7,7 @@
 #include "SqliteRecordStore.h"
 #include "support/TempDirectory.h"
 
-#include "engine/Http.h"
+#include "engine/net/Http.h"
 
 #include <gtest/gtest.h>
 

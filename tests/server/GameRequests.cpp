@@ -2,8 +2,8 @@
 
 #include "RunField.h"
 
-#include "engine/Md5.h"
-#include "engine/UrlText.h"
+#include "engine/net/Md5.h"
+#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

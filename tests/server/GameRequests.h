@@ -1,7 +1,7 @@
 #pragma once
 // The forms the game sends, built the way its best-time client builds them,
 // so the server is tested against what it will really receive.
-#include "engine/Http.h"
+#include "engine/net/Http.h"
 
 #include <memory>
 #include <string>

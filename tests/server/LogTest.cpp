@@ -7,8 +7,8 @@
 #include "ServerProcess.h"
 #include "support/TempDirectory.h"
 
-#include "engine/Http.h"
-#include "engine/Md5.h"
+#include "engine/net/Http.h"
+#include "engine/net/Md5.h"
 
 #include <gtest/gtest.h>
 

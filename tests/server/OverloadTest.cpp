@@ -9,8 +9,8 @@
 #include "ServerProcess.h"
 #include "support/TempDirectory.h"
 
-#include "engine/Http.h"
-#include "engine/UrlText.h"
+#include "engine/net/Http.h"
+#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ReplyText.h"
 #include "TimeText.h"
 
-#include "engine/UrlText.h"
+#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

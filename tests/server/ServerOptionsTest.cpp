@@ -3,8 +3,8 @@
 #include "SharedSecret.h"
 #include "support/TempDirectory.h"
 
-#include "engine/Md5.h"
-#include "engine/UrlText.h"
+#include "engine/net/Md5.h"
+#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

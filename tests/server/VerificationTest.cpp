@@ -11,9 +11,9 @@
 #include "SqliteRecordStore.h"
 #include "support/TempDirectory.h"
 
-#include "engine/Http.h"
-#include "engine/Md5.h"
-#include "engine/UrlText.h"
+#include "engine/net/Http.h"
+#include "engine/net/Md5.h"
+#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

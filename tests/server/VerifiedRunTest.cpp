@@ -10,7 +10,7 @@
 #include "TimeText.h"
 #include "VerificationPool.h"
 
-#include "engine/UrlText.h"
+#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "engine/Animator.h"
-#include "engine/Physics.h"
-#include "engine/SceneManager.h"
+#include "engine/render/Animator.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneManager.h"
 #include "story/IntroMiniTuffin.h"
 #include "story/LookMirrorTrigger.h"
 #include "story/MirrorEvent.h"
@@ -279,9 +279,9 @@ TEST(MirrorEvent, EachFigureVanishesAndTheHeroLoadsTheFirstLevel) {
 
 }  // namespace
 
-#include "engine/Application.h"
-#include "engine/ui/OnScreenJoystick.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/core/Application.h"
+#include "engine/interface/OnScreenJoystick.h"
+#include "engine/interface/RectTransform.h"
 #include "player/TouchInputController.h"
 
 namespace {

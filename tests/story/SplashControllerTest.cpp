@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -42,9 +42,9 @@ TEST(SplashCursor, HiddenUntilTheMouseMovesOrTheStartScreenOpens) {
 
 }  // namespace
 
-#include "engine/SceneObject.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/interface/Graphic.h"
+#include "engine/interface/RectTransform.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "engine/Physics.h"
-#include "engine/Renderer.h"
-#include "engine/SceneManager.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneManager.h"
+#include "engine/interface/TextLabel.h"
 #include "story/EndCollision.h"
 #include "story/OutroTrigger.h"
 #include "story/TriggerFadeSprite.h"

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "player/MoveBlock.h"
 #include "support/TestRuntime.h"
 

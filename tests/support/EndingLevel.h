@@ -3,8 +3,8 @@
 // on one object, and a stand-in for the record panel.
 #include <nlohmann/json.hpp>
 
-#include "engine/Behaviour.h"
-#include "engine/Time.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Time.h"
 #include "levels/RecordOffer.h"
 
 // Counts the offers and freezes time as the real panel does while it is

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "audio/SFXManager.h"
-#include "engine/Audio.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/SceneObject.h"
 #include "support/TestRuntime.h"
 
 inline int NewOneShots(TestRuntime& t, std::set<uint64_t>& seen, const std::string& clip) {

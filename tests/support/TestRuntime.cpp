@@ -1,10 +1,10 @@
 #include "support/TestRuntime.h"
 
 #include "Game.h"
-#include "engine/Input.h"
-#include "engine/Assets.h"
-#include "engine/Layers.h"
-#include "engine/Log.h"
+#include "engine/input/Input.h"
+#include "engine/core/Assets.h"
+#include "engine/physics/Layers.h"
+#include "engine/core/Log.h"
 
 namespace {
 engine::RuntimeOptions Headless(engine::RuntimeOptions o) {

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Input.h"
-#include "engine/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
 
 class TestRuntime {
 public:

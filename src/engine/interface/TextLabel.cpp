@@ -1,0 +1,42 @@
+#include "engine/interface/TextLabel.h"
+
+#include "engine/core/Data.h"
+#include "engine/interface/Localization.h"
+#include "engine/interface/LocalizationToken.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+void TextLabel::Configure(PropReader& r) {
+    Graphic::Configure(r);
+    r.Read("text", text);
+    r.Read("message", message);
+    r.Read("height", height);
+    r.Read("fontSize", fontSize);
+    r.ReadEnum("align", align, {{"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right}});
+    r.ReadEnum("verticalAlign", verticalAlign,
+               {{"Top", VerticalAlign::Top}, {"Middle", VerticalAlign::Middle}, {"Bottom", VerticalAlign::Bottom}});
+    r.Read("wrap", wrap);
+    r.Read("order", order);
+    r.Read("outline", outline);
+    r.Read("outlineColor", outlineColor);
+}
+
+const std::string& TextLabel::DisplayText() const {
+    if (message.empty()) return text;
+    std::vector<LocalizationToken*> tokens;
+    if (OwnerPtr()) Owner().GetComponentsInChildren(tokens, true);
+    // Revisions only grow, so a sum (with the count) changes whenever any one does.
+    uint64_t revision = Localization::Instance().Revision() * 1000003u + tokens.size();
+    for (const LocalizationToken* t : tokens) revision += t->Revision();
+    if (shownValid && revision == shownRevision && shownFor == message) return shown;
+    std::map<std::string, std::string, std::less<>> values;
+    for (const LocalizationToken* t : tokens) values.emplace(t->Name(), t->value);
+    shown = Localization::Instance().Translate(message, values);
+    shownFor = message;
+    shownRevision = revision;
+    shownValid = true;
+    return shown;
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "engine/interface/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/interface/Canvas.h"
+#include "engine/interface/Graphic.h"
+#include "engine/interface/InputField.h"
+#include "engine/interface/Selectable.h"
+
+namespace engine {
+
+namespace {
+// `rect` and `scale` are the object's own place and content scale, worked
+// out from its parent's on the way down.
+void Collect(const SceneObject& obj, const UiRect& rect, Vec2 scale, const Canvas* root, std::vector<UiDrawItem>& out) {
+    if (!obj.ActiveInHierarchy()) return;
+    for (auto& c : obj.Components()) {
+        auto* g = ComponentCast<Graphic>(c.get());
+        if (!g || !g->IsAlive() || !g->Enabled()) continue;
+        out.push_back({g, rect, root});
+    }
+    for (auto& ch : obj.Children()) {
+        Vec2 childScale;
+        const UiRect childRect = ChildRectOf(*ch, rect, scale, childScale);
+        Collect(*ch, childRect, childScale, root, out);
+    }
+}
+
+bool IsRootCanvas(const Canvas& c) {
+    const SceneObject* p = c.Owner().Parent();
+    return !p || !p->GetComponentInParent<Canvas>();
+}
+
+int Sign(float v) { return v > 0.5f ? 1 : v < -0.5f ? -1 : 0; }
+}  // namespace
+
+std::vector<UiDrawItem> UiSystem::DrawList(const Scene& scene) {
+    std::vector<const Canvas*> roots;
+    for (const Canvas* c : scene.FindObjectsOfType<Canvas>())
+        if (IsRootCanvas(*c)) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::vector<UiDrawItem> out;
+    for (const Canvas* c : roots) Collect(c->Owner(), CanvasRectOf(c->Owner()), {1, 1}, c, out);
+    return out;
+}
+
+std::optional<UiSelectionCue> UiSystem::SelectionCue(const std::vector<UiDrawItem>& list) const {
+    const Selectable* s = selected.Get();
+    if (!keyNavigation || !s || !s->IsActiveAndEnabled() || !s->interactable) return std::nullopt;
+    const SceneObject& owner = s->Owner();
+    const Canvas* canvas = owner.GetComponentInParent<Canvas>();
+    if (!canvas || !canvas->selectionCue) return std::nullopt;
+    const SceneObject* target = s->targetGraphic.Get();
+    // Shown only when the control itself is: one of its own graphics (or its
+    // target graphic) is drawn and not faded out.
+    const Canvas* root = nullptr;
+    for (const UiDrawItem& item : list) {
+        const SceneObject& o = item.graphic->Owner();
+        if ((&o == &owner || &o == target) && item.graphic->DrawColor().a > 0.01f) {
+            root = item.canvas;
+            break;
+        }
+    }
+    if (!root) return std::nullopt;
+    size_t after = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].canvas == root) after = i;
+    return UiSelectionCue{CanvasRectOf(owner), canvas->selectionCueColor, after};
+}
+
+Selectable* UiSystem::HitTest(const Scene& scene, Vec2 p) {
+    auto list = DrawList(scene);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!it->graphic->raycastTarget || !it->rect.Contains(p)) continue;
+        // The topmost catching graphic decides: its control, or nothing (a blocker).
+        Selectable* s = it->graphic->Owner().GetComponentInParent<Selectable>();
+        return (s && s->IsActiveAndEnabled() && s->interactable) ? s : nullptr;
+    }
+    return nullptr;
+}
+
+Selectable* UiSystem::FindNeighbour(const Scene& scene, const Selectable& from, int dx, int dy) {
+    using Nav = Selectable::Navigation;
+    if (from.navigation == Nav::None) return nullptr;
+    if (from.navigation == Nav::Horizontal && dx == 0) return nullptr;
+    if (from.navigation == Nav::Vertical && dy == 0) return nullptr;
+    UiRect a = CanvasRectOf(from.Owner());
+    Vec2 dir{static_cast<float>(dx), static_cast<float>(dy)};
+    float len = dir.Length();
+    if (len == 0) return nullptr;
+    dir = dir * (1 / len);
+    // Start at the edge facing the direction, so wide controls are not
+    // passed over by narrow ones beside them.
+    Vec2 start{a.Center().x + dir.x * a.w / 2, a.Center().y + dir.y * a.h / 2};
+    Selectable* best = nullptr;
+    float bestScore = 0;
+    for (Selectable* s : scene.FindObjectsOfType<Selectable>()) {
+        if (s == &from || !s->interactable || s->navigation == Nav::None) continue;
+        if (!s->Owner().GetComponentInParent<Canvas>()) continue;
+        // To the candidate's nearest point: a wide control beside a small one is near all along.
+        UiRect b = CanvasRectOf(s->Owner());
+        Vec2 v = Vec2{std::clamp(start.x, b.x, b.x + b.w), std::clamp(start.y, b.y, b.y + b.h)} - start;
+        float dot = v.x * dir.x + v.y * dir.y;
+        if (dot <= 0) continue;
+        // Nearer and straighter ahead wins: dot / distance squared.
+        float score = dot / std::max(v.x * v.x + v.y * v.y, 1e-4f);
+        if (score > bestScore) {
+            bestScore = score;
+            best = s;
+        }
+    }
+    return best;
+}
+
+void UiSystem::SetSelected(Selectable* s) {
+    Selectable* old = selected.Get();
+    if (old == s) return;
+    selected = Ref<Selectable>(s);
+    if (old) old->OnDeselect();
+    if (s && selected.Get() == s) s->OnSelect();
+}
+
+void UiSystem::SetSelected(SceneObject* obj) { SetSelected(obj ? obj->GetComponent<Selectable>() : nullptr); }
+
+InputField* UiSystem::Editing() const {
+    auto* f = dynamic_cast<InputField*>(selected.Get());
+    return f && f->IsFocused() ? f : nullptr;
+}
+
+void UiSystem::UpdatePointer(Scene& scene, InputSystem& input) {
+    const auto& touches = input.Touches();
+    bool touch = !touches.empty();
+    bool down = touch || input.GetMouseButton(0);
+    // A lifted finger releases where it last was, not where the mouse rests.
+    Vec2 window = touch ? touches.front() : touchWasDown ? lastTouch : input.MousePosition();
+    if (touch) lastTouch = touches.front();
+    Vec2 p = Canvas::WindowToCanvas(window);
+    bool usePointer = touch || input.PointerUsed() || down || pointerWasDown;
+    if (usePointer) keyNavigation = false;
+    Selectable* over = usePointer ? HitTest(scene, p) : hovered.Get();
+    if (over != hovered.Get()) {
+        if (Selectable* old = hovered.Get()) old->OnPointerExit();
+        hovered = Ref<Selectable>(over);
+        if (over) over->OnPointerEnter();
+    }
+    if (down && !pointerWasDown) {
+        pressedOn = Ref<Selectable>(hovered.Get());
+        if (Selectable* s = pressedOn.Get()) s->OnPointerDown(p);
+        else if (Editing()) ClearSelection();  // a press elsewhere ends the editing
+    } else if (down) {
+        if (Selectable* s = pressedOn.Get()) s->OnDrag(p);
+    } else if (pointerWasDown) {
+        Selectable* s = pressedOn.Get();
+        pressedOn.Reset();
+        if (s) s->OnPointerUp(p, hovered.Get() == s);
+        // A lifted finger hovers nothing.
+        if (touchWasDown && !touch)
+            if (Selectable* h = hovered.Get()) {
+                hovered.Reset();
+                h->OnPointerExit();
+            }
+    }
+    pointerWasDown = down;
+    touchWasDown = touch;
+}
+
+void UiSystem::UpdateNavigation(Scene& scene, InputSystem& input, float dt) {
+    int dx = Sign(input.GetAxisRaw("Horizontal")), dy = Sign(input.GetAxisRaw("Vertical"));
+    // One axis at a time: the horizontal one wins a diagonal.
+    if (dx != 0) dy = 0;
+    bool fire = false;
+    if (dx == 0 && dy == 0) {
+        heldTime = 0;
+    } else if (dx != heldDx || dy != heldDy) {
+        fire = true;
+        heldTime = 0;
+        nextRepeat = repeatDelay;
+    } else {
+        heldTime += dt;
+        if (heldTime >= nextRepeat) {
+            fire = true;
+            nextRepeat += repeatInterval;
+        }
+    }
+    heldDx = dx;
+    heldDy = dy;
+    if (dx != 0 || dy != 0 || input.GetButtonDown("Submit")) keyNavigation = true;
+    Selectable* s = selected.Get();
+    if (fire && s && !s->OnMove(dx, dy))
+        if (Selectable* next = FindNeighbour(scene, *s, dx, dy)) SetSelected(next);
+    s = selected.Get();
+    if (!s) return;
+    s->OnSubmitHeld(input.GetButton("Submit"));
+    if (input.GetButtonDown("Submit")) s->OnSubmit();
+}
+
+void UiSystem::Update(Scene& scene, InputSystem& input, float unscaledDelta) {
+    if (Selectable* s = selected.Get(); s && !s->IsActiveAndEnabled()) ClearSelection();
+    UpdatePointer(scene, input);
+    if (InputField* f = Editing()) f->ProcessEditing(unscaledDelta);
+    else UpdateNavigation(scene, input, unscaledDelta);
+    for (Selectable* s : scene.FindObjectsOfType<Selectable>()) s->UpdateTint(unscaledDelta);
+    // Decided after this frame's editing, so the Enter that ends it is seen by the game.
+    input.SetTextCapture(Editing() != nullptr);
+}
+
+UiSystem& Ui() { return *Runtime::Current()->ui; }
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// The interface system: the selected control, the pointer (mouse and
+// touch) and keyboard / gamepad navigation for every canvas of the scene.
+// The runtime runs it once per frame after the fixed steps and before the
+// behaviours' Update, so a behaviour sees this frame's clicks already done.
+//
+// Input, per frame:
+//   pointer  the mouse, or the first touch (a touch does what a left press
+//            does): enter / exit / press / release on the topmost control
+//            under it; a press selects the control; release over it clicks.
+//   move     the "Horizontal" and "Vertical" axes (arrows, d-pad, stick):
+//            moves the selection (see Selectable navigation); held, it
+//            repeats after `repeatDelay` every `repeatInterval` (real time).
+//   submit   the "Submit" button (Enter, pad A) clicks the selected control.
+// While the last of these came from keys or a pad, not the pointer, the
+// selected control shows a cue (a frame just outside it) so a keyboard
+// player sees where they are; the pointer shows its place itself.
+// While a text input field is being edited, keys go to it instead, and
+// bound buttons and axes that come from held keys read as idle for the game
+// (InputSystem::SetTextCapture).
+// The selection never points at a destroyed control; a scene load clears it.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/interface/RectTransform.h"
+
+namespace engine {
+
+class Scene;
+class InputSystem;
+class Selectable;
+class Graphic;
+class Canvas;
+class InputField;
+class SceneObject;
+
+// One graphic of a canvas in drawing order, with its place on the canvas.
+struct UiDrawItem {
+    const Graphic* graphic;
+    UiRect rect;
+    const Canvas* canvas;  // the root canvas it is drawn on
+};
+
+// The frame drawn around the selected control: the control's rectangle
+// (canvas units; the renderer puts the frame a few pixels outside it), its
+// colour, and the draw list item it goes on top of (the last one of the
+// control's root canvas, so a higher canvas still covers it).
+struct UiSelectionCue {
+    UiRect rect;
+    Color color;
+    size_t after = 0;
+};
+
+class UiSystem {
+public:
+    float repeatDelay = 0.5f;      // seconds before a held direction repeats
+    float repeatInterval = 0.1f;   // seconds between repeats
+
+    void Update(Scene& scene, InputSystem& input, float unscaledDelta);
+
+    Selectable* Selected() const { return selected.Get(); }
+    void SetSelected(Selectable* s);
+    // The Selectable on this object, or none.
+    void SetSelected(SceneObject* obj);
+    void ClearSelection() { SetSelected(static_cast<Selectable*>(nullptr)); }
+    // The control the pointer is over, if any.
+    Selectable* Hovered() const { return hovered.Get(); }
+    // The text input field being edited, if any.
+    InputField* Editing() const;
+    // The last navigation came from keys or a pad (a direction, Submit),
+    // not from the pointer (moved, pressed or touched).
+    bool NavigatingByKeys() const { return keyNavigation; }
+    // The selection cue over this frame's draw list: none while the pointer
+    // leads, nothing is selected, the control is not interactable, its
+    // canvas turns the cue off, or none of its graphics shows.
+    std::optional<UiSelectionCue> SelectionCue(const std::vector<UiDrawItem>& drawList) const;
+
+    // Every graphic of the active canvases, bottom first: root canvases by
+    // sort order (ties in scene order), inside a canvas in hierarchy order.
+    static std::vector<UiDrawItem> DrawList(const Scene& scene);
+    // The topmost graphic that catches the pointer at a canvas point, and
+    // the interactable control it belongs to (or null).
+    static Selectable* HitTest(const Scene& scene, Vec2 canvasPoint);
+    // The control automatic navigation reaches from `from` in direction
+    // (dx, dy) (canvas axes, y up), or null.
+    static Selectable* FindNeighbour(const Scene& scene, const Selectable& from, int dx, int dy);
+
+private:
+    void UpdatePointer(Scene& scene, InputSystem& input);
+    void UpdateNavigation(Scene& scene, InputSystem& input, float unscaledDelta);
+    Ref<Selectable> selected;
+    Ref<Selectable> hovered;
+    Ref<Selectable> pressedOn;
+    bool pointerWasDown = false;
+    bool touchWasDown = false;
+    bool keyNavigation = false;
+    Vec2 lastTouch;
+    int heldDx = 0, heldDy = 0;
+    float heldTime = 0;
+    float nextRepeat = 0;
+};
+
+// The interface system of the running engine.
+UiSystem& Ui();
+
+}  // namespace engine

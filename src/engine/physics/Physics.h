@@ -1,0 +1,165 @@
+#pragma once
+// 2D physics over Box2D: rigid bodies, box colliders, trigger areas with
+// enter / stay / exit reports, collision-begin reports, line casts against
+// layers and "does this collider touch a layer".
+//
+// Trigger areas are evaluated by the engine after each step from exact shape
+// overlaps, for any pair of body kinds (Box2D itself only reports contacts
+// that involve a moving body). Shapes that merely touch at an edge count as
+// overlapping, so grid sensors are drawn a little inside their cell.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
+#include "engine/physics/Layers.h"
+#include "engine/core/Math.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace engine {
+
+class RigidBody;
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    ENGINE_COMPONENT(BoxCollider)
+    void Configure(PropReader& r) override;
+
+    // Box in the object's local units, centred at `offset`; `cornerCut` bevels
+    // the corners (world units) so a body slides over seams between boxes.
+    Vec2 size{1, 1};
+    Vec2 offset;
+    float cornerCut = 0;
+    bool isTrigger = false;
+
+    // Any collider of these layers overlaps this one (triggers included).
+    bool IsTouchingLayers(Layers::Mask mask) const;
+    RigidBody* AttachedBody() const { return attachedBody; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    b2Body* body = nullptr;        // own static body, or the rigid body's
+    b2Fixture* fixture = nullptr;
+    RigidBody* attachedBody = nullptr;
+    Vec3 syncedPosition;
+    Vec3 syncedScale;
+    float syncedRotation = 0;
+    bool synced = false;
+    int listIndex = -1;
+    // Unrotated plain boxes are compared directly instead of through Box2D's
+    // general shape test (most grid colliders are such boxes).
+    bool axisBox = false;
+    Vec2 boxOffset, boxHalf, boxCenter;
+    // Changed since the last trigger pass (moved, resized, new, re-layered):
+    // only such colliders can start or stop an overlap.
+    bool moved = true;
+    int syncedLayer = -1;
+    // Sits on or below an object with a rigid body: follows it after a step.
+    bool followsBody = false;
+    // Triggers: colliders currently overlapping, by instance id.
+    struct Inside {
+        uint64_t id;
+        Ref<Collider> collider;
+    };
+    std::vector<Inside> inside;
+    std::vector<Inside> next;  // scratch of the trigger pass
+};
+
+class RigidBody : public Component {
+public:
+    ENGINE_COMPONENT(RigidBody)
+    void Configure(PropReader& r) override;
+
+    enum class Kind { Dynamic, Kinematic, Static };
+    Kind kind = Kind::Dynamic;
+    float gravityScale = 1;
+    float mass = 1;
+    bool freezeRotation = true;
+    bool freezeX = false;
+
+    Vec2 Velocity() const;
+    void SetVelocity(Vec2 v);
+    void SetGravityScale(float g);
+    float GravityScale() const { return gravityScale; }
+    // Rotation frozen always; `lockX` also freezes the x position.
+    void SetConstraints(bool lockX);
+    bool XLocked() const { return freezeX; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    b2Body* body = nullptr;
+    float lockedX = 0;
+    Vec3 writtenPosition;  // what the last step wrote into the object
+    bool written = false;
+    Vec2 pendingVelocity;
+};
+
+struct LineHit {
+    Collider* collider = nullptr;
+    Vec2 point;
+    float fraction = 0;
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+
+    Vec2 gravity{0, -9.81f};
+
+    // The first non-trigger collider of `mask` on the segment from a to b,
+    // nearest to a (a collider containing a counts, at fraction 0).
+    LineHit LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTriggers = false) const;
+    // Every collider of `mask` overlapping the world box.
+    std::vector<Collider*> OverlapBox(Vec2 center, Vec2 size, Layers::Mask mask, bool hitTriggers = true) const;
+
+    // One fixed step: sync moved objects into bodies, step, write bodies back,
+    // then deliver collision and trigger reports.
+    void Step(float dt);
+
+    // Collider and body registration (from their OnEnable / OnDisable).
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(RigidBody& rb);
+    void Remove(RigidBody& rb);
+
+    size_t ColliderCount() const { return colliders.size(); }
+    // Exact overlap of two built colliders (edges in contact count).
+    static bool ShapesOverlap(const Collider& a, const Collider& b);
+
+private:
+    struct ContactRecorder;
+    void SyncCollider(Collider& c);
+    void BuildFixture(Collider& c);
+    void DestroyFixture(Collider& c);
+    void UpdateTriggers();
+    void DeliverTrigger(Collider& trigger, Collider& other, int kind);
+    void DeliverCollisions();
+    bool Sees(const Collider& a, const Collider& b) const;
+
+    std::unique_ptr<b2World> world;
+    std::unique_ptr<ContactRecorder> recorder;
+    std::vector<Collider*> colliders;
+    std::vector<RigidBody*> bodies;
+    struct TriggerEvent;
+    std::vector<Collider*> movedList;  // scratch of the trigger pass
+    std::vector<TriggerEvent> triggerEvents;  // the same
+    mutable std::vector<b2Fixture*> castScratch;  // of LineCast
+};
+
+// The physics world of the running engine.
+PhysicsWorld& Physics();
+
+}  // namespace engine
