@@ -13,8 +13,7 @@ namespace {
 // in the provider tables (under a lock) each time, and the server digests
 // on every request.
 const EVP_MD* Md5Algorithm() {
-    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(EVP_MD_fetch(nullptr, "MD5", nullptr),
-                                                                           &EVP_MD_free);
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(EVP_MD_fetch(nullptr, "MD5", nullptr), &EVP_MD_free);
     return algorithm.get();
 }
 
@@ -22,8 +21,7 @@ const EVP_MD* Md5Algorithm() {
 
 std::string Md5Hex(std::string_view text) {
     // One context per thread, reset by each use.
-    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                                       &EVP_MD_CTX_free);
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
     const EVP_MD* algorithm = Md5Algorithm();

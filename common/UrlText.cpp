@@ -10,9 +10,7 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsAsciiAlphanumeric(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAsciiAlphanumeric(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Shared by both unescapes; strict says what a malformed "%" means.
 bool Unescape(std::string_view text, bool strict, std::string& plain) {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  clang llvm libclang-rt-14-dev
+  clang clang-format llvm libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core
   libfontconfig-dev fonts-unifont
   libbox2d-dev libopenal-dev libsndfile1-dev

@@ -17,8 +17,7 @@ namespace blockfall::server {
 
 namespace {
 
-BestTimeService::Reply Refuse(int status, std::string note)
-{
+BestTimeService::Reply Refuse(int status, std::string note) {
     BestTimeService::Reply reply;
     reply.status = status;
     reply.body = ReplyText::FAILED;
@@ -27,23 +26,20 @@ BestTimeService::Reply Refuse(int status, std::string note)
 }
 
 // A refusal the game reads: "refused: CODE".
-BestTimeService::Reply RefuseRecord(int status, const std::string& code, std::string note)
-{
+BestTimeService::Reply RefuseRecord(int status, const std::string& code, std::string note) {
     BestTimeService::Reply reply = Refuse(status, std::move(note));
     reply.body = ReplyText::Refused(code);
     return reply;
 }
 
-BestTimeService::Reply Text(std::string body)
-{
+BestTimeService::Reply Text(std::string body) {
     BestTimeService::Reply reply;
     reply.body = std::move(body);
     return reply;
 }
 
 // Plain decimal digits only: no sign, no blanks, nothing after them.
-std::optional<int> ParseLevel(std::string_view text, int maxLevel)
-{
+std::optional<int> ParseLevel(std::string_view text, int maxLevel) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -54,34 +50,30 @@ std::optional<int> ParseLevel(std::string_view text, int maxLevel)
     return level;
 }
 
-} // namespace
+}  // namespace
 
 BestTimeService::BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
-    const ServerLog& log, std::size_t maxQueuedWrites)
-    : store(store), secret(std::move(secret)), maxLevel(maxLevel), log(log),
-      workers(workerThreads == 0 ? 1 : workerThreads), writer(store, maxQueuedWrites, log)
-{
-}
+                                 const ServerLog& log, std::size_t maxQueuedWrites)
+    : store(store),
+      secret(std::move(secret)),
+      maxLevel(maxLevel),
+      log(log),
+      workers(workerThreads == 0 ? 1 : workerThreads),
+      writer(store, maxQueuedWrites, log) {}
 
-BestTimeService::~BestTimeService()
-{
-    Stop();
-}
+BestTimeService::~BestTimeService() { Stop(); }
 
-void BestTimeService::Stop()
-{
+void BestTimeService::Stop() {
     writer.Stop();
     workers.join();
 }
 
-void BestTimeService::UseVerifier(VerificationPool* verifier, bool requireRun)
-{
+void BestTimeService::UseVerifier(VerificationPool* verifier, bool requireRun) {
     this->verifier = verifier;
     this->requireRun = requireRun;
 }
 
-void BestTimeService::Handle(const Request& request, Done done)
-{
+void BestTimeService::Handle(const Request& request, Done done) {
     const std::string_view target(request.target);
     const std::string_view path = target.substr(0, target.find('?'));
     const bool page = path == "/";
@@ -117,20 +109,18 @@ void BestTimeService::Handle(const Request& request, Done done)
     return Table(*form, std::move(done));
 }
 
-void BestTimeService::Find(const FormFields& form, Done done)
-{
+void BestTimeService::Find(const FormFields& form, Done done) {
     const std::string* levelPost = form.Get(common::LEVEL_FIELD);
     const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!levelPost || !hashPost) return done(Refuse(400, "missing field"));
     if (!secret.Signs(*levelPost, *hashPost)) return done(Refuse(403, "digest mismatch"));
     const auto level = ParseLevel(*levelPost, maxLevel);
     if (!level) return done(Refuse(400, "bad level"));
-    Run(store.AnswersFromMemory(), [this, level = *level] { return Text(ReplyText::Find(store.Find(level))); },
-        std::move(done));
+    Run(
+        store.AnswersFromMemory(), [this, level = *level] { return Text(ReplyText::Find(store.Find(level))); }, std::move(done));
 }
 
-void BestTimeService::Submit(const FormFields& form, Done done)
-{
+void BestTimeService::Submit(const FormFields& form, Done done) {
     const std::string* levelPost = form.Get(common::LEVEL_FIELD);
     const std::string* namePost = form.Get(common::NAME_FIELD);
     const std::string* timePost = form.Get(common::TIME_FIELD);
@@ -159,8 +149,7 @@ void BestTimeService::Submit(const FormFields& form, Done done)
         return Store(std::move(record), ReplyText::STORED, std::move(done));
     }
     const std::string* runHashPost = form.Get(RunField::HASH_FIELD);
-    if (!runHashPost
-        || !secret.Signs(RunField::SignedText(*levelPost, *namePost, *timePost, *runPost), *runHashPost)) {
+    if (!runHashPost || !secret.Signs(RunField::SignedText(*levelPost, *namePost, *timePost, *runPost), *runHashPost)) {
         return done(RefuseRecord(400, "bad-run", "run digest mismatch"));
     }
     auto run = RunField::Decode(*runPost);
@@ -171,17 +160,18 @@ void BestTimeService::Submit(const FormFields& form, Done done)
     record.run = std::make_shared<const std::string>(std::move(run->compressed));
     // done is only moved from once the run is queued.
     auto answer = std::make_shared<Done>(std::move(done));
-    const bool queued = verifier->Queue(*level, *timePost, std::move(run->text),
-        [this, record = std::move(record), answer](VerificationPool::Verdict verdict) mutable {
-            switch (verdict.outcome) {
-            case VerificationPool::Outcome::Verified:
-                return Store(std::move(record), ReplyText::VERIFIED, std::move(*answer));
-            case VerificationPool::Outcome::Refused:
-                return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
-            case VerificationPool::Outcome::Failed:
-                return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
-            }
-        });
+    const bool queued =
+        verifier->Queue(*level, *timePost, std::move(run->text),
+                        [this, record = std::move(record), answer](VerificationPool::Verdict verdict) mutable {
+                            switch (verdict.outcome) {
+                                case VerificationPool::Outcome::Verified:
+                                    return Store(std::move(record), ReplyText::VERIFIED, std::move(*answer));
+                                case VerificationPool::Outcome::Refused:
+                                    return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
+                                case VerificationPool::Outcome::Failed:
+                                    return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
+                            }
+                        });
     if (queued) return;
     // Past the bounded queue a run is refused at once, never left waiting.
     Reply busy = Refuse(503, "verification queue full");
@@ -189,70 +179,69 @@ void BestTimeService::Submit(const FormFields& form, Done done)
     (*answer)(std::move(busy));
 }
 
-void BestTimeService::Store(Record record, const char* storedText, Done done)
-{
+void BestTimeService::Store(Record record, const char* storedText, Done done) {
     // done is only moved from when the write is queued.
     auto answer = std::make_shared<Done>(std::move(done));
-    const bool queued = writer.Queue(std::move(record),
-        [answer, storedText](std::optional<RecordStore::SubmitResult> result) {
-            if (!result) return (*answer)(Refuse(500, "store failed"));
-            (*answer)(Text(*result == RecordStore::SubmitResult::Stored ? storedText : ReplyText::KEPT));
-        });
+    const bool queued = writer.Queue(std::move(record), [answer, storedText](std::optional<RecordStore::SubmitResult> result) {
+        if (!result) return (*answer)(Refuse(500, "store failed"));
+        (*answer)(Text(*result == RecordStore::SubmitResult::Stored ? storedText : ReplyText::KEPT));
+    });
     // Past the bounded queue a write is refused at once, never left waiting.
     if (!queued) (*answer)(Refuse(503, "write queue full"));
 }
 
-void BestTimeService::ServeRun(std::string_view levelText, Done done)
-{
+void BestTimeService::ServeRun(std::string_view levelText, Done done) {
     const auto level = ParseLevel(levelText, maxLevel);
     if (!level) {
         Reply reply = Refuse(404, "no such level");
         reply.body = ReplyText::NO_RUN;
         return done(std::move(reply));
     }
-    Run(store.AnswersFromMemory(), [this, level = *level] {
-        const auto compressed = store.FindRun(level);
-        if (!compressed) {
-            Reply reply = Refuse(404, "no verified record");
-            reply.body = ReplyText::NO_RUN;
-            return reply;
-        }
-        auto text = RunField::Inflate(*compressed);
-        if (!text) {
-            log.Message("stored run of level " + std::to_string(level) + " does not inflate");
-            return Refuse(500, "stored run unreadable");
-        }
-        return Text(std::move(*text));
-    }, std::move(done));
-}
-
-void BestTimeService::ServeVerified(Done done)
-{
-    Run(store.AnswersFromMemory(), [this] { return Text(ReplyText::VerifiedLevels(store.Records(maxLevel))); },
+    Run(
+        store.AnswersFromMemory(),
+        [this, level = *level] {
+            const auto compressed = store.FindRun(level);
+            if (!compressed) {
+                Reply reply = Refuse(404, "no verified record");
+                reply.body = ReplyText::NO_RUN;
+                return reply;
+            }
+            auto text = RunField::Inflate(*compressed);
+            if (!text) {
+                log.Message("stored run of level " + std::to_string(level) + " does not inflate");
+                return Refuse(500, "stored run unreadable");
+            }
+            return Text(std::move(*text));
+        },
         std::move(done));
 }
 
-void BestTimeService::Table(const FormFields& form, Done done)
-{
+void BestTimeService::ServeVerified(Done done) {
+    Run(
+        store.AnswersFromMemory(), [this] { return Text(ReplyText::VerifiedLevels(store.Records(maxLevel))); }, std::move(done));
+}
+
+void BestTimeService::Table(const FormFields& form, Done done) {
     const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!hashPost) return done(Refuse(400, "missing field"));
     if (!secret.SignsTable(*hashPost)) return done(Refuse(403, "digest mismatch"));
-    Run(store.AnswersFromMemory(), [this] { return Text(ReplyText::Table(store.Records(maxLevel))); },
+    Run(
+        store.AnswersFromMemory(), [this] { return Text(ReplyText::Table(store.Records(maxLevel))); }, std::move(done));
+}
+
+void BestTimeService::Page(Done done) {
+    Run(
+        store.AnswersFromMemory(),
+        [this] {
+            Reply reply;
+            reply.contentType = "text/html; charset=utf-8";
+            reply.body = RecordPage::Render(store.Records(maxLevel));
+            return reply;
+        },
         std::move(done));
 }
 
-void BestTimeService::Page(Done done)
-{
-    Run(store.AnswersFromMemory(), [this] {
-        Reply reply;
-        reply.contentType = "text/html; charset=utf-8";
-        reply.body = RecordPage::Render(store.Records(maxLevel));
-        return reply;
-    }, std::move(done));
-}
-
-void BestTimeService::Run(bool inlineWork, std::function<Reply()> work, Done done)
-{
+void BestTimeService::Run(bool inlineWork, std::function<Reply()> work, Done done) {
     auto answer = [this, work = std::move(work), done = std::move(done)] {
         Reply reply;
         try {
@@ -270,4 +259,4 @@ void BestTimeService::Run(bool inlineWork, std::function<Reply()> work, Done don
     }
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -2,9 +2,9 @@
 
 #include "RecordStore.h"
 #include "RecordWriter.h"
-#include "VerificationPool.h"
 #include "ServerLog.h"
 #include "SharedSecret.h"
+#include "VerificationPool.h"
 
 #include "common/BestTimeRequests.h"
 
@@ -24,12 +24,12 @@ public:
     static constexpr std::string_view ADD_PATH = common::PathOf(common::ADD_TIME_TARGET);
     static constexpr std::string_view REPLACE_PATH = common::PathOf(common::REPLACE_TIME_TARGET);
     static constexpr std::string_view READ_PATH = common::PathOf(common::READ_TIME_TARGET);
-    static constexpr std::string_view RUN_PATH = "/run/"; // followed by the level
+    static constexpr std::string_view RUN_PATH = "/run/";  // followed by the level
     static constexpr std::string_view VERIFIED_PATH = "/verified";
 
     struct Request {
         std::string method;
-        std::string target; // Path and query, as on the request line.
+        std::string target;  // Path and query, as on the request line.
         std::string body;
     };
 
@@ -37,8 +37,8 @@ public:
         int status = 200;
         std::string contentType = "text/plain; charset=utf-8";
         std::string body;
-        std::string allow; // The Allow header of a 405.
-        std::string note;  // Why it was refused, for the log line only.
+        std::string allow;  // The Allow header of a 405.
+        std::string note;   // Why it was refused, for the log line only.
     };
 
     using Done = std::function<void(Reply)>;
@@ -49,8 +49,8 @@ public:
 
     // workerThreads run the reads that may block (a store that does not
     // answer from memory); writes go to the store's one writer.
-    BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
-        const ServerLog& log, std::size_t maxQueuedWrites = DEFAULT_WRITE_QUEUE);
+    BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads, const ServerLog& log,
+                    std::size_t maxQueuedWrites = DEFAULT_WRITE_QUEUE);
     ~BestTimeService();
     BestTimeService(const BestTimeService&) = delete;
     BestTimeService& operator=(const BestTimeService&) = delete;
@@ -93,4 +93,4 @@ private:
     RecordWriter writer;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -5,22 +5,19 @@
 
 namespace blockfall::server {
 
-CachedRecordStore::CachedRecordStore(std::unique_ptr<RecordStore> store) : store(std::move(store))
-{
+CachedRecordStore::CachedRecordStore(std::unique_ptr<RecordStore> store) : store(std::move(store)) {
     if (!this->store->IsSoleWriter()) throw Failure("a shared store cannot be cached");
     for (Record& record : this->store->Records(INT_MAX)) records[record.level] = std::move(record);
 }
 
-std::optional<Record> CachedRecordStore::Find(int level)
-{
+std::optional<Record> CachedRecordStore::Find(int level) {
     std::shared_lock lock(mutex);
     const auto found = records.find(level);
     if (found == records.end()) return std::nullopt;
     return found->second;
 }
 
-std::vector<Record> CachedRecordStore::Records(int maxLevel)
-{
+std::vector<Record> CachedRecordStore::Records(int maxLevel) {
     std::shared_lock lock(mutex);
     std::vector<Record> inOrder;
     for (auto it = records.lower_bound(1); it != records.end() && it->first <= maxLevel; ++it) {
@@ -29,16 +26,14 @@ std::vector<Record> CachedRecordStore::Records(int maxLevel)
     return inOrder;
 }
 
-std::shared_ptr<const std::string> CachedRecordStore::FindRun(int level)
-{
+std::shared_ptr<const std::string> CachedRecordStore::FindRun(int level) {
     std::shared_lock lock(mutex);
     const auto found = records.find(level);
     if (found == records.end() || !found->second.verified) return nullptr;
     return found->second.run;
 }
 
-std::vector<RecordStore::SubmitResult> CachedRecordStore::SubmitBatch(const std::vector<Record>& records)
-{
+std::vector<RecordStore::SubmitResult> CachedRecordStore::SubmitBatch(const std::vector<Record>& records) {
     std::vector<SubmitResult> results = store->SubmitBatch(records);
     // Two stored batches can reach this point in either order; the better
     // time wins here too, as it did in the store.
@@ -56,4 +51,4 @@ std::vector<RecordStore::SubmitResult> CachedRecordStore::SubmitBatch(const std:
     return results;
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -29,4 +29,4 @@ private:
     std::map<int, Record> records;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -47,7 +47,7 @@ private:
     const std::size_t maxPerClient;
     mutable std::mutex mutex;
     std::size_t total = 0;
-    std::map<boost::asio::ip::address, std::size_t> perClient; // Only addresses with open connections.
+    std::map<boost::asio::ip::address, std::size_t> perClient;  // Only addresses with open connections.
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -4,8 +4,7 @@
 
 namespace blockfall::server {
 
-std::optional<FormFields> FormFields::Parse(std::string_view body)
-{
+std::optional<FormFields> FormFields::Parse(std::string_view body) {
     auto parsed = common::ParseForm(body);
     if (!parsed) return std::nullopt;
     FormFields form;
@@ -16,12 +15,11 @@ std::optional<FormFields> FormFields::Parse(std::string_view body)
     return form;
 }
 
-const std::string* FormFields::Get(std::string_view name) const
-{
+const std::string* FormFields::Get(std::string_view name) const {
     for (const auto& [fieldName, value] : fields) {
         if (fieldName == name) return &value;
     }
     return nullptr;
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -22,4 +22,4 @@ private:
     std::vector<std::pair<std::string, std::string>> fields;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

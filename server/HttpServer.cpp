@@ -16,8 +16,7 @@ using net::ip::tcp;
 
 namespace {
 
-std::vector<std::unique_ptr<net::io_context>> MakeLoops(unsigned count)
-{
+std::vector<std::unique_ptr<net::io_context>> MakeLoops(unsigned count) {
     std::vector<std::unique_ptr<net::io_context>> loops;
     for (unsigned i = 0; i < (count == 0 ? 1 : count); ++i) {
         // One thread per loop: Asio may skip its internal locking.
@@ -39,23 +38,18 @@ constexpr std::string_view BUSY_REPLY =
 
 // One send without waiting (it fits any socket buffer), then the caller
 // closes.
-void SendBusy(int fd)
-{
+void SendBusy(int fd) {
     const ssize_t sent = ::send(fd, BUSY_REPLY.data(), BUSY_REPLY.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    (void)sent; // A client that cannot take it is closed all the same.
+    (void)sent;  // A client that cannot take it is closed all the same.
     ::shutdown(fd, SHUT_WR);
 }
 
-int OpenSpare()
-{
-    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-}
+int OpenSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
-} // namespace
+}  // namespace
 
-std::size_t HttpServer::RaiseOpenFileLimit()
-{
-    rlimit limit {};
+std::size_t HttpServer::RaiseOpenFileLimit() {
+    rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
     if (limit.rlim_cur < limit.rlim_max) {
         rlimit raised = limit;
@@ -65,11 +59,15 @@ std::size_t HttpServer::RaiseOpenFileLimit()
     return limit.rlim_cur == RLIM_INFINITY ? std::size_t(1) << 20 : static_cast<std::size_t>(limit.rlim_cur);
 }
 
-HttpServer::HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address,
-    unsigned short port, unsigned threads, Limits limits)
-    : service(service), log(log), limits(limits), open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient)),
-      loops(MakeLoops(threads)), acceptor(*loops.front()), retryTimer(*loops.front())
-{
+HttpServer::HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address, unsigned short port,
+                       unsigned threads, Limits limits)
+    : service(service),
+      log(log),
+      limits(limits),
+      open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient)),
+      loops(MakeLoops(threads)),
+      acceptor(*loops.front()),
+      retryTimer(*loops.front()) {
     const tcp::endpoint endpoint(net::ip::make_address(address), port);
     acceptor.open(endpoint.protocol());
     acceptor.set_option(net::socket_base::reuse_address(true));
@@ -82,14 +80,12 @@ HttpServer::HttpServer(BestTimeService& service, const ServerLog& log, const std
     spareDescriptor = OpenSpare();
 }
 
-HttpServer::~HttpServer()
-{
+HttpServer::~HttpServer() {
     Stop();
     if (spareDescriptor >= 0) ::close(spareDescriptor);
 }
 
-void HttpServer::Start()
-{
+void HttpServer::Start() {
     Accept();
     for (auto& loop : loops) {
         threads.emplace_back([this, &loop = *loop] {
@@ -107,8 +103,7 @@ void HttpServer::Start()
     }
 }
 
-void HttpServer::Stop()
-{
+void HttpServer::Stop() {
     if (threads.empty()) return;
     keepRunning.clear();
     for (auto& loop : loops) loop->stop();
@@ -118,8 +113,7 @@ void HttpServer::Stop()
     acceptor.close(ignored);
 }
 
-void HttpServer::Accept()
-{
+void HttpServer::Accept() {
     net::io_context& loop = *loops[nextLoop];
     nextLoop = (nextLoop + 1) % loops.size();
     acceptor.async_accept(loop, [this](boost::system::error_code error, tcp::socket socket) {
@@ -152,9 +146,8 @@ void HttpServer::Accept()
     });
 }
 
-bool HttpServer::ShedOne()
-{
-    if (spareDescriptor < 0) spareDescriptor = OpenSpare(); // Lost at an earlier try.
+bool HttpServer::ShedOne() {
+    if (spareDescriptor < 0) spareDescriptor = OpenSpare();  // Lost at an earlier try.
     if (spareDescriptor < 0) return false;
     ::close(spareDescriptor);
     const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
@@ -167,8 +160,7 @@ bool HttpServer::ShedOne()
     return fd >= 0;
 }
 
-void HttpServer::NoteRefusal(const char* why)
-{
+void HttpServer::NoteRefusal(const char* why) {
     ++refusedSinceNote;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastRefusalNote < std::chrono::seconds(1)) return;
@@ -177,4 +169,4 @@ void HttpServer::NoteRefusal(const char* why)
     lastRefusalNote = now;
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

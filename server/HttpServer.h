@@ -24,7 +24,7 @@ struct HttpServerLimits {
     // A connection that has not sent a whole request this long after the
     // server began to wait for it (it connected, or its last reply went out)
     // is closed.
-    std::chrono::milliseconds headTimeout {5000};
+    std::chrono::milliseconds headTimeout{5000};
 };
 
 // Accepts connections and spreads them over one event loop per thread; each
@@ -35,8 +35,8 @@ public:
 
     // Binds and listens at once; throws boost::system::system_error when the
     // address cannot be used. Port 0 picks a free port (see Port()).
-    HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address, unsigned short port,
-        unsigned threads, Limits limits = {});
+    HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address, unsigned short port, unsigned threads,
+               Limits limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -80,4 +80,4 @@ private:
     std::chrono::steady_clock::time_point lastRefusalNote;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

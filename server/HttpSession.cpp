@@ -9,13 +9,10 @@ namespace http = boost::beast::http;
 namespace net = boost::asio;
 
 HttpSession::HttpSession(net::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log,
-    std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout)
-    : stream(std::move(socket)), service(service), log(log), slot(std::move(slot)), headTimeout(headTimeout)
-{
-}
+                         std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout)
+    : stream(std::move(socket)), service(service), log(log), slot(std::move(slot)), headTimeout(headTimeout) {}
 
-void HttpSession::Start()
-{
+void HttpSession::Start() {
     net::dispatch(stream.get_executor(), [self = shared_from_this()] {
         beast::error_code ignored;
         // Replies are single writes; do not let them wait for an ACK.
@@ -24,8 +21,7 @@ void HttpSession::Start()
     });
 }
 
-void HttpSession::Read()
-{
+void HttpSession::Read() {
     parser.emplace();
     // The parser checks a Content-Length against the limit as the head
     // ends, so the head is read under the larger limit and OnHeader holds
@@ -37,11 +33,10 @@ void HttpSession::Read()
     // head (or sends nothing) holds its connection for seconds at most.
     stream.expires_after(headTimeout);
     http::async_read_header(stream, buffer, *parser,
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnHeader(error); });
+                            [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnHeader(error); });
 }
 
-void HttpSession::OnHeader(beast::error_code error)
-{
+void HttpSession::OnHeader(beast::error_code error) {
     if (error) return OnRead(error);
     // Only the two paths that take a run may send a large body; the
     // deadline set before the head holds for the body too.
@@ -51,27 +46,24 @@ void HttpSession::OnHeader(beast::error_code error)
         if (parser->content_length() && *parser->content_length() > MAX_BODY_BYTES) {
             return OnRead(http::error::body_limit);
         }
-        parser->body_limit(MAX_BODY_BYTES); // a chunked body
+        parser->body_limit(MAX_BODY_BYTES);  // a chunked body
     }
     http::async_read(stream, buffer, *parser,
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
 }
 
 namespace {
 
 // True for a request that arrived but cannot be parsed or is too large;
 // false when the peer left, went quiet or the socket failed.
-bool IsBadRequest(const beast::error_code& error)
-{
+bool IsBadRequest(const beast::error_code& error) {
     if (error.category() != make_error_code(http::error::body_limit).category()) return false;
-    return error != http::error::end_of_stream && error != http::error::partial_message
-        && error != http::error::short_read;
+    return error != http::error::end_of_stream && error != http::error::partial_message && error != http::error::short_read;
 }
 
-} // namespace
+}  // namespace
 
-void HttpSession::OnRead(beast::error_code error)
-{
+void HttpSession::OnRead(beast::error_code error) {
     started = std::chrono::steady_clock::now();
     if (error && !IsBadRequest(error)) return Close();
     if (error) {
@@ -102,17 +94,16 @@ void HttpSession::OnRead(beast::error_code error)
     const std::string_view target(request.target().data(), request.target().size());
     path = std::string(target.substr(0, target.find('?')));
     keepAlive = request.keep_alive();
-    BestTimeService::Request served {method, std::string(target), std::move(request.body())};
+    BestTimeService::Request served{method, std::string(target), std::move(request.body())};
     service.Handle(served, [self = shared_from_this()](BestTimeService::Reply reply) {
         // From a worker thread this queues the reply on the connection's
         // own loop; on that loop it answers at once.
         net::dispatch(self->stream.get_executor(),
-            [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
+                      [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
     });
 }
 
-void HttpSession::Answer(BestTimeService::Reply reply)
-{
+void HttpSession::Answer(BestTimeService::Reply reply) {
     status = reply.status;
     note = std::move(reply.note);
     response = {};
@@ -127,23 +118,20 @@ void HttpSession::Answer(BestTimeService::Reply reply)
     response.prepare_payload();
     stream.expires_after(WRITE_TIMEOUT);
     http::async_write(stream, response,
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWritten(error); });
+                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWritten(error); });
 }
 
-void HttpSession::OnWritten(beast::error_code error)
-{
-    const double milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+void HttpSession::OnWritten(beast::error_code error) {
+    const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     log.Request(method, path, status, milliseconds, note);
     if (error || !keepAlive) return Close();
     Read();
 }
 
-void HttpSession::Close()
-{
+void HttpSession::Close() {
     beast::error_code ignored;
     stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
     stream.close();
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -28,13 +28,13 @@ public:
     static constexpr std::size_t MAX_RUN_BODY_BYTES = 3 * RunField::MAX_FIELD_BYTES + MAX_BODY_BYTES;
     static constexpr std::size_t MAX_HEADER_BYTES = 8 * 1024;
     // A reply the client does not take in is dropped after this long.
-    static constexpr std::chrono::seconds WRITE_TIMEOUT {30};
+    static constexpr std::chrono::seconds WRITE_TIMEOUT{30};
 
     // slot is this connection's place under the connection limits, given
     // back when the session ends. A connection idle, or with a request only
     // partly sent, headTimeout after the server began to wait is closed.
     HttpSession(boost::asio::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log,
-        std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout);
+                std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout);
 
     void Start();
 
@@ -64,4 +64,4 @@ private:
     std::chrono::steady_clock::time_point started;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

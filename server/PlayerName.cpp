@@ -8,8 +8,7 @@ namespace {
 
 // Decodes one UTF-8 sequence at text[at]; returns its length, 0 when invalid
 // (overlong forms, surrogates and values past U+10FFFF are invalid).
-std::size_t DecodeCodePoint(std::string_view text, std::size_t at, char32_t& codePoint)
-{
+std::size_t DecodeCodePoint(std::string_view text, std::size_t at, char32_t& codePoint) {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t length = 0;
     char32_t minimum = 0;
@@ -35,15 +34,11 @@ std::size_t DecodeCodePoint(std::string_view text, std::size_t at, char32_t& cod
     return length;
 }
 
-bool IsControl(char32_t codePoint)
-{
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-}
+bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
 
-} // namespace
+}  // namespace
 
-bool PlayerName::IsValid(std::string_view name, const char*& reason)
-{
+bool PlayerName::IsValid(std::string_view name, const char*& reason) {
     std::size_t codePoints = 0;
     for (std::size_t at = 0; at < name.size();) {
         char32_t codePoint = 0;
@@ -70,8 +65,7 @@ bool PlayerName::IsValid(std::string_view name, const char*& reason)
     return true;
 }
 
-std::string PlayerName::ForReply(std::string_view name)
-{
+std::string PlayerName::ForReply(std::string_view name) {
     // The client splits a find reply at "," and table rows at "-" and ";"
     // after unescaping the whole reply, so escaping alone cannot protect
     // these three. The stored name keeps them; only replies show look-alikes:
@@ -80,13 +74,13 @@ std::string PlayerName::ForReply(std::string_view name)
     shown.reserve(name.size() + 8);
     for (char c : name) {
         switch (c) {
-        case ',': shown += "\xE2\x80\x9A"; break;
-        case '-': shown += "\xE2\x80\x90"; break;
-        case ';': shown += "\xCD\xBE"; break;
-        default: shown.push_back(c); break;
+            case ',': shown += "\xE2\x80\x9A"; break;
+            case '-': shown += "\xE2\x80\x90"; break;
+            case ';': shown += "\xCD\xBE"; break;
+            default: shown.push_back(c); break;
         }
     }
     return common::UrlEscape(shown);
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

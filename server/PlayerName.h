@@ -19,4 +19,4 @@ public:
     static std::string ForReply(std::string_view name);
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -41,46 +41,35 @@ constexpr const char* SUBMIT_SQL =
 
 using ResultPointer = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-ResultPointer Wrap(PGresult* result)
-{
-    return ResultPointer(result, &PQclear);
-}
+ResultPointer Wrap(PGresult* result) { return ResultPointer(result, &PQclear); }
 
-bool Succeeded(const PGresult* result)
-{
+bool Succeeded(const PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
 // libpq's messages end in a line break.
-std::string Trimmed(std::string text)
-{
+std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
-std::string ErrorText(pg_conn* connection)
-{
-    return Trimmed(PQerrorMessage(connection));
-}
+std::string ErrorText(pg_conn* connection) { return Trimmed(PQerrorMessage(connection)); }
 
-std::string ResultErrorText(const PGresult* result, pg_conn* connection)
-{
+std::string ResultErrorText(const PGresult* result, pg_conn* connection) {
     const std::string text = Trimmed(PQresultErrorMessage(result));
     return text.empty() ? ErrorText(connection) : text;
 }
 
 // 17 digits: the double holding the float goes over exactly.
-std::string TimeParameter(float time)
-{
+std::string TimeParameter(float time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", static_cast<double>(time));
     return text;
 }
 
 // bytea in its text form, "\\x" and two hex digits a byte.
-std::string ByteaText(const std::string& bytes)
-{
+std::string ByteaText(const std::string& bytes) {
     static constexpr char DIGITS[] = "0123456789abcdef";
     std::string text = "\\x";
     text.reserve(2 + 2 * bytes.size());
@@ -91,26 +80,21 @@ std::string ByteaText(const std::string& bytes)
     return text;
 }
 
-bool ReadVerified(const char* text)
-{
-    return text[0] == 't';
-}
+bool ReadVerified(const char* text) { return text[0] == 't'; }
 
-float ReadTime(const char* text)
-{
+float ReadTime(const char* text) {
     double value = 0.0;
     std::from_chars(text, text + std::char_traits<char>::length(text), value);
     return static_cast<float>(value);
 }
 
-} // namespace
+}  // namespace
 
 // A pooled connection for the length of one call; a broken one is dropped.
 class PostgresRecordStore::Lease {
 public:
     explicit Lease(PostgresRecordStore& store) : store(store), connection(store.Acquire()) {}
-    ~Lease()
-    {
+    ~Lease() {
         if (connection) store.Release(connection, PQstatus(connection) == CONNECTION_OK);
     }
     Lease(const Lease&) = delete;
@@ -119,8 +103,7 @@ public:
     // Runs a prepared statement; one retry on a fresh connection when the
     // old one had died (the database restarted, an idle link was cut). Every
     // statement here is safe to repeat: the upsert keeps the best time.
-    ResultPointer Run(const char* statement, int parameterCount, const char* const* parameters)
-    {
+    ResultPointer Run(const char* statement, int parameterCount, const char* const* parameters) {
         for (int attempt = 0;; ++attempt) {
             ResultPointer result = Wrap(PQexecPrepared(connection, statement, parameterCount, parameters, nullptr, nullptr, 0));
             if (result && Succeeded(result.get())) return result;
@@ -136,8 +119,7 @@ public:
     // SubmitBatch's transaction, with the same one retry as Run. A batch
     // that committed just before its connection died is repeated: its
     // records are then kept rather than stored, and nothing is lost.
-    std::vector<SubmitResult> RunBatch(const std::vector<Record>& records)
-    {
+    std::vector<SubmitResult> RunBatch(const std::vector<Record>& records) {
         for (int attempt = 0;; ++attempt) {
             std::string error;
             if (auto results = Pipeline(records, error)) return std::move(*results);
@@ -154,8 +136,7 @@ private:
     // BEGIN, one upsert per record and COMMIT sent together, then their
     // results read in order. No value (and error set) when any failed; the
     // transaction is then rolled back.
-    std::optional<std::vector<SubmitResult>> Pipeline(const std::vector<Record>& records, std::string& error)
-    {
+    std::optional<std::vector<SubmitResult>> Pipeline(const std::vector<Record>& records, std::string& error) {
         if (PQenterPipelineMode(connection) != 1) {
             error = ErrorText(connection);
             return std::nullopt;
@@ -172,7 +153,7 @@ private:
             const std::string& time = texts.emplace_back(TimeParameter(record.time));
             const std::string& run = texts.emplace_back(verified ? ByteaText(*record.run) : std::string());
             const char* parameters[] = {level.c_str(), record.name.c_str(), time.c_str(), verified ? "true" : "false",
-                verified ? run.c_str() : nullptr};
+                                        verified ? run.c_str() : nullptr};
             sent = PQsendQueryPrepared(connection, "submit", 5, parameters, nullptr, nullptr, 0) == 1;
         }
         sent = sent && PQsendQueryParams(connection, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
@@ -198,8 +179,7 @@ private:
                 if (good) error = ResultErrorText(result.get(), connection);
                 good = false;
             } else if (query >= 1 && query <= records.size()) {
-                results.push_back(std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept
-                                                                                      : SubmitResult::Stored);
+                results.push_back(std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept : SubmitResult::Stored);
             }
             while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
         }
@@ -218,8 +198,7 @@ private:
     }
 
     // A connection in an unknown state is closed, never reused.
-    void Discard()
-    {
+    void Discard() {
         if (connection) store.Release(std::exchange(connection, nullptr), false);
     }
 
@@ -228,19 +207,16 @@ private:
 };
 
 PostgresRecordStore::PostgresRecordStore(std::string url, unsigned maxConnections)
-    : url(std::move(url)), maxConnections(maxConnections == 0 ? 1 : maxConnections)
-{
+    : url(std::move(url)), maxConnections(maxConnections == 0 ? 1 : maxConnections) {
     pg_conn* connection = Connect();
     Release(connection, true);
 }
 
-PostgresRecordStore::~PostgresRecordStore()
-{
+PostgresRecordStore::~PostgresRecordStore() {
     for (pg_conn* connection : idle) PQfinish(connection);
 }
 
-pg_conn* PostgresRecordStore::Connect()
-{
+pg_conn* PostgresRecordStore::Connect() {
     // connect_timeout first so that a value in the URL still wins over it.
     const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
     const char* values[] = {"10", "blockfall-server", url.c_str(), nullptr};
@@ -251,7 +227,8 @@ pg_conn* PostgresRecordStore::Connect()
         throw Failure("cannot connect to PostgreSQL: " + error);
     }
     // Notices ("already exists, skipping") would go to stderr unformatted.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     auto run = [&](const char* sql) {
         ResultPointer result = Wrap(PQexec(connection, sql));
         if (!result || !Succeeded(result.get())) {
@@ -281,8 +258,7 @@ pg_conn* PostgresRecordStore::Connect()
     return connection;
 }
 
-pg_conn* PostgresRecordStore::Acquire()
-{
+pg_conn* PostgresRecordStore::Acquire() {
     std::unique_lock lock(mutex);
     released.wait(lock, [&] { return !idle.empty() || openConnections < maxConnections; });
     if (!idle.empty()) {
@@ -302,8 +278,7 @@ pg_conn* PostgresRecordStore::Acquire()
     }
 }
 
-void PostgresRecordStore::Release(pg_conn* connection, bool healthy)
-{
+void PostgresRecordStore::Release(pg_conn* connection, bool healthy) {
     {
         std::lock_guard lock(mutex);
         if (healthy) {
@@ -316,8 +291,7 @@ void PostgresRecordStore::Release(pg_conn* connection, bool healthy)
     released.notify_one();
 }
 
-std::optional<Record> PostgresRecordStore::Find(int level)
-{
+std::optional<Record> PostgresRecordStore::Find(int level) {
     Lease lease(*this);
     const std::string levelText = std::to_string(level);
     const char* parameters[] = {levelText.c_str()};
@@ -331,8 +305,7 @@ std::optional<Record> PostgresRecordStore::Find(int level)
     return record;
 }
 
-std::vector<Record> PostgresRecordStore::Records(int maxLevel)
-{
+std::vector<Record> PostgresRecordStore::Records(int maxLevel) {
     Lease lease(*this);
     const std::string maxLevelText = std::to_string(maxLevel);
     const char* parameters[] = {maxLevelText.c_str()};
@@ -349,8 +322,7 @@ std::vector<Record> PostgresRecordStore::Records(int maxLevel)
     return records;
 }
 
-std::shared_ptr<const std::string> PostgresRecordStore::FindRun(int level)
-{
+std::shared_ptr<const std::string> PostgresRecordStore::FindRun(int level) {
     Lease lease(*this);
     const std::string levelText = std::to_string(level);
     const char* parameters[] = {levelText.c_str()};
@@ -364,11 +336,10 @@ std::shared_ptr<const std::string> PostgresRecordStore::FindRun(int level)
     return run;
 }
 
-std::vector<RecordStore::SubmitResult> PostgresRecordStore::SubmitBatch(const std::vector<Record>& records)
-{
+std::vector<RecordStore::SubmitResult> PostgresRecordStore::SubmitBatch(const std::vector<Record>& records) {
     if (records.empty()) return {};
     Lease lease(*this);
     return lease.RunBatch(records);
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -42,4 +42,4 @@ private:
     unsigned openConnections = 0;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -8,8 +8,8 @@ namespace blockfall::server {
 // One level's global best: who holds it and in how many seconds.
 struct Record {
     int level = 0;
-    std::string name;  // The real name, UTF-8, unescaped.
-    float time = 0.0f; // Seconds, single precision as the game measures it.
+    std::string name;   // The real name, UTF-8, unescaped.
+    float time = 0.0f;  // Seconds, single precision as the game measures it.
     // Its run was replayed and completed the level in exactly this time.
     bool verified = false;
     // The verified run as it came, zlib-compressed; null for a plain record.
@@ -18,4 +18,4 @@ struct Record {
     std::shared_ptr<const std::string> run;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -6,29 +6,28 @@ namespace blockfall::server {
 
 namespace {
 
-constexpr const char* VERIFIED_TITLE = "verified: the server replayed this record's run and it finished the level in exactly this time";
+constexpr const char* VERIFIED_TITLE =
+    "verified: the server replayed this record's run and it finished the level in exactly this time";
 
-} // namespace
+}  // namespace
 
-std::string RecordPage::EscapeHtml(const std::string& text)
-{
+std::string RecordPage::EscapeHtml(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size() + 16);
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped.push_back(c); break;
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&#39;"; break;
+            default: escaped.push_back(c); break;
         }
     }
     return escaped;
 }
 
-std::string RecordPage::Render(const std::vector<Record>& records)
-{
+std::string RecordPage::Render(const std::vector<Record>& records) {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Blockfall best times</title>\n"
@@ -38,13 +37,15 @@ std::string RecordPage::Render(const std::vector<Record>& records)
     if (records.empty()) {
         page += "<p>No records yet.</p>\n";
     } else {
-        page += "<table>\n<tr><th>Level</th><th>Holder</th><th>Time (s)</th>"
-                "<th title=\"" + std::string(VERIFIED_TITLE) + "\">Verified</th></tr>\n";
+        page +=
+            "<table>\n<tr><th>Level</th><th>Holder</th><th>Time (s)</th>"
+            "<th title=\"" +
+            std::string(VERIFIED_TITLE) + "\">Verified</th></tr>\n";
         for (const Record& record : records) {
-            page += "<tr><td>" + std::to_string(record.level) + "</td><td>" + EscapeHtml(record.name)
-                + "</td><td class=\"time\">" + TimeText::Format(record.time) + "</td><td class=\"mark\">"
-                + (record.verified ? "<span title=\"" + std::string(VERIFIED_TITLE) + "\">\xE2\x9C\x93</span>" : "")
-                + "</td></tr>\n";
+            page += "<tr><td>" + std::to_string(record.level) + "</td><td>" + EscapeHtml(record.name) +
+                    "</td><td class=\"time\">" + TimeText::Format(record.time) + "</td><td class=\"mark\">" +
+                    (record.verified ? "<span title=\"" + std::string(VERIFIED_TITLE) + "\">\xE2\x9C\x93</span>" : "") +
+                    "</td></tr>\n";
         }
         page += "</table>\n<p>\xE2\x9C\x93 " + std::string(VERIFIED_TITLE) + ".</p>\n";
     }
@@ -52,4 +53,4 @@ std::string RecordPage::Render(const std::vector<Record>& records)
     return page;
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

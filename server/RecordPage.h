@@ -14,4 +14,4 @@ public:
     static std::string EscapeHtml(const std::string& text);
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -6,15 +6,13 @@
 
 namespace blockfall::server {
 
-bool RecordStore::IsPostgresUrl(const std::string& database)
-{
+bool RecordStore::IsPostgresUrl(const std::string& database) {
     return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<RecordStore> RecordStore::Open(const std::string& database, unsigned connections)
-{
+std::unique_ptr<RecordStore> RecordStore::Open(const std::string& database, unsigned connections) {
     if (IsPostgresUrl(database)) return std::make_unique<PostgresRecordStore>(database, connections);
     return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(database));
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -24,8 +24,8 @@ public:
     };
 
     enum class SubmitResult {
-        Stored, // No record before, or the new time is strictly better.
-        Kept,   // The existing record is as good or better; nothing changed.
+        Stored,  // No record before, or the new time is strictly better.
+        Kept,    // The existing record is as good or better; nothing changed.
     };
 
     // A SQLite file path (cached in memory, see CachedRecordStore) or a
@@ -68,4 +68,4 @@ public:
     virtual bool AnswersFromMemory() const { return false; }
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

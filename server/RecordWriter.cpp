@@ -5,17 +5,11 @@
 namespace blockfall::server {
 
 RecordWriter::RecordWriter(RecordStore& store, std::size_t maxQueued, const ServerLog& log)
-    : store(store), maxQueued(maxQueued == 0 ? 1 : maxQueued), log(log), thread([this] { Run(); })
-{
-}
+    : store(store), maxQueued(maxQueued == 0 ? 1 : maxQueued), log(log), thread([this] { Run(); }) {}
 
-RecordWriter::~RecordWriter()
-{
-    Stop();
-}
+RecordWriter::~RecordWriter() { Stop(); }
 
-bool RecordWriter::Queue(Record record, Done done)
-{
+bool RecordWriter::Queue(Record record, Done done) {
     {
         std::lock_guard lock(mutex);
         if (stopping || waiting.size() >= maxQueued) return false;
@@ -25,8 +19,7 @@ bool RecordWriter::Queue(Record record, Done done)
     return true;
 }
 
-void RecordWriter::Stop()
-{
+void RecordWriter::Stop() {
     {
         std::lock_guard lock(mutex);
         stopping = true;
@@ -35,14 +28,13 @@ void RecordWriter::Stop()
     if (thread.joinable()) thread.join();
 }
 
-void RecordWriter::Run()
-{
+void RecordWriter::Run() {
     std::vector<Write> batch;
     for (;;) {
         {
             std::unique_lock lock(mutex);
             queued.wait(lock, [&] { return stopping || !waiting.empty(); });
-            if (waiting.empty()) return; // Stopping, and everything is written.
+            if (waiting.empty()) return;  // Stopping, and everything is written.
             if (waiting.size() <= MAX_BATCH) {
                 batch.swap(waiting);
             } else {
@@ -56,8 +48,7 @@ void RecordWriter::Run()
     }
 }
 
-void RecordWriter::Commit(std::vector<Write>& batch)
-{
+void RecordWriter::Commit(std::vector<Write>& batch) {
     std::vector<Record> records;
     records.reserve(batch.size());
     for (Write& write : batch) records.push_back(std::move(write.record));
@@ -88,4 +79,4 @@ void RecordWriter::Commit(std::vector<Write>& batch)
     }
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

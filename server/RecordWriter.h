@@ -60,4 +60,4 @@ private:
     std::thread thread;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

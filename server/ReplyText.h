@@ -17,7 +17,7 @@ public:
     static constexpr const char* FAILED = "error";
     static constexpr const char* STORED = "ok";
     static constexpr const char* KEPT = "kept";
-    static constexpr const char* VERIFIED = "ok verified"; // Stored, its run reproduced.
+    static constexpr const char* VERIFIED = "ok verified";  // Stored, its run reproduced.
     static constexpr const char* BUSY = "busy";             // The verification queue is full.
     static constexpr const char* NO_RUN = "no run";
 
@@ -37,4 +37,4 @@ public:
     static std::string Table(const std::vector<Record>& records);
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

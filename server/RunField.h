@@ -19,8 +19,8 @@ public:
     static constexpr std::size_t MAX_FIELD_BYTES = (MAX_COMPRESSED_BYTES + 2) / 3 * 4;
 
     struct Run {
-        std::string compressed; // As stored and served again.
-        std::string text;       // As the verifier reads it.
+        std::string compressed;  // As stored and served again.
+        std::string text;        // As the verifier reads it.
     };
 
     // No value when the field is not base64, or its bytes are over
@@ -37,7 +37,7 @@ public:
     // The text runHashPost signs (the secret follows it): the fields
     // separated, so no field can slide into its neighbour.
     static std::string SignedText(std::string_view levelPost, std::string_view namePost, std::string_view timePost,
-        std::string_view runPost);
+                                  std::string_view runPost);
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t MAX_FIELD = 200;
 // Lines wait at most this long before they are written.
-constexpr std::chrono::milliseconds WRITE_INTERVAL {50};
+constexpr std::chrono::milliseconds WRITE_INTERVAL{50};
 // Past this much unwritten text (a stalled disk) lines are dropped and
 // counted rather than held without limit.
 constexpr std::size_t MAX_BUFFERED = 8 * 1024 * 1024;
@@ -30,8 +30,7 @@ constexpr std::size_t WAKE_AT = 64 * 1024;
 
 // Request lines come from the network: no control bytes reach the log (a
 // forged line break would forge a line), and nothing overlong.
-void AppendClean(std::string& line, std::string_view text)
-{
+void AppendClean(std::string& line, std::string_view text) {
     if (text.empty()) {
         line.push_back('-');
         return;
@@ -43,22 +42,20 @@ void AppendClean(std::string& line, std::string_view text)
     if (text.size() > MAX_FIELD) line += "...";
 }
 
-void AppendTimestamp(std::string& line)
-{
+void AppendTimestamp(std::string& line) {
     // The date and time of day are formatted once a second per thread.
     thread_local std::time_t formattedSecond = -1;
     thread_local char formatted[64];
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     if (seconds != formattedSecond) {
-        std::tm utc {};
+        std::tm utc{};
         gmtime_r(&seconds, &utc);
-        std::snprintf(formatted, sizeof formatted, "%04d-%02d-%02dT%02d:%02d:%02d", utc.tm_year + 1900,
-            utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        std::snprintf(formatted, sizeof formatted, "%04d-%02d-%02dT%02d:%02d:%02d", utc.tm_year + 1900, utc.tm_mon + 1,
+                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
         formattedSecond = seconds;
     }
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03dZ ", static_cast<int>(milliseconds));
     line += formatted;
@@ -66,8 +63,7 @@ void AppendTimestamp(std::string& line)
 }
 
 // Writes all of text to fd; false when the descriptor refuses.
-bool WriteAll(int fd, std::string_view text)
-{
+bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
@@ -77,18 +73,15 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 class ServerLog::Writer {
 public:
     // fd is owned (closed, rotated) when path is not empty.
     Writer(int fd, std::string path, std::uint64_t maxBytes)
-        : fd(fd), path(std::move(path)), partBytes(maxBytes / 2), written(SizeOf(fd)), thread([this] { Run(); })
-    {
-    }
+        : fd(fd), path(std::move(path)), partBytes(maxBytes / 2), written(SizeOf(fd)), thread([this] { Run(); }) {}
 
-    ~Writer()
-    {
+    ~Writer() {
         {
             std::lock_guard lock(mutex);
             stopping = true;
@@ -98,8 +91,7 @@ public:
         if (!path.empty() && fd >= 0) ::close(fd);
     }
 
-    void Add(const std::string& line, bool urgent)
-    {
+    void Add(const std::string& line, bool urgent) {
         bool notify = urgent;
         {
             std::lock_guard lock(mutex);
@@ -114,8 +106,7 @@ public:
         if (notify) wake.notify_one();
     }
 
-    void Flush()
-    {
+    void Flush() {
         std::unique_lock lock(mutex);
         const std::uint64_t target = ++flushRequests;
         flushWanted = true;
@@ -124,8 +115,7 @@ public:
     }
 
 private:
-    void Run()
-    {
+    void Run() {
         std::string out;
         std::unique_lock lock(mutex);
         for (;;) {
@@ -153,10 +143,9 @@ private:
 
     // Writes whole lines, starting a new part whenever the next line would
     // overflow the current one.
-    void Write(std::string_view text)
-    {
+    void Write(std::string_view text) {
         if (path.empty()) {
-            WriteAll(fd, text); // A full or closed log must not stop the server.
+            WriteAll(fd, text);  // A full or closed log must not stop the server.
             return;
         }
         while (!text.empty()) {
@@ -186,8 +175,7 @@ private:
     }
 
     // Opens path anew; when rotating, the full part becomes path.1 first.
-    bool Reopen(bool rotate)
-    {
+    bool Reopen(bool rotate) {
         if (fd >= 0) ::close(fd);
         fd = -1;
         if (rotate) std::rename(path.c_str(), (path + ".1").c_str());
@@ -196,8 +184,7 @@ private:
         return fd >= 0;
     }
 
-    static std::uint64_t SizeOf(int fd)
-    {
+    static std::uint64_t SizeOf(int fd) {
         struct stat status {};
         return fd >= 0 && fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     }
@@ -205,7 +192,7 @@ private:
     int fd;
     const std::string path;
     const std::uint64_t partBytes;
-    std::uint64_t written = 0; // Bytes in the current part.
+    std::uint64_t written = 0;  // Bytes in the current part.
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -216,16 +203,14 @@ private:
     bool flushWanted = false;
     std::uint64_t flushRequests = 0;
     std::uint64_t flushesDone = 0;
-    std::thread thread; // Last: it starts once everything above is ready.
+    std::thread thread;  // Last: it starts once everything above is ready.
 };
 
-ServerLog::ServerLog(int fd)
-{
+ServerLog::ServerLog(int fd) {
     if (fd >= 0) writer = std::make_unique<Writer>(fd, std::string(), 0);
 }
 
-ServerLog::ServerLog(const std::string& path, std::uint64_t maxBytes)
-{
+ServerLog::ServerLog(const std::string& path, std::uint64_t maxBytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
     if (fd < 0) throw std::runtime_error("cannot open log " + path + ": " + std::strerror(errno));
     writer = std::make_unique<Writer>(fd, path, maxBytes);
@@ -234,8 +219,7 @@ ServerLog::ServerLog(const std::string& path, std::uint64_t maxBytes)
 ServerLog::~ServerLog() = default;
 
 void ServerLog::Request(std::string_view method, std::string_view path, int status, double milliseconds,
-    std::string_view note) const
-{
+                        std::string_view note) const {
     if (!writer) return;
     thread_local std::string line;
     line.clear();
@@ -261,8 +245,7 @@ void ServerLog::Request(std::string_view method, std::string_view path, int stat
     writer->Add(line, false);
 }
 
-void ServerLog::Message(std::string_view text) const
-{
+void ServerLog::Message(std::string_view text) const {
     if (!writer) return;
     std::string line;
     AppendTimestamp(line);
@@ -271,9 +254,8 @@ void ServerLog::Message(std::string_view text) const
     writer->Add(line, true);
 }
 
-void ServerLog::Flush() const
-{
+void ServerLog::Flush() const {
     if (writer) writer->Flush();
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -30,8 +30,7 @@ public:
 
     // The one line of a request: method, path, status, milliseconds taken,
     // then why it was refused, if it was.
-    void Request(std::string_view method, std::string_view path, int status, double milliseconds,
-        std::string_view note) const;
+    void Request(std::string_view method, std::string_view path, int status, double milliseconds, std::string_view note) const;
 
     void Message(std::string_view text) const;
 
@@ -40,7 +39,7 @@ public:
 
 private:
     class Writer;
-    std::unique_ptr<Writer> writer; // Null when logging is off.
+    std::unique_ptr<Writer> writer;  // Null when logging is off.
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

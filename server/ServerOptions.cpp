@@ -7,22 +7,20 @@ namespace blockfall::server {
 namespace {
 
 template <typename Number>
-bool ReadNumber(const std::string& text, Number minimum, Number maximum, Number& value)
-{
-    Number parsed {};
+bool ReadNumber(const std::string& text, Number minimum, Number maximum, Number& value) {
+    Number parsed{};
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (failure != std::errc() || end != text.data() + text.size()
-        || !(parsed >= minimum && parsed <= maximum)) { // written so that NaN fails too
+    if (failure != std::errc() || end != text.data() + text.size() ||
+        !(parsed >= minimum && parsed <= maximum)) {  // written so that NaN fails too
         return false;
     }
     value = parsed;
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& arguments, std::string& error)
-{
+std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& arguments, std::string& error) {
     ServerOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string flag = arguments[i];
@@ -107,4 +105,4 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     return options;
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -47,19 +47,19 @@ public:
     std::string database = "besttimes.sqlite";
     std::string secretFile;
     int maxLevel = 50;
-    unsigned threads = 0; // 0: one per core.
-    std::string verifier; // Empty: blockfall-verify beside the server.
+    unsigned threads = 0;  // 0: one per core.
+    std::string verifier;  // Empty: blockfall-verify beside the server.
     std::string dataDirectory;
-    unsigned verifyWorkers = 0; // 0: half the cores, at least 1.
+    unsigned verifyWorkers = 0;  // 0: half the cores, at least 1.
     unsigned verifyQueue = 64;
     unsigned verifySeconds = 30;
     unsigned verifyMemoryMiB = 1024;
     bool requireRun = false;
     std::string logFile;  // Empty: standard error.
     bool logOff = false;
-    double logMaxMegabytes = 64.0; // The file and FILE.1 together.
+    double logMaxMegabytes = 64.0;  // The file and FILE.1 together.
     std::size_t writeQueue = 4096;
-    std::size_t maxConnections = 0; // 0: from the open-file limit.
+    std::size_t maxConnections = 0;  // 0: from the open-file limit.
     std::size_t maxPerClient = 256;
     double headTimeoutSeconds = 5.0;
     bool help = false;
@@ -69,4 +69,4 @@ public:
     static std::optional<ServerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

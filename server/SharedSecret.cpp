@@ -13,8 +13,7 @@ namespace blockfall::server {
 
 namespace {
 
-bool SameDigest(const std::string& expected, std::string_view received)
-{
+bool SameDigest(const std::string& expected, std::string_view received) {
     if (received.size() != expected.size()) return false;
     // The game writes lowercase hex; take either case.
     std::string lowered(received);
@@ -24,26 +23,21 @@ bool SameDigest(const std::string& expected, std::string_view received)
     return CRYPTO_memcmp(expected.data(), lowered.data(), expected.size()) == 0;
 }
 
-} // namespace
+}  // namespace
 
-SharedSecret::SharedSecret(std::string text)
-    : secret(std::move(text)), tableDigest(common::Md5Hex(common::UrlEscape(secret)))
-{
-}
+SharedSecret::SharedSecret(std::string text) : secret(std::move(text)), tableDigest(common::Md5Hex(common::UrlEscape(secret))) {}
 
-std::optional<SharedSecret> SharedSecret::FromText(std::string text)
-{
+std::optional<SharedSecret> SharedSecret::FromText(std::string text) {
     if (text.empty()) return std::nullopt;
     return SharedSecret(std::move(text));
 }
 
-std::optional<SharedSecret> SharedSecret::Load(const std::string& secretFile, std::string& error)
-{
+std::optional<SharedSecret> SharedSecret::Load(const std::string& secretFile, std::string& error) {
     if (secretFile.empty()) {
         const char* fromEnvironment = std::getenv(ENVIRONMENT_VARIABLE);
         if (fromEnvironment && *fromEnvironment) return SharedSecret(fromEnvironment);
-        error = "no shared secret: pass --secret-file FILE or set " + std::string(ENVIRONMENT_VARIABLE)
-            + " (it must match the game's secret setting)";
+        error = "no shared secret: pass --secret-file FILE or set " + std::string(ENVIRONMENT_VARIABLE) +
+                " (it must match the game's secret setting)";
         return std::nullopt;
     }
     std::ifstream in(secretFile, std::ios::binary);
@@ -62,17 +56,13 @@ std::optional<SharedSecret> SharedSecret::Load(const std::string& secretFile, st
     return SharedSecret(std::move(text));
 }
 
-bool SharedSecret::Signs(std::string_view signedText, std::string_view hashPost) const
-{
+bool SharedSecret::Signs(std::string_view signedText, std::string_view hashPost) const {
     std::string input;
     input.reserve(signedText.size() + secret.size());
     input.append(signedText).append(secret);
     return SameDigest(common::Md5Hex(input), hashPost);
 }
 
-bool SharedSecret::SignsTable(std::string_view hashPost) const
-{
-    return SameDigest(tableDigest, hashPost);
-}
+bool SharedSecret::SignsTable(std::string_view hashPost) const { return SameDigest(tableDigest, hashPost); }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

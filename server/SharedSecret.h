@@ -35,4 +35,4 @@ private:
     std::string tableDigest;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

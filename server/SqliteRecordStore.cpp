@@ -40,35 +40,31 @@ constexpr const char* SUBMIT_SQL =
 // RAII reset so a statement is ready for its next use whatever happens.
 struct StatementUse {
     sqlite3_stmt* statement;
-    ~StatementUse()
-    {
+    ~StatementUse() {
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     }
 };
 
-int ReadFirstColumn(void* target, int columns, char** values, char**)
-{
+int ReadFirstColumn(void* target, int columns, char** values, char**) {
     if (columns > 0 && values[0]) *static_cast<std::string*>(target) = values[0];
     return 0;
 }
 
-int CollectFirstColumn(void* target, int columns, char** values, char**)
-{
+int CollectFirstColumn(void* target, int columns, char** values, char**) {
     if (columns > 0 && values[0]) static_cast<std::vector<std::string>*>(target)->push_back(values[0]);
     return 0;
 }
 
-std::shared_ptr<const std::string> ReadRun(sqlite3_stmt* statement, int column)
-{
+std::shared_ptr<const std::string> ReadRun(sqlite3_stmt* statement, int column) {
     if (sqlite3_column_type(statement, column) != SQLITE_BLOB) return nullptr;
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-    return std::make_shared<const std::string>(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    return std::make_shared<const std::string>(bytes ? bytes : "",
+                                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 // The verified mark and run of a record, as parameters 4 and 5 of the upsert.
-void BindMark(sqlite3_stmt* statement, const Record& record)
-{
+void BindMark(sqlite3_stmt* statement, const Record& record) {
     sqlite3_bind_int(statement, 4, record.verified ? 1 : 0);
     if (record.verified && record.run) {
         sqlite3_bind_blob(statement, 5, record.run->data(), static_cast<int>(record.run->size()), SQLITE_TRANSIENT);
@@ -77,12 +73,11 @@ void BindMark(sqlite3_stmt* statement, const Record& record)
     }
 }
 
-} // namespace
+}  // namespace
 
-SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path)
-{
-    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            nullptr) != SQLITE_OK) {
+SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path) {
+    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         const std::string message = database ? sqlite3_errmsg(database) : "out of memory";
         sqlite3_close(database);
         database = nullptr;
@@ -120,8 +115,7 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path)
     }
 }
 
-SqliteRecordStore::~SqliteRecordStore()
-{
+SqliteRecordStore::~SqliteRecordStore() {
     sqlite3_finalize(findStatement);
     sqlite3_finalize(runStatement);
     sqlite3_finalize(recordsStatement);
@@ -129,8 +123,7 @@ SqliteRecordStore::~SqliteRecordStore()
     sqlite3_close(database);
 }
 
-void SqliteRecordStore::Fail(const char* what)
-{
+void SqliteRecordStore::Fail(const char* what) {
     const int code = sqlite3_errcode(database);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
         throw Failure(path + " is in use by another process (another blockfall-server?)");
@@ -138,13 +131,11 @@ void SqliteRecordStore::Fail(const char* what)
     throw Failure(path + ": " + what + ": " + sqlite3_errmsg(database));
 }
 
-void SqliteRecordStore::Execute(const char* sql)
-{
+void SqliteRecordStore::Execute(const char* sql) {
     if (sqlite3_exec(database, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(sql);
 }
 
-sqlite3_stmt* SqliteRecordStore::Prepare(const char* sql)
-{
+sqlite3_stmt* SqliteRecordStore::Prepare(const char* sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
         Fail("prepare");
@@ -152,8 +143,7 @@ sqlite3_stmt* SqliteRecordStore::Prepare(const char* sql)
     return statement;
 }
 
-std::optional<Record> SqliteRecordStore::Find(int level)
-{
+std::optional<Record> SqliteRecordStore::Find(int level) {
     std::lock_guard lock(mutex);
     StatementUse use{findStatement};
     sqlite3_bind_int(findStatement, 1, level);
@@ -169,8 +159,7 @@ std::optional<Record> SqliteRecordStore::Find(int level)
     return record;
 }
 
-std::vector<Record> SqliteRecordStore::Records(int maxLevel)
-{
+std::vector<Record> SqliteRecordStore::Records(int maxLevel) {
     std::lock_guard lock(mutex);
     StatementUse use{recordsStatement};
     sqlite3_bind_int(recordsStatement, 1, maxLevel);
@@ -190,8 +179,7 @@ std::vector<Record> SqliteRecordStore::Records(int maxLevel)
     return records;
 }
 
-std::shared_ptr<const std::string> SqliteRecordStore::FindRun(int level)
-{
+std::shared_ptr<const std::string> SqliteRecordStore::FindRun(int level) {
     std::lock_guard lock(mutex);
     StatementUse use{runStatement};
     sqlite3_bind_int(runStatement, 1, level);
@@ -201,8 +189,7 @@ std::shared_ptr<const std::string> SqliteRecordStore::FindRun(int level)
     return ReadRun(runStatement, 0);
 }
 
-std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std::vector<Record>& records)
-{
+std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std::vector<Record>& records) {
     std::lock_guard lock(mutex);
     std::vector<SubmitResult> results;
     results.reserve(records.size());
@@ -211,8 +198,7 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
         for (const Record& record : records) {
             StatementUse use{submitStatement};
             sqlite3_bind_int(submitStatement, 1, record.level);
-            sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()),
-                SQLITE_TRANSIENT);
+            sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_double(submitStatement, 3, static_cast<double>(record.time));
             BindMark(submitStatement, record);
             if (sqlite3_step(submitStatement) != SQLITE_DONE) Fail("store record");
@@ -227,4 +213,4 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
     return results;
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -34,7 +34,7 @@ private:
     [[noreturn]] void Fail(const char* what);
 
     std::string path;
-    std::mutex mutex; // One connection; SQLite serialises writers anyway.
+    std::mutex mutex;  // One connection; SQLite serialises writers anyway.
     sqlite3* database = nullptr;
     sqlite3_stmt* findStatement = nullptr;
     sqlite3_stmt* runStatement = nullptr;
@@ -42,4 +42,4 @@ private:
     sqlite3_stmt* submitStatement = nullptr;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -12,15 +12,11 @@ namespace {
 constexpr std::size_t MAX_TIME_TEXT = 32;
 constexpr int MAX_SIGNIFICANT_DIGITS = 7;
 
-bool IsTimeCharacter(char c)
-{
-    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-}
+bool IsTimeCharacter(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
 
-} // namespace
+}  // namespace
 
-std::optional<float> TimeText::Parse(std::string_view text)
-{
+std::optional<float> TimeText::Parse(std::string_view text) {
     if (text.empty() || text.size() > MAX_TIME_TEXT) return std::nullopt;
     // from_chars alone would also take "inf", "nan" and a leading "-".
     if (!(text.front() >= '0' && text.front() <= '9') && text.front() != '.') return std::nullopt;
@@ -34,15 +30,13 @@ std::optional<float> TimeText::Parse(std::string_view text)
     return value;
 }
 
-std::optional<float> TimeText::ParseWire(std::string_view text)
-{
+std::optional<float> TimeText::ParseWire(std::string_view text) {
     const auto value = Parse(text);
     if (!value || WireText(*value) != text) return std::nullopt;
     return value;
 }
 
-std::string TimeText::WireText(float seconds)
-{
+std::string TimeText::WireText(float seconds) {
     char text[MAX_TIME_TEXT];
     const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::general, MAX_SIGNIFICANT_DIGITS);
     std::string out(text, result.ptr);
@@ -52,8 +46,7 @@ std::string TimeText::WireText(float seconds)
     return out;
 }
 
-std::string TimeText::Format(float seconds)
-{
+std::string TimeText::Format(float seconds) {
     if (!std::isfinite(seconds)) return "0";
     // to_chars and from_chars rather than snprintf and strtof: every find
     // with a record formats its time, and these are several times faster.
@@ -61,7 +54,7 @@ std::string TimeText::Format(float seconds)
     std::size_t length = 0;
     for (int digits = 1; digits <= MAX_SIGNIFICANT_DIGITS; ++digits) {
         const auto written = std::to_chars(scientific, scientific + sizeof scientific, static_cast<double>(seconds),
-            std::chars_format::scientific, digits - 1);
+                                           std::chars_format::scientific, digits - 1);
         length = static_cast<std::size_t>(written.ptr - scientific);
         float back = 0.0f;
         std::from_chars(scientific, scientific + length, back);
@@ -100,4 +93,4 @@ std::string TimeText::Format(float seconds)
     return fixed;
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

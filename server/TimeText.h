@@ -31,4 +31,4 @@ public:
     static std::string Format(float seconds);
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
-#include <string_view>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 extern char** environ;
 
@@ -40,13 +40,21 @@ constexpr int CHILD_NICENESS = 10;
 // How often a waiting worker looks whether the server is stopping.
 constexpr int POLL_SLICE_MS = 100;
 
-constexpr const char* REFUSAL_CODES[] = {
-    "bad-run", "wrong-level", "level-changed", "rules-changed", "not-completed", "wrong-time"};
+constexpr const char* REFUSAL_CODES[] = {"bad-run",       "wrong-level",   "level-changed",
+                                         "rules-changed", "not-completed", "wrong-time"};
 
 // The child sees only these of the server's variables: the secret may be in
 // the environment, and the verifier needs none of it.
-constexpr const char* PASSED_VARIABLES[] = {"PATH", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS",
-    "LSAN_OPTIONS", "ALSOFT_DRIVERS", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
+constexpr const char* PASSED_VARIABLES[] = {"PATH",
+                                            "LANG",
+                                            "LC_ALL",
+                                            "TZ",
+                                            "ASAN_OPTIONS",
+                                            "UBSAN_OPTIONS",
+                                            "LSAN_OPTIONS",
+                                            "ALSOFT_DRIVERS",
+                                            "SDL_VIDEODRIVER",
+                                            "SDL_AUDIODRIVER"};
 
 // Both ends close-on-exec: the child gets only the ends dup'ed onto its
 // standard input and output.
@@ -54,39 +62,31 @@ struct Pipe {
     int read = -1;
     int write = -1;
 
-    bool Open()
-    {
+    bool Open() {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
         read = fds[0];
         write = fds[1];
         return true;
     }
-    ~Pipe()
-    {
+    ~Pipe() {
         CloseRead();
         CloseWrite();
     }
-    void CloseRead()
-    {
+    void CloseRead() {
         if (read >= 0) ::close(read);
         read = -1;
     }
-    void CloseWrite()
-    {
+    void CloseWrite() {
         if (write >= 0) ::close(write);
         write = -1;
     }
 };
 
-VerificationPool::Verdict Failed(std::string why)
-{
-    return {VerificationPool::Outcome::Failed, std::move(why)};
-}
+VerificationPool::Verdict Failed(std::string why) { return {VerificationPool::Outcome::Failed, std::move(why)}; }
 
 // The verdict of a child that ended with status and printed output.
-VerificationPool::Verdict Judge(int status, const std::string& output)
-{
+VerificationPool::Verdict Judge(int status, const std::string& output) {
     if (WIFSIGNALED(status)) return Failed("killed by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status)) return Failed("ended oddly");
     const int code = WEXITSTATUS(status);
@@ -102,29 +102,23 @@ VerificationPool::Verdict Judge(int status, const std::string& output)
     return Failed("unreadable reply, exit " + std::to_string(code));
 }
 
-} // namespace
+}  // namespace
 
-bool VerificationPool::IsRefusalCode(const std::string& code)
-{
+bool VerificationPool::IsRefusalCode(const std::string& code) {
     for (const char* known : REFUSAL_CODES) {
         if (code == known) return true;
     }
     return false;
 }
 
-VerificationPool::VerificationPool(Options options, const ServerLog& log) : options(std::move(options)), log(log)
-{
+VerificationPool::VerificationPool(Options options, const ServerLog& log) : options(std::move(options)), log(log) {
     workerCount = this->options.workers == 0 ? 1 : this->options.workers;
     for (std::size_t i = 0; i < workerCount; ++i) threads.emplace_back([this] { Work(); });
 }
 
-VerificationPool::~VerificationPool()
-{
-    Stop();
-}
+VerificationPool::~VerificationPool() { Stop(); }
 
-bool VerificationPool::Queue(int level, std::string timeText, std::string runText, Done done)
-{
+bool VerificationPool::Queue(int level, std::string timeText, std::string runText, Done done) {
     {
         std::lock_guard lock(mutex);
         // A free worker takes its run at once: only runs beyond those wait.
@@ -135,8 +129,7 @@ bool VerificationPool::Queue(int level, std::string timeText, std::string runTex
     return true;
 }
 
-void VerificationPool::Stop()
-{
+void VerificationPool::Stop() {
     std::deque<Job> dropped;
     {
         std::lock_guard lock(mutex);
@@ -150,14 +143,12 @@ void VerificationPool::Stop()
     threads.clear();
 }
 
-bool VerificationPool::Stopping()
-{
+bool VerificationPool::Stopping() {
     std::lock_guard lock(mutex);
     return stopping;
 }
 
-void VerificationPool::Work()
-{
+void VerificationPool::Work() {
     // A child that exits before it read its whole run makes our write fail
     // with EPIPE; the signal itself must not end the server.
     sigset_t pipeSignal;
@@ -176,21 +167,20 @@ void VerificationPool::Work()
         }
         const auto started = std::chrono::steady_clock::now();
         Verdict verdict = Verify(job);
-        const long long milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - started).count();
-        const char* result = verdict.outcome == Outcome::Verified ? "verified"
-            : verdict.outcome == Outcome::Refused                 ? "refused"
-                                                                  : "failed";
-        log.Message("verify level " + std::to_string(job.level) + ": " + result
-            + (verdict.code.empty() ? "" : " (" + verdict.code + ")") + ", " + std::to_string(milliseconds) + " ms");
+        const long long milliseconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        const char* result = verdict.outcome == Outcome::Verified  ? "verified"
+                             : verdict.outcome == Outcome::Refused ? "refused"
+                                                                   : "failed";
+        log.Message("verify level " + std::to_string(job.level) + ": " + result +
+                    (verdict.code.empty() ? "" : " (" + verdict.code + ")") + ", " + std::to_string(milliseconds) + " ms");
         job.done(std::move(verdict));
         std::lock_guard lock(mutex);
         --busyWorkers;
     }
 }
 
-VerificationPool::Verdict VerificationPool::Verify(const Job& job)
-{
+VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
     Pipe input;
     Pipe output;
     if (!input.Open() || !output.Open()) return Failed(std::string("pipe: ") + std::strerror(errno));
@@ -230,8 +220,8 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job)
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, options.program.c_str(), &actions, &attributes,
-        const_cast<char* const*>(argv.data()), const_cast<char* const*>(environment.data()));
+    const int spawned = posix_spawn(&child, options.program.c_str(), &actions, &attributes, const_cast<char* const*>(argv.data()),
+                                    const_cast<char* const*>(environment.data()));
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) return Failed(std::string("cannot start the verifier: ") + std::strerror(spawned));
@@ -241,10 +231,10 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job)
     // The limits are set before the child is given its run: until then it
     // can do no more than start up and wait on its input.
     const auto seconds = static_cast<rlim_t>((options.timeout.count() + 999) / 1000);
-    const rlimit cpu {seconds, seconds + 1};
+    const rlimit cpu{seconds, seconds + 1};
     prlimit(child, RLIMIT_CPU, &cpu, nullptr);
     if (options.memoryBytes != 0 && !UNDER_ADDRESS_SANITIZER) {
-        const rlimit memory {options.memoryBytes, options.memoryBytes};
+        const rlimit memory{options.memoryBytes, options.memoryBytes};
         prlimit(child, RLIMIT_AS, &memory, nullptr);
     }
     // Replays yield the CPU to the network threads, so a queue full of
@@ -268,7 +258,8 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job)
             break;
         }
         pollfd waits[2] = {{output.read, POLLIN, 0}, {input.write, POLLOUT, 0}};
-        const int count = ::poll(waits, input.write >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), POLL_SLICE_MS)));
+        const int count =
+            ::poll(waits, input.write >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), POLL_SLICE_MS)));
         if (count < 0 && errno != EINTR) {
             failure = std::string("poll: ") + std::strerror(errno);
             break;
@@ -279,7 +270,7 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job)
             if ((sent < 0 && errno != EAGAIN && errno != EINTR) || written == job.runText.size()) {
                 // EPIPE: the child stopped reading; its reply still counts.
                 input.CloseWrite();
-                const timespec now {0, 0};
+                const timespec now{0, 0};
                 sigtimedwait(&defaults, nullptr, &now);
             }
         }
@@ -322,4 +313,4 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job)
     return Judge(status, printed);
 }
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -2,7 +2,6 @@
 
 #include "ServerLog.h"
 
-
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -27,28 +26,28 @@ namespace blockfall::server {
 class VerificationPool {
 public:
     struct Options {
-        std::string program;      // The verifier executable.
-        std::string dataDirectory; // Passed as --data when not empty.
+        std::string program;        // The verifier executable.
+        std::string dataDirectory;  // Passed as --data when not empty.
         unsigned workers = 1;
-        std::size_t maxQueued = 64; // Runs that may wait for a worker (0: only idle workers take runs).
+        std::size_t maxQueued = 64;  // Runs that may wait for a worker (0: only idle workers take runs).
         // Wall-clock seconds a child may take before it is killed; also its
         // CPU-time limit.
-        std::chrono::milliseconds timeout {30'000};
+        std::chrono::milliseconds timeout{30'000};
         // Address-space limit of a child in bytes; 0 for none. Ignored when
         // this server is built with AddressSanitizer, whose shadow memory
         // needs terabytes of address space.
-        std::size_t memoryBytes = std::size_t {1} << 30;
+        std::size_t memoryBytes = std::size_t{1} << 30;
     };
 
     enum class Outcome {
-        Verified, // The run completes the level in exactly the claimed time.
-        Refused,  // It does not; code says why.
-        Failed,   // The verifier could not tell (crash, time-out, garbage).
+        Verified,  // The run completes the level in exactly the claimed time.
+        Refused,   // It does not; code says why.
+        Failed,    // The verifier could not tell (crash, time-out, garbage).
     };
 
     struct Verdict {
         Outcome outcome = Outcome::Failed;
-        std::string code; // Refused: the verifier's code ("wrong-time"); Failed: what went wrong.
+        std::string code;  // Refused: the verifier's code ("wrong-time"); Failed: what went wrong.
     };
 
     using Done = std::function<void(Verdict)>;
@@ -90,9 +89,9 @@ private:
     std::condition_variable queued;
     std::deque<Job> waiting;
     std::size_t workerCount = 0;
-    std::size_t busyWorkers = 0; // Replaying a run.
+    std::size_t busyWorkers = 0;  // Replaying a run.
     bool stopping = false;
     std::vector<std::thread> threads;
 };
 
-} // namespace blockfall::server
+}  // namespace blockfall::server

@@ -2,10 +2,10 @@
 #include "BestTimeService.h"
 #include "HttpServer.h"
 #include "RecordStore.h"
-#include "VerificationPool.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "SharedSecret.h"
+#include "VerificationPool.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +25,7 @@ using namespace blockfall::server;
 
 namespace {
 
-VerificationPool::Options VerifierOptions(const ServerOptions& options)
-{
+VerificationPool::Options VerifierOptions(const ServerOptions& options) {
     VerificationPool::Options verify;
     verify.program = options.verifier;
     if (verify.program.empty()) {
@@ -35,18 +34,16 @@ VerificationPool::Options VerifierOptions(const ServerOptions& options)
         verify.program = (error ? std::filesystem::path(".") : self.parent_path()) / "blockfall-verify";
     }
     verify.dataDirectory = options.dataDirectory;
-    verify.workers = options.verifyWorkers != 0 ? options.verifyWorkers
-                                                : std::max(1u, std::thread::hardware_concurrency() / 2);
+    verify.workers = options.verifyWorkers != 0 ? options.verifyWorkers : std::max(1u, std::thread::hardware_concurrency() / 2);
     verify.maxQueued = options.verifyQueue;
     verify.timeout = std::chrono::seconds(options.verifySeconds);
-    verify.memoryBytes = std::size_t {options.verifyMemoryMiB} << 20;
+    verify.memoryBytes = std::size_t{options.verifyMemoryMiB} << 20;
     return verify;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string error;
     const auto options = ServerOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -77,17 +74,18 @@ int main(int argc, char** argv)
     constexpr std::size_t RESERVED_DESCRIPTORS = 64;
     const std::size_t openFileLimit = HttpServer::RaiseOpenFileLimit();
     HttpServer::Limits limits;
-    limits.maxConnections = options->maxConnections != 0
-        ? options->maxConnections
-        : (openFileLimit > 2 * RESERVED_DESCRIPTORS ? openFileLimit - RESERVED_DESCRIPTORS : openFileLimit / 2);
+    limits.maxConnections =
+        options->maxConnections != 0
+            ? options->maxConnections
+            : (openFileLimit > 2 * RESERVED_DESCRIPTORS ? openFileLimit - RESERVED_DESCRIPTORS : openFileLimit / 2);
     limits.maxPerClient = options->maxPerClient;
     limits.headTimeout = std::chrono::milliseconds(static_cast<long long>(options->headTimeoutSeconds * 1000.0));
 
     std::unique_ptr<ServerLog> logToFile;
     try {
         if (!options->logFile.empty()) {
-            logToFile = std::make_unique<ServerLog>(
-                options->logFile, static_cast<std::uint64_t>(options->logMaxMegabytes * 1024.0 * 1024.0));
+            logToFile = std::make_unique<ServerLog>(options->logFile,
+                                                    static_cast<std::uint64_t>(options->logMaxMegabytes * 1024.0 * 1024.0));
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "blockfall-server: %s\n", failure.what());
@@ -108,19 +106,19 @@ int main(int argc, char** argv)
         service.UseVerifier(&verifier, options->requireRun);
         HttpServer server(service, log, options->bind, options->port, threads, limits);
         server.Start();
-        log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", "
-            + (shared ? std::string("PostgreSQL store") : "SQLite store " + options->database) + ", "
-            + std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel) + ", at most "
-            + std::to_string(limits.maxConnections) + " connections (" + std::to_string(limits.maxPerClient)
-            + " per client), " + std::to_string(verifier.Settings().workers) + " verify workers"
-            + (options->requireRun ? ", runs required" : ""));
+        log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", " +
+                    (shared ? std::string("PostgreSQL store") : "SQLite store " + options->database) + ", " +
+                    std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel) + ", at most " +
+                    std::to_string(limits.maxConnections) + " connections (" + std::to_string(limits.maxPerClient) +
+                    " per client), " + std::to_string(verifier.Settings().workers) + " verify workers" +
+                    (options->requireRun ? ", runs required" : ""));
 
         int received = 0;
         sigwait(&stopSignals, &received);
         log.Message("blockfall-server stopping");
         server.Stop();
-        verifier.Stop(); // Its verdicts write through the service.
-        service.Stop(); // Writes under way finish and are durable.
+        verifier.Stop();  // Its verdicts write through the service.
+        service.Stop();   // Writes under way finish and are durable.
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "blockfall-server: %s\n", failure.what());
         return 1;

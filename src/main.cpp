@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
             }
             o.window.width = w;
             o.window.height = h;
-        }
-        else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
+        } else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
         else if (a == "--data") o.dataDir = value();
         else if (a == "--assets") o.assetDir = value();
         else if (a == "--home") o.homeDir = value();

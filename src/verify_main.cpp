@@ -11,8 +11,7 @@
 
 namespace {
 
-const char* const USAGE =
-    "usage: blockfall-verify --level N --time TEXT [--data DIR] [--assets DIR] [--max-seconds S] < RUN\n";
+const char* const USAGE = "usage: blockfall-verify --level N --time TEXT [--data DIR] [--assets DIR] [--max-seconds S] < RUN\n";
 
 int Error(const std::string& message) {
     std::printf("error: %s\n", message.c_str());

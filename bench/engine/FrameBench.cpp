@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "HeadlessGame.h"
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 
 namespace {
 

@@ -21,7 +21,8 @@ struct Store {
     engine::PreferenceStore prefs;
     Store() {
         const char* base = std::getenv("BLOCKFALL_BENCH_DIR");
-        std::string pattern = ((base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) / "prefs-bench-XXXXXX").string();
+        std::string pattern =
+            ((base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) / "prefs-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data()) ? pattern : std::string();
         prefs.Open((dir / "prefs.json").string());
         prefs.SetString("PlayerName", "Ann Lee");

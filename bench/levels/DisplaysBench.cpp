@@ -15,10 +15,10 @@
 
 #include "HeadlessGame.h"
 #include "engine/core/Assets.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
 #include "records/PanelController.h"
 
 namespace {

@@ -42,7 +42,7 @@ struct Settings {
     int threads = 4;
     double seconds = 10.0;
     int writeEvery = 0;
-    int firstWriteLevel = 101; // Writes use levels from here on, one per connection.
+    int firstWriteLevel = 101;  // Writes use levels from here on, one per connection.
 };
 
 struct Tally {
@@ -54,25 +54,23 @@ struct Tally {
     std::uint64_t badBody = 0;
 };
 
-std::string Post(const char* target, const std::string& body)
-{
-    return std::string("POST ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
-        + "\r\n\r\n" + body;
+std::string Post(const char* target, const std::string& body) {
+    return std::string("POST ") + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(net::io_context& loop, const Settings& settings, int index, Clock::time_point end, Tally& tally)
-        : socket(loop), settings(settings), index(index), end(end), tally(tally)
-    {
+        : socket(loop), settings(settings), index(index), end(end), tally(tally) {
         const std::string level = std::to_string(1 + index % 20);
         findRequest = Post("/zarvel/find_time.php?",
-            common::FormEncode({{"levelPost", level}, {"hashPost", common::Md5Hex(level + settings.secret)}}));
+                           common::FormEncode({{"levelPost", level}, {"hashPost", common::Md5Hex(level + settings.secret)}}));
     }
 
-    void Start()
-    {
+    void Start() {
         const tcp::endpoint server(net::ip::make_address("127.0.0.1"), settings.port);
         socket.async_connect(server, [self = shared_from_this()](boost::system::error_code error) {
             if (error) {
@@ -85,8 +83,7 @@ public:
     }
 
 private:
-    void Next()
-    {
+    void Next() {
         if (Clock::now() >= end) return;
         ++sent;
         isWrite = settings.writeEvery > 0 && sent % static_cast<std::uint64_t>(settings.writeEvery) == 0;
@@ -97,19 +94,20 @@ private:
             const std::string name = "W" + std::to_string(index);
             const std::string level = std::to_string(settings.firstWriteLevel + index);
             request = Post("/zarvel/add_time.php?",
-                common::FormEncode({{"levelPost", level}, {"namePost", name}, {"timePost", timeText},
-                    {"hashPost", common::Md5Hex(name + timeText + settings.secret)}}));
+                           common::FormEncode({{"levelPost", level},
+                                               {"namePost", name},
+                                               {"timePost", timeText},
+                                               {"hashPost", common::Md5Hex(name + timeText + settings.secret)}}));
         }
         started = Clock::now();
         net::async_write(socket, net::buffer(isWrite ? request : findRequest),
-            [self = shared_from_this()](boost::system::error_code error, std::size_t) {
-                if (error) return self->Fail();
-                self->Read();
-            });
+                         [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+                             if (error) return self->Fail();
+                             self->Read();
+                         });
     }
 
-    void Read()
-    {
+    void Read() {
         socket.async_read_some(net::buffer(chunk), [self = shared_from_this()](boost::system::error_code error, std::size_t n) {
             if (error) return self->Fail();
             self->received.append(self->chunk.data(), n);
@@ -124,8 +122,7 @@ private:
         });
     }
 
-    void Answered(const std::string& statusLine, const std::string& body)
-    {
+    void Answered(const std::string& statusLine, const std::string& body) {
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
         (isWrite ? tally.writeMicros : tally.findMicros).push_back(static_cast<std::uint32_t>(micros));
         if (statusLine != "HTTP/1.1 200") {
@@ -135,8 +132,7 @@ private:
         }
     }
 
-    void Fail()
-    {
+    void Fail() {
         if (Clock::now() < end) ++tally.socketErrors;
     }
 
@@ -148,36 +144,33 @@ private:
     std::string findRequest;
     std::string request;
     std::string received;
-    std::array<char, 4096> chunk {};
+    std::array<char, 4096> chunk{};
     std::uint64_t sent = 0;
     std::uint64_t writes = 0;
     bool isWrite = false;
     Clock::time_point started;
 };
 
-double Percentile(std::vector<std::uint32_t>& micros, double fraction)
-{
+double Percentile(std::vector<std::uint32_t>& micros, double fraction) {
     if (micros.empty()) return 0.0;
     const std::size_t at = std::min(micros.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(micros.size())));
     std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(at), micros.end());
     return micros[at] / 1000.0;
 }
 
-void Report(const char* what, std::vector<std::uint32_t>& micros, double seconds)
-{
+void Report(const char* what, std::vector<std::uint32_t>& micros, double seconds) {
     if (micros.empty()) return;
     const double p50 = Percentile(micros, 0.50);
     const double p90 = Percentile(micros, 0.90);
     const double p99 = Percentile(micros, 0.99);
     const double max = *std::max_element(micros.begin(), micros.end()) / 1000.0;
-    std::printf("%-7s %10zu requests %11.0f/s   p50 %.3f ms  p90 %.3f ms  p99 %.3f ms  max %.3f ms\n", what,
-        micros.size(), static_cast<double>(micros.size()) / seconds, p50, p90, p99, max);
+    std::printf("%-7s %10zu requests %11.0f/s   p50 %.3f ms  p90 %.3f ms  p99 %.3f ms  max %.3f ms\n", what, micros.size(),
+                static_cast<double>(micros.size()) / seconds, p50, p90, p99, max);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Settings settings;
     std::string secretFile;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -228,10 +221,10 @@ int main(int argc, char** argv)
     Report("finds", all.findMicros, seconds);
     Report("writes", all.writeMicros, seconds);
     std::printf("total   %10zu requests %11.0f/s\n", all.findMicros.size() + all.writeMicros.size(),
-        static_cast<double>(all.findMicros.size() + all.writeMicros.size()) / seconds);
+                static_cast<double>(all.findMicros.size() + all.writeMicros.size()) / seconds);
     std::printf("errors  connect %llu, socket %llu, status not 200 %llu, unexpected body %llu\n",
-        static_cast<unsigned long long>(all.connectErrors), static_cast<unsigned long long>(all.socketErrors),
-        static_cast<unsigned long long>(all.badStatus), static_cast<unsigned long long>(all.badBody));
+                static_cast<unsigned long long>(all.connectErrors), static_cast<unsigned long long>(all.socketErrors),
+                static_cast<unsigned long long>(all.badStatus), static_cast<unsigned long long>(all.badBody));
     const bool clean = all.connectErrors + all.socketErrors + all.badStatus + all.badBody == 0;
     return clean ? 0 : 1;
 }

@@ -96,8 +96,6 @@ void Music::FadeMusicIn() {
 
 void Music::ApplyMusicToggle(engine::AudioSource& source, float volume) {
     int toggle = PlayerPrefsController::GetToggleMusic();
-    if (toggle == 1)
-        source.SetVolume(volume);
-    else if (toggle == 0)
-        source.SetVolume(0);
+    if (toggle == 1) source.SetVolume(volume);
+    else if (toggle == 0) source.SetVolume(0);
 }

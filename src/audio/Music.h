@@ -23,8 +23,8 @@ public:
     void Awake() override;
     void Start() override;
 
-    float baseVolume = 0;     // the emitter's volume as set in the scene, read at start
-    float fadeDuration = 3;   // seconds of scaled time
+    float baseVolume = 0;    // the emitter's volume as set in the scene, read at start
+    float fadeDuration = 3;  // seconds of scaled time
     engine::Ref<engine::AudioSource> music;
     // One clip per backdrop range (levels 1-3, 4-19, 20-40, 41-45, 46-50);
     // empty: the emitter's own clip in every scene.

@@ -4,8 +4,8 @@
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/Renderer.h"
 #include "records/PlayerPrefsController.h"
 
 // The random picks need something to draw from, so an empty list is bad data.

@@ -12,7 +12,7 @@
 namespace engine {
 class PropReader;
 class SceneObject;
-}
+}  // namespace engine
 
 // Clips one sound picks from at random; data must give at least one.
 struct ClipList : std::vector<std::string> {
@@ -24,16 +24,14 @@ class SFXManager : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(SFXManager)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(SFX_GlobalVolume, sfx_Splash, sfx_SplashVolume, sfx_Mixer, sfx_MixerVolume, sfx_Woosh,
-                  sfx_WooshVolume, sfx_Collect, sfx_CollectVolume, sfx_Teleport, sfx_TeleportVolume, sfx_Win,
-                  sfx_WinVolume, sfx_GameOver, sfx_GameOverVolume, sfx_ButtonClick, sfx_ButtonClickVolume,
-                  sfx_Switch, sfx_SwitchVolume, sfx_LaserHit, sfx_LaserHitVolume, sfx_LoadLevel,
-                  sfx_LoadLevelVolume, sfx_Shift, sfx_ShiftVolume, sfx_ChargeLaser, sfx_ChargeLaserVolume,
-                  sfx_DisableLaser, sfx_DisableLaserVolume, sfx_Notification, sfx_NotificationVolume,
-                  sfx_GlasBreak, sfx_GlasBreakVolume, sfx_BigBong, sfx_BigBongVolume, sfx_Bubble,
-                  sfx_BubbleVolume, sfx_End, sfx_EndVolume, sfx_PopUp, sfx_PopUpVolume, sfx_NewRecord,
-                  sfx_NewRecordVolume, sfx_Punches, sfx_PunchesVolume, sfx_MoveBlocks, sfx_MoveBlockVolume,
-                  sfx_Pop, sfx_PopVolume)
+    ENGINE_FIELDS(SFX_GlobalVolume, sfx_Splash, sfx_SplashVolume, sfx_Mixer, sfx_MixerVolume, sfx_Woosh, sfx_WooshVolume,
+                  sfx_Collect, sfx_CollectVolume, sfx_Teleport, sfx_TeleportVolume, sfx_Win, sfx_WinVolume, sfx_GameOver,
+                  sfx_GameOverVolume, sfx_ButtonClick, sfx_ButtonClickVolume, sfx_Switch, sfx_SwitchVolume, sfx_LaserHit,
+                  sfx_LaserHitVolume, sfx_LoadLevel, sfx_LoadLevelVolume, sfx_Shift, sfx_ShiftVolume, sfx_ChargeLaser,
+                  sfx_ChargeLaserVolume, sfx_DisableLaser, sfx_DisableLaserVolume, sfx_Notification, sfx_NotificationVolume,
+                  sfx_GlasBreak, sfx_GlasBreakVolume, sfx_BigBong, sfx_BigBongVolume, sfx_Bubble, sfx_BubbleVolume, sfx_End,
+                  sfx_EndVolume, sfx_PopUp, sfx_PopUpVolume, sfx_NewRecord, sfx_NewRecordVolume, sfx_Punches, sfx_PunchesVolume,
+                  sfx_MoveBlocks, sfx_MoveBlockVolume, sfx_Pop, sfx_PopVolume)
     // Reads the sound-effects setting once: 0 silences this manager. Read in
     // the start step, or by the first sound if one comes before it (a level's
     // drop-in whoosh is played in the level's creation step).

@@ -16,9 +16,9 @@ public:
     void Start() override;
     void Update() override;
 
-    float baseVolume = 0;      // the emitter's volume as set in the scene, read at start
-    float currentVolume = 0;   // what the player should hear now, with music on
-    float fadeDuration = 0.9f; // seconds of scaled time
+    float baseVolume = 0;       // the emitter's volume as set in the scene, read at start
+    float currentVolume = 0;    // what the player should hear now, with music on
+    float fadeDuration = 0.9f;  // seconds of scaled time
     engine::Ref<engine::AudioSource> music;
 
     // currentVolume from baseVolume to 0 over fadeDuration; it stays 0.

@@ -14,10 +14,10 @@ public:
     // The last one created; its object is the one that shakes.
     static engine::Ref<CameraShake> instance;
 
-    engine::Vec3 _restPos;             // local position before the shake
-    float _timeAtCurrentFrame = 0;     // seconds of real time since the application started
+    engine::Vec3 _restPos;          // local position before the shake
+    float _timeAtCurrentFrame = 0;  // seconds of real time since the application started
     float _timeAtLastFrame = 0;
-    float _fakeDelta = 0;              // real seconds between the last two frames
+    float _fakeDelta = 0;  // real seconds between the last two frames
 
     // Each frame for `duration` real seconds: the local position jumps to a
     // random point within `amount` of the rest position (all three axes),

@@ -1,11 +1,11 @@
 #include "effects/FadeEffect.h"
 
-#include "engine/render/Animator.h"
 #include "engine/core/Data.h"
-#include "engine/render/Light2D.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Light2D.h"
 
 void FadeEffect::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -1,9 +1,9 @@
 #include "effects/FadeSprite.h"
 
 #include "engine/core/Data.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
+#include "engine/render/Renderer.h"
 
 void FadeSprite::Configure(engine::PropReader& r) { ReadFields(r); }
 
@@ -22,7 +22,8 @@ void FadeSprite::FadeTo(float alpha) {
     engine::Sprite* sprite = spriteRenderer.Get();
     if (!sprite) return;
     engine::Tweens()
-        .To<float>(*sprite, [sprite] { return sprite->Alpha(); }, [sprite](const float& a) { sprite->SetAlpha(a); }, alpha,
-                   tweenDuration)
+        .To<float>(
+            *sprite, [sprite] { return sprite->Alpha(); }, [sprite](const float& a) { sprite->SetAlpha(a); }, alpha,
+            tweenDuration)
         .SetEase(engine::Ease::InSine);
 }

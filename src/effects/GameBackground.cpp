@@ -2,8 +2,8 @@
 
 #include "effects/Singelton.h"
 #include "engine/core/Data.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 
 void GameBackground::Configure(engine::PropReader& r) { ReadFields(r); }
 
@@ -24,12 +24,12 @@ int GameBackground::BackdropRange(int levelID) {
 
 std::string GameBackground::BackdropFor(int levelID) const {
     switch (BackdropRange(levelID)) {
-    case 1: return spriteBKG01;
-    case 2: return spriteBKG02;
-    case 3: return spriteBKG03;
-    case 4: return spriteBKG04;
-    case 5: return spriteBKG05;
-    default: return {};
+        case 1: return spriteBKG01;
+        case 2: return spriteBKG02;
+        case 3: return spriteBKG03;
+        case 4: return spriteBKG04;
+        case 5: return spriteBKG05;
+        default: return {};
     }
 }
 

@@ -1,11 +1,11 @@
 #include "hazards/AutoMove.h"
 
-#include "engine/render/Animator.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
 
 using engine::Layers;
 
@@ -13,10 +13,8 @@ void AutoMove::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void AutoMove::Awake() {
     baseScale = Owner().localScale;
-    if (startToRight)
-        facingDirection = RIGHT;
-    else
-        SwitchMovingDirection(LEFT);
+    if (startToRight) facingDirection = RIGHT;
+    else SwitchMovingDirection(LEFT);
     rb2d = Owner().GetComponent<engine::RigidBody>();
     animator = Owner().GetComponent<engine::Animator>();
     if (!animator) animator = Owner().GetComponentInChildren<engine::Animator>(true);

@@ -19,8 +19,8 @@ class AutoMove : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(AutoMove)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(moveSpeed, castPos, groundCheckPosMiddle, groundCheckPosBehind, baseCastDist, startToRight,
-                  turningDelaySeconds, turnDelay, delayAfterSceneStart)
+    ENGINE_FIELDS(moveSpeed, castPos, groundCheckPosMiddle, groundCheckPosBehind, baseCastDist, startToRight, turningDelaySeconds,
+                  turnDelay, delayAfterSceneStart)
 
     static constexpr const char* LEFT = "left";
     static constexpr const char* RIGHT = "right";

@@ -2,8 +2,8 @@
 
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "levels/Target.h"
 #include "player/Player.h"
 
@@ -14,10 +14,8 @@ void Enemy::Awake() { sFXManager = engine::Scenes().Active().FindObjectOfType<SF
 void Enemy::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (!collision.collider) return;
     engine::SceneObject& other = collision.collider->Owner();
-    if (auto* player = other.GetComponent<Player>())
-        player->Die();
-    else if (auto* target = other.GetComponent<Target>())
-        target->Die();
+    if (auto* player = other.GetComponent<Player>()) player->Die();
+    else if (auto* target = other.GetComponent<Target>()) target->Die();
 }
 
 void Enemy::Die() {

@@ -20,7 +20,5 @@ void Gear::Update() {
 }
 
 void Gear::TurnTo(float degrees) {
-    engine::Tweens()
-        .Rotate(Owner(), degrees, tweenDuration, engine::RotateMode::Shortest)
-        .SetEase(engine::Ease::OutBounce);
+    engine::Tweens().Rotate(Owner(), degrees, tweenDuration, engine::RotateMode::Shortest).SetEase(engine::Ease::OutBounce);
 }

@@ -9,7 +9,7 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(rotationDegree, tweenDuration, loopDelay, timer)
 
-    float rotationDegree = 20;  // degrees per turn, counter-clockwise
+    float rotationDegree = 20;   // degrees per turn, counter-clockwise
     float tweenDuration = 0.2f;  // seconds of one turn
     float loopDelay = 3;         // seconds between turns
     float timer = 0;             // seconds since the last turn

@@ -2,10 +2,10 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/FeedbackPlayer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics.h"
-#include "engine/core/SceneObject.h"
 #include "hazards/Enemy.h"
 #include "levels/Target.h"
 #include "player/DestroyBlock.h"
@@ -49,8 +49,7 @@ void Laser::DisableLaser() {
 
 void Laser::DetectCollidingBlock(engine::Vec3 targetLinecastPos) {
     engine::Vec2 from = RaySpawn().Position().xy();
-    engine::LineHit hit =
-        engine::Physics().LineCast(from, targetLinecastPos.xy(), engine::Layers::MaskOf({"Block"}));
+    engine::LineHit hit = engine::Physics().LineCast(from, targetLinecastPos.xy(), engine::Layers::MaskOf({"Block"}));
     if (!hit) {
         PlaceEndVFX(MAX_LENGTH);
         SetBeamEnd(MAX_LENGTH);

@@ -19,8 +19,8 @@ class Laser : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Laser)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(lineRenderer, raycastSpawnTransform, laserSpawnTransform, endVFX, startVFX, CenterVFX,
-                  endVFXThreshold, laserLengthThreshold, feedbacksHitBlock)
+    ENGINE_FIELDS(lineRenderer, raycastSpawnTransform, laserSpawnTransform, endVFX, startVFX, CenterVFX, endVFXThreshold,
+                  laserLengthThreshold, feedbacksHitBlock)
 
     // World units: the longest beam, when no block stops it.
     static constexpr float MAX_LENGTH = 30;

@@ -2,11 +2,11 @@
 
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
-#include "engine/render/Light2D.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "hazards/Laser.h"
 
 void LaserCharge::Configure(engine::PropReader& r) { ReadFields(r); }
@@ -25,8 +25,8 @@ engine::Routine LaserCharge::StartChargeDelay() {
 
 void LaserCharge::Update() {
     engine::Vec2 from = (laserSpawnTransform ? *laserSpawnTransform : Owner()).Position().xy();
-    engine::LineHit hit = engine::Physics().LineCast(from, {from.x + PROBE_LENGTH, from.y},
-                                                     engine::Layers::MaskOf({"Laser"}), true);
+    engine::LineHit hit =
+        engine::Physics().LineCast(from, {from.x + PROBE_LENGTH, from.y}, engine::Layers::MaskOf({"Laser"}), true);
     if (hit) {
         Laser* found = hit.collider->Owner().GetComponentInParent<Laser>();
         // A charge keeps the laser it powers, even when the probe now finds another.
@@ -65,8 +65,8 @@ void LaserCharge::PlayGlow() {
     if (!chargeLight) return;
     engine::Light2D& light = *chargeLight;
     engine::Tweens().Kill(light);
-    engine::Tweens().To<float>(light, [&light] { return light.intensity; },
-                               [&light](const float& v) { light.intensity = v; }, 1.0f, glowFadeDuration);
+    engine::Tweens().To<float>(
+        light, [&light] { return light.intensity; }, [&light](const float& v) { light.intensity = v; }, 1.0f, glowFadeDuration);
 }
 
 void LaserCharge::StopGlow() {
@@ -74,6 +74,6 @@ void LaserCharge::StopGlow() {
     if (!chargeLight) return;
     engine::Light2D& light = *chargeLight;
     engine::Tweens().Kill(light);
-    engine::Tweens().To<float>(light, [&light] { return light.intensity; },
-                               [&light](const float& v) { light.intensity = v; }, 0.0f, glowFadeDuration);
+    engine::Tweens().To<float>(
+        light, [&light] { return light.intensity; }, [&light](const float& v) { light.intensity = v; }, 0.0f, glowFadeDuration);
 }

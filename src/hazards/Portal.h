@@ -19,11 +19,10 @@ class Portal : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Portal)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(portalNumber, blockPortalSeconds, portalNumberText, blockedPortalSprite, portalVFX,
-                  trailEffect)
+    ENGINE_FIELDS(portalNumber, blockPortalSeconds, portalNumberText, blockedPortalSprite, portalVFX, trailEffect)
 
-    int portalNumber = 0;            // pair id: exactly two portals of a level share it
-    float blockPortalSeconds = 1;    // scaled seconds an arrival portal stays closed
+    int portalNumber = 0;          // pair id: exactly two portals of a level share it
+    float blockPortalSeconds = 1;  // scaled seconds an arrival portal stays closed
     engine::Ref<engine::TextLabel> portalNumberText;
     std::string blockedPortalSprite;  // image shown while closed
     std::string portalVFX;            // template of the arrival burst

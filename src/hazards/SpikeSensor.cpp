@@ -2,8 +2,8 @@
 
 #include "audio/SFXManager.h"
 #include "engine/core/Log.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "hazards/Enemy.h"
 #include "levels/Target.h"
 #include "player/Player.h"

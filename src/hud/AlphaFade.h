@@ -9,12 +9,12 @@ namespace hud {
 
 // Tweens `color.a` (a colour owned by `owner`, a sprite or a text label) from
 // its current value to `alpha` over `duration` seconds of scaled time.
-inline engine::Tween FadeAlpha(engine::Object& owner, engine::Color& color, float alpha, float duration,
-                               engine::Ease ease) {
+inline engine::Tween FadeAlpha(engine::Object& owner, engine::Color& color, float alpha, float duration, engine::Ease ease) {
     engine::Tweens().Kill(owner);
     engine::Color* c = &color;
     return engine::Tweens()
-        .To<float>(owner, [c] { return c->a; }, [c](const float& a) { c->a = a; }, alpha, duration)
+        .To<float>(
+            owner, [c] { return c->a; }, [c](const float& a) { c->a = a; }, alpha, duration)
         .SetEase(ease);
 }
 

@@ -1,11 +1,11 @@
 #include "hud/DiplayCurrentLevel.h"
 
 #include "engine/core/Data.h"
-#include "hud/LabelToken.h"
 #include "engine/core/Runtime.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/TextLabel.h"
 #include "engine/interface/UiTweens.h"
+#include "hud/LabelToken.h"
 
 void DiplayCurrentLevel::Configure(engine::PropReader& r) { ReadFields(r); }
 
@@ -34,6 +34,5 @@ engine::Routine DiplayCurrentLevel::LoadLevelNumber() {
 
 engine::Routine DiplayCurrentLevel::WaitToSwitchOffDisplay(float targetPositionY) {
     co_await engine::WaitForSeconds{static_cast<float>(displaySeconds)};
-    if (parentPosition)
-        engine::TweenAnchorPosY(*parentPosition, targetPositionY, SLIDE_SECONDS).SetEase(engine::Ease::InElastic);
+    if (parentPosition) engine::TweenAnchorPosY(*parentPosition, targetPositionY, SLIDE_SECONDS).SetEase(engine::Ease::InElastic);
 }

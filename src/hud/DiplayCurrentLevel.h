@@ -21,7 +21,7 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(parentPosition, displaySeconds)
 
-    static constexpr float DROP_HEIGHT = 200;   // canvas units above the rest position
+    static constexpr float DROP_HEIGHT = 200;  // canvas units above the rest position
     static constexpr float SLIDE_SECONDS = 0.5f;
 
     engine::Ref<engine::RectTransform> parentPosition;  // scene data: the rectangle that slides

@@ -3,10 +3,10 @@
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/TextLabel.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
-#include "engine/interface/TextLabel.h"
-#include "engine/core/Runtime.h"
 #include "hud/AlphaFade.h"
 
 void DisplayInstruction::Configure(engine::PropReader& r) { ReadFields(r); }
@@ -30,8 +30,7 @@ void DisplayInstruction::OnTriggerEnter2D(engine::Collider& other) {
 
 void DisplayInstruction::ShowInstruction() {
     if (sFXManager) sFXManager->PlaySound_Notification();
-    if (instructionText)
-        hud::FadeAlpha(*instructionText, instructionText->color, baseAlpha, tweenDuration, engine::Ease::InSine);
+    if (instructionText) hud::FadeAlpha(*instructionText, instructionText->color, baseAlpha, tweenDuration, engine::Ease::InSine);
     if (instructionSprite)
         hud::FadeAlpha(*instructionSprite, instructionSprite->color, baseAlpha, tweenDuration, engine::Ease::InSine);
     instructionIsVisible = true;
@@ -44,7 +43,6 @@ engine::Routine DisplayInstruction::HideInstructionWithDelay() {
 
 void DisplayInstruction::HideInstruction() {
     if (instructionText) hud::FadeAlpha(*instructionText, instructionText->color, 0, tweenDuration, engine::Ease::OutSine);
-    if (instructionSprite)
-        hud::FadeAlpha(*instructionSprite, instructionSprite->color, 0, tweenDuration, engine::Ease::OutSine);
+    if (instructionSprite) hud::FadeAlpha(*instructionSprite, instructionSprite->color, 0, tweenDuration, engine::Ease::OutSine);
     instructionIsVisible = false;
 }

@@ -19,10 +19,10 @@ public:
 
     engine::Ref<engine::TextLabel> instructionText;  // scene data
     engine::Ref<engine::Sprite> instructionSprite;   // scene data
-    float tweenDuration = 0.5f;  // seconds of scaled time per fade
-    float baseAlpha = 0;         // the text's opacity as the scene set it; the sprite fades to it too
+    float tweenDuration = 0.5f;                      // seconds of scaled time per fade
+    float baseAlpha = 0;                             // the text's opacity as the scene set it; the sprite fades to it too
     bool instructionIsVisible = false;
-    float hideDelay = 3;         // seconds of scaled time from fade-in start to fade-out start
+    float hideDelay = 3;  // seconds of scaled time from fade-in start to fade-out start
     engine::Ref<SFXManager> sFXManager;
 
     void Awake() override;

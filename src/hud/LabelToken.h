@@ -3,8 +3,8 @@
 // LocalizationToken of that name on the label's object or a child.
 #include <string_view>
 
-#include "engine/interface/LocalizationToken.h"
 #include "engine/core/SceneObject.h"
+#include "engine/interface/LocalizationToken.h"
 
 inline engine::LocalizationToken* LabelToken(const engine::SceneObject& label, std::string_view name) {
     for (auto* token : label.GetComponentsInChildren<engine::LocalizationToken>(true))

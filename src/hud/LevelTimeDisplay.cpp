@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "engine/core/Data.h"
-#include "hud/LabelToken.h"
 #include "engine/core/Runtime.h"
 #include "engine/interface/TextLabel.h"
+#include "hud/LabelToken.h"
 #include "levels/LevelController.h"
 #include "records/PlayerPrefsController.h"
 #include "records/ScreenTime.h"
@@ -32,10 +32,8 @@ std::string LevelTimeDisplay::RunningText(float seconds) {
 bool LevelTimeDisplay::IsNewPersonalBest(bool hasBest, float best, float time) { return !hasBest || best > time; }
 
 void LevelTimeDisplay::Show(const std::string& value) {
-    if (timeToken)
-        timeToken->SetValue(value);  // bumps the token's revision only when the value changed
-    else if (timeText && timeText->text != value)
-        timeText->SetText(value);
+    if (timeToken) timeToken->SetValue(value);  // bumps the token's revision only when the value changed
+    else if (timeText && timeText->text != value) timeText->SetText(value);
 }
 
 void LevelTimeDisplay::Update() {

@@ -27,10 +27,10 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(timeText, personalBestText, runningMessage, finishedMessage)
 
-    engine::Ref<engine::TextLabel> timeText;               // scene data
-    engine::Ref<engine::SceneObject> personalBestText;     // scene data, optional
-    std::string runningMessage = "hud.time";               // "Time: {TIME}s"
-    std::string finishedMessage = "hud.finish.time";       // "Finished in {TIME}s"
+    engine::Ref<engine::TextLabel> timeText;            // scene data
+    engine::Ref<engine::SceneObject> personalBestText;  // scene data, optional
+    std::string runningMessage = "hud.time";            // "Time: {TIME}s"
+    std::string finishedMessage = "hud.finish.time";    // "Finished in {TIME}s"
     engine::Ref<LevelController> levelController;
     bool finished = false;
     bool newPersonalBest = false;

@@ -2,8 +2,8 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/interface/TextLabel.h"
+#include "engine/render/Renderer.h"
 #include "hud/AlphaFade.h"
 
 void TutText::Configure(engine::PropReader& r) { ReadFields(r); }

@@ -16,9 +16,9 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(easeFunction, tweenDuration, tweenStartTransform)
 
-    engine::Ease easeFunction = engine::DEFAULT_EASE;          // scene data
-    float tweenDuration = 0.5f;                                // scene data, seconds of scaled time
-    engine::Ref<engine::RectTransform> tweenStartTransform;    // scene data
+    engine::Ease easeFunction = engine::DEFAULT_EASE;        // scene data
+    float tweenDuration = 0.5f;                              // scene data, seconds of scaled time
+    engine::Ref<engine::RectTransform> tweenStartTransform;  // scene data
 
     void OnEnable() override;
 };

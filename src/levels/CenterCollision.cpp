@@ -2,8 +2,8 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "levels/Block.h"
 #include "levels/Target.h"
 

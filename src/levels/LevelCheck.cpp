@@ -108,8 +108,7 @@ struct Level {
 };
 
 // The build list's scenes: name and file.
-bool ReadBuildList(const std::string& dataDir, std::vector<std::pair<std::string, std::string>>& scenes,
-                   std::string& error) {
+bool ReadBuildList(const std::string& dataDir, std::vector<std::pair<std::string, std::string>>& scenes, std::string& error) {
     const std::string path = dataDir + "/build.json";
     engine::DataError err;
     std::optional<nlohmann::json> read = engine::ReadJsonFile(path, err);
@@ -132,9 +131,7 @@ bool ReadBuildList(const std::string& dataDir, std::vector<std::pair<std::string
     return true;
 }
 
-bool IsLevelFile(const std::string& file) {
-    return file.size() > 6 && file.compare(file.size() - 6, 6, ".level") == 0;
-}
+bool IsLevelFile(const std::string& file) { return file.size() > 6 && file.compare(file.size() - 6, 6, ".level") == 0; }
 
 // Reads the level file and its solution replay: everything that can fail
 // before a game is played.
@@ -177,8 +174,8 @@ void Prepare(Level& level, const std::string& dataDir, const std::string& file,
     const std::string hash = engine::Replay::ContentHash(text);
     if (replay.sceneHash != hash) {
         level.problem = level.replayPath + ": recorded for " +
-                        (replay.sceneHash.empty() ? std::string("an unstamped version") : "another version") + " of " +
-                        file + " (record it again with scripts/record-replays.sh)";
+                        (replay.sceneHash.empty() ? std::string("an unstamped version") : "another version") + " of " + file +
+                        " (record it again with scripts/record-replays.sh)";
         return;
     }
     if (!replay.ending) {
@@ -277,8 +274,8 @@ int LevelCheck::Run(const Options& o) {
                 l.solution = Play(o.binary, args, "");
             } else {
                 // The script comes on standard input: no temporary file to clean up.
-                args.insert(args.end(), {"--headless", "--seed", "1", "--scene", std::to_string(l.index), "--input-script",
-                                         "/dev/stdin"});
+                args.insert(args.end(),
+                            {"--headless", "--seed", "1", "--scene", std::to_string(l.index), "--input-script", "/dev/stdin"});
                 l.holdRight = Play(o.binary, args, holdRight);
             }
         }

@@ -16,11 +16,11 @@
 class LevelCheck {
 public:
     struct Options {
-        std::string binary;           // this program, run for each game
+        std::string binary;  // this program, run for each game
         std::string dataDir;
         std::string assetDir;
         std::vector<std::string> levels;  // build indices; empty = every level
-        int jobs = 0;                 // games at once; 0 = one per core
+        int jobs = 0;                     // games at once; 0 = one per core
     };
     // A solution faster than this share of par has found a way round the puzzle.
     static constexpr float SHORTCUT_SHARE = 0.6f;

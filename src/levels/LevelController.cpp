@@ -1,15 +1,15 @@
 #include "levels/LevelController.h"
 
-#include "engine/core/Data.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "effects/FadeEffect.h"
 #include "effects/GameBackground.h"
 #include "effects/WinEffect.h"
-#include "levels/LevelEnd.h"
-#include "levels/RecordOffer.h"
+#include "engine/core/Data.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "levels/LevelEnd.h"
+#include "levels/RecordOffer.h"
 #include "player/Player.h"
 #include "records/Ghost.h"
 #include "records/GlobalBestTimeConnector.h"
@@ -83,8 +83,7 @@ void LevelController::LevelComplete() {
     StartRoutine(LevelEndDelay(levelEndDelayInSec));
 }
 
-bool LevelController::ShouldOfferRecord(bool globalAvailable, float global, float level, bool online, bool hasName,
-                                        bool story) {
+bool LevelController::ShouldOfferRecord(bool globalAvailable, float global, float level, bool online, bool hasName, bool story) {
     return (!globalAvailable || global > level) && online && hasName && !story;
 }
 
@@ -148,8 +147,7 @@ std::shared_ptr<engine::HttpRequest> LevelController::AddGlobalTimeToServer() {
 }
 
 std::shared_ptr<engine::HttpRequest> LevelController::ReplaceGlobalTimeOnServer() {
-    return GlobalBestTimeConnector::ReplaceTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this,
-                                                run.Text());
+    return GlobalBestTimeConnector::ReplaceTime(levelID, PlayerPrefsController::GetPlayerName(), levelTime, *this, run.Text());
 }
 
 void LevelController::SetGlobalTimeAvailable() {
@@ -157,9 +155,8 @@ void LevelController::SetGlobalTimeAvailable() {
     // Only a level with a record can have its run; asked once per level.
     if (!globalRunAsked && PlayerPrefsController::GetToggleGhosts()) {
         globalRunAsked = true;
-        GlobalBestTimeConnector::FindRun(levelID, *this, [](const engine::Replay& record) {
-            Ghost::Spawn(record, Ghost::GLOBAL_TINT, "Ghost (record)");
-        });
+        GlobalBestTimeConnector::FindRun(
+            levelID, *this, [](const engine::Replay& record) { Ghost::Spawn(record, Ghost::GLOBAL_TINT, "Ghost (record)"); });
     }
     if (globalTimeSlider) globalTimeSlider->UpdateGlobalSliderValues();
 }

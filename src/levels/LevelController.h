@@ -73,8 +73,7 @@ public:
 
     // The four conditions under which a finished run is offered as a new
     // global record.
-    static bool ShouldOfferRecord(bool globalAvailable, float globalTime, float levelTime, bool online, bool hasName,
-                                  bool story);
+    static bool ShouldOfferRecord(bool globalAvailable, float globalTime, float levelTime, bool online, bool hasName, bool story);
 
 private:
     void CheckLocalBestTime();

@@ -89,8 +89,6 @@ engine::Routine LevelEnd::WaitToLoadNextLevel() {
 
 void LevelEnd::LoadNextLevel() {
     if (!sceneLoader) return;
-    if (NextSceneName.empty())
-        sceneLoader->LoadNextScene();
-    else
-        sceneLoader->ActivateSceneInBuffer();
+    if (NextSceneName.empty()) sceneLoader->LoadNextScene();
+    else sceneLoader->ActivateSceneInBuffer();
 }

@@ -33,7 +33,7 @@ public:
     std::vector<engine::Ref<Enemy>> enemys;
     engine::Ref<Target> target;
     std::vector<engine::Ref<LaserCharge>> laserCharges;  // every active charge at creation
-    int blockShift = 10;  // units the blocks fly up
+    int blockShift = 10;                                 // units the blocks fly up
 
     void Awake() override;
     void EndSene();

@@ -60,10 +60,8 @@ json Earth(const std::function<char(int, int)>& at, int width, int height) {
     for (int col = 0; col < width; ++col) {
         bool covered = false;
         for (int row = 0; row < height; ++row) {
-            if (ground(col, row))
-                covered = true;
-            else
-                inside[row][col] = covered;
+            if (ground(col, row)) covered = true;
+            else inside[row][col] = covered;
         }
     }
     for (int row = 0; row < height; ++row) {
@@ -75,8 +73,7 @@ json Earth(const std::function<char(int, int)>& at, int width, int height) {
     json children = json::array();
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col)
-            if (inside[row][col])
-                children.push_back({{"prefab", "earth_wall"}, {"position", {col, height - 1 - row}}});
+            if (inside[row][col]) children.push_back({{"prefab", "earth_wall"}, {"position", {col, height - 1 - row}}});
     for (int col = 0; col < width; ++col) children.push_back({{"prefab", "earth"}, {"position", {col, -1}}});
     return {{"name", "Earth"}, {"children", children}};
 }
@@ -182,21 +179,28 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
                         (keyword != "story" || pair(areaAt, ',', ax, ay));
     const bool named = !message.empty() && message.find_first_of(" \t\"") == std::string::npos;
     if (!placed || !named || !extra.empty()) {
-        problem = "expected \"" + keyword + (keyword == "story" ? " X,Y AX,AY WxH = " : sized ? " X,Y WxH = " : " X,Y = ") + (keyword == "picture" ? "image" : "message.id") + "\"";
+        problem = "expected \"" + keyword +
+                  (keyword == "story" ? " X,Y AX,AY WxH = "
+                   : sized            ? " X,Y WxH = "
+                                      : " X,Y = ") +
+                  (keyword == "picture" ? "image" : "message.id") + "\"";
         return false;
     }
     if (keyword == "story") {
         // Shown once, on the hero's first entry, and left until the level ends.
         const std::string name = "Story " + std::to_string(lineNo);
-        out = {{"name", name},
-               {"position", {ax, ay}},
-               {"layer", "Instruction"},
-               {"components",
-                {{{"type", "BoxCollider"}, {"size", {w, h}}, {"isTrigger", true}},
-                 {{"type", "TriggerFadeText"}, {"storyText", std::string(TEXTS_ROOT) + "/" + name + "/Text"}, {"fadeOut", false}}}},
-               {"children",
-                {{{"prefab", "story_text"}, {"name", "Text"}, {"position", {x - ax, y - ay}},
-                  {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}}}}};
+        out = {
+            {"name", name},
+            {"position", {ax, ay}},
+            {"layer", "Instruction"},
+            {"components",
+             {{{"type", "BoxCollider"}, {"size", {w, h}}, {"isTrigger", true}},
+              {{"type", "TriggerFadeText"}, {"storyText", std::string(TEXTS_ROOT) + "/" + name + "/Text"}, {"fadeOut", false}}}},
+            {"children",
+             {{{"prefab", "story_text"},
+               {"name", "Text"},
+               {"position", {x - ax, y - ay}},
+               {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}}}}};
         return true;
     }
     if (keyword == "picture") {
@@ -221,7 +225,9 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
     }
     const std::string name = (hint ? "Hint " : "Text ") + std::to_string(lineNo);
     if (!hint) {
-        out = {{"prefab", "tut_text"}, {"name", name}, {"position", {x, y}},
+        out = {{"prefab", "tut_text"},
+               {"name", name},
+               {"position", {x, y}},
                {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}};
         return true;
     }
@@ -235,7 +241,9 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
             {{{"type", "BoxCollider"}, {"size", {w, h}}, {"isTrigger", true}},
              {{"type", "DisplayInstruction"}, {"instructionText", self + "/Text"}, {"instructionSprite", self + "/Marker"}}}},
            {"children",
-            {{{"prefab", "instruction_text"}, {"name", "Text"}, {"position", {0, h / 2 + 0.55f}},
+            {{{"prefab", "instruction_text"},
+              {"name", "Text"},
+              {"position", {0, h / 2 + 0.55f}},
               {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}},
              {{"prefab", "instruction_marker"}, {"name", "Marker"}, {"position", {0, 0}}}}}};
     return true;
@@ -289,7 +297,7 @@ bool LevelFile::ParseLegend(const std::string& text, const std::string& legendPa
 }
 
 std::optional<LevelFile::Header> LevelFile::ReadHeader(const std::string& path, const std::string& text,
-                                                      engine::DataError& error) {
+                                                       engine::DataError& error) {
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;

@@ -68,10 +68,8 @@ void LevelStart::ToggleSceneON_OFF(bool val) {
         if (e) e->Owner().SetActive(val);
     for (auto& m : moveBlocks) {
         if (!m) continue;
-        if (val)
-            m->SetDetectionActive();
-        else
-            m->SetDetectionInactive();
+        if (val) m->SetDetectionActive();
+        else m->SetDetectionInactive();
     }
     if (val) {
         ShowTutText();

@@ -1,7 +1,7 @@
 #include "levels/RestartLevel.h"
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "levels/SceneLoader.h"
 #include "platform/GamepadDetection.h"
 
@@ -14,8 +14,7 @@ void RestartLevel::Update() {
     if (!sceneLoader) return;
     // Held, not newly pressed: holding keeps reloading.
     if (engine::Input().GetKey("R")) sceneLoader->RestartScene();
-    if (gamepadDetection && gamepadDetection->gamepadEnabled && engine::Input().GetButton("Restart"))
-        sceneLoader->RestartScene();
+    if (gamepadDetection && gamepadDetection->gamepadEnabled && engine::Input().GetButton("Restart")) sceneLoader->RestartScene();
 }
 
 void RestartLevel::ReloadLevel() {

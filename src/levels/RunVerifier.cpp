@@ -6,9 +6,9 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/input/Replay.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
+#include "engine/input/Replay.h"
 #include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
@@ -107,8 +107,8 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
         return {false, "", "cannot read " + scenes.FileOf(first), true};
     const std::string hash = engine::Replay::ContentHash(levelText);
     if (run.sceneHash != hash)
-        return Refuse("level-changed", run.sceneHash.empty() ? "the run has no scene-hash"
-                                                             : "the run was made on another version of the level");
+        return Refuse("level-changed",
+                      run.sceneHash.empty() ? "the run has no scene-hash" : "the run was made on another version of the level");
     if (run.rules != RULES_VERSION)
         return Refuse("rules-changed", run.rules < 0 ? "the run has no rules line"
                                                      : "the run has rules " + std::to_string(run.rules) + ", this build " +
@@ -120,8 +120,8 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
         return Refuse("not-completed", "the level ended without a win after " + std::to_string(outcome.frames) +
                                            " frames (the hero or the goal died, or the run left the level)");
     if (outcome.overTime)
-        return Refuse("not-completed", "not won within " + engine::FormatFloat(static_cast<float>(request.maxSeconds)) +
-                                           " game seconds");
+        return Refuse("not-completed",
+                      "not won within " + engine::FormatFloat(static_cast<float>(request.maxSeconds)) + " game seconds");
     if (!outcome.completed)
         return Refuse("not-completed", "not won by the run's last frame (" + std::to_string(outcome.frames) + ")");
     const std::string played = GlobalBestTimeConnector::TimeText(outcome.levelTime);

@@ -32,8 +32,8 @@ public:
     };
     struct Verdict {
         bool verified = false;
-        std::string code;    // "" when verified, else one of the codes above
-        std::string detail;  // a short reason for people; may be empty
+        std::string code;            // "" when verified, else one of the codes above
+        std::string detail;          // a short reason for people; may be empty
         bool internalError = false;  // the check itself could not run
         // The one line blockfall-verify prints.
         std::string Line() const;

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-
 #include "engine/core/Data.h"
+#include "engine/core/SceneObject.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/SceneObject.h"
 
 void ScreenBorder::Configure(engine::PropReader& r) { ReadFields(r); }
 

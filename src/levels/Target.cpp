@@ -2,10 +2,10 @@
 
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "levels/LevelController.h"
 #include "levels/SceneLoader.h"
 #include "player/Player.h"

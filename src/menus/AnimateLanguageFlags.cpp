@@ -4,17 +4,19 @@
 #include <utility>
 
 #include "engine/core/Data.h"
-#include "engine/interface/Localization.h"
 #include "engine/core/Tween.h"
 #include "engine/interface/Button.h"
+#include "engine/interface/Localization.h"
 
 void AnimateLanguageFlags::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void AnimateLanguageFlags::LateUpdate() {
     const std::string& language = engine::Localization::Instance().CurrentLanguage();
-    const std::pair<const char*, engine::Button*> flags[] = {
-        {"English", buttonEN.Get()}, {"German", buttonDE.Get()}, {"French", buttonFR.Get()},
-        {"Ukrainian", buttonUA.Get()}, {"Russian", buttonRU.Get()}};
+    const std::pair<const char*, engine::Button*> flags[] = {{"English", buttonEN.Get()},
+                                                             {"German", buttonDE.Get()},
+                                                             {"French", buttonFR.Get()},
+                                                             {"Ukrainian", buttonUA.Get()},
+                                                             {"Russian", buttonRU.Get()}};
     bool known = false;
     for (auto& [name, flag] : flags) known = known || language == name;
     if (!known) return;

@@ -1,8 +1,8 @@
 #include "menus/ControllerMappingImage.h"
 
 #include "engine/core/Data.h"
-#include "engine/interface/Localization.h"
 #include "engine/interface/Graphic.h"
+#include "engine/interface/Localization.h"
 
 void ControllerMappingImage::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -14,8 +14,6 @@ void ControlsCanvas::OnEnable() {
     StartRoutine(SelectButton(buttonBack));
 }
 
-void ControlsCanvas::Update() {
-    menus::BackToStartOnFire2();
-}
+void ControlsCanvas::Update() { menus::BackToStartOnFire2(); }
 
 engine::Routine ControlsCanvas::SelectButton(engine::Ref<engine::Button> button) { return menus::SelectNextFrame(button); }

@@ -3,9 +3,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Data.h"
 #include "engine/core/Runtime.h"
+#include "engine/interface/Button.h"
 #include "engine/net/Settings.h"
 #include "engine/net/UrlText.h"
-#include "engine/interface/Button.h"
 #include "menus/MenuSelection.h"
 
 void InfoCanvas::Configure(engine::PropReader& r) { ReadFields(r); }
@@ -15,16 +15,12 @@ void InfoCanvas::OnEnable() {
     StartRoutine(SelectButton());
 }
 
-void InfoCanvas::Update() {
-    menus::BackToStartOnFire2();
-}
+void InfoCanvas::Update() { menus::BackToStartOnFire2(); }
 
 void InfoCanvas::ShowWebsite() { engine::App().OpenURL(engine::Settings::Current().website); }
 void InfoCanvas::OpenTwitter() { engine::App().OpenURL(engine::Settings::Current().profile); }
 
-void InfoCanvas::OpenEmail() {
-    engine::App().OpenURL(EmailLink(engine::Settings::Current().email, engine::App().productName));
-}
+void InfoCanvas::OpenEmail() { engine::App().OpenURL(EmailLink(engine::Settings::Current().email, engine::App().productName)); }
 
 std::string InfoCanvas::MyEscapeURL(std::string_view url) {
     std::string escaped = engine::UrlEscape(url);

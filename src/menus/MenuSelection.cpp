@@ -1,7 +1,7 @@
 #include "menus/MenuSelection.h"
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Selectable.h"
 #include "engine/interface/UiSystem.h"
 #include "menus/ButtonController.h"

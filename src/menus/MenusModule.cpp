@@ -53,7 +53,8 @@ void RegisterMenusModule() {
     Operations::Add<PanelHolder>("MovePanelToRight", &PanelHolder::MovePanelToRight);
     Operations::Add<PanelHolder>("MovePanelToLeft", &PanelHolder::MovePanelToLeft);
     Operations::Add<SceneButton>("LoadScene", [](SceneButton& b, const engine::UiValue&) { b.LoadScene(); });
-    Operations::Add<OptionsController>("InputFieldChange", [](OptionsController& o, const engine::UiValue&) { o.InputFieldChange(); });
+    Operations::Add<OptionsController>("InputFieldChange",
+                                       [](OptionsController& o, const engine::UiValue&) { o.InputFieldChange(); });
     Operations::Add<OptionsController>("SafeOptions", &OptionsController::SafeOptions);
     Operations::Add<OptionsController>("SetLanguageEN", &OptionsController::SetLanguageEN);
     Operations::Add<OptionsController>("SetLanguageDE", &OptionsController::SetLanguageDE);

@@ -21,8 +21,8 @@ class OptionsCanvas : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(OptionsCanvas)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(inputFieldName, toggleMusic, toggleSFX, toggleHighlight, toggleGhosts, buttonOK, buttonEN,
-                  buttonDE, buttonFR, buttonUA, buttonRU, selectColor)
+    ENGINE_FIELDS(inputFieldName, toggleMusic, toggleSFX, toggleHighlight, toggleGhosts, buttonOK, buttonEN, buttonDE, buttonFR,
+                  buttonUA, buttonRU, selectColor)
 
     engine::Ref<engine::InputField> inputFieldName;
     engine::Ref<engine::Toggle> toggleMusic, toggleSFX, toggleHighlight, toggleGhosts;

@@ -1,9 +1,9 @@
 #include "menus/OptionsController.h"
 
 #include "engine/core/Data.h"
-#include "engine/interface/Localization.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/InputField.h"
+#include "engine/interface/Localization.h"
 #include "engine/interface/Toggle.h"
 #include "records/PlayerPrefsController.h"
 

@@ -2,8 +2,8 @@
 
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/UiTweens.h"

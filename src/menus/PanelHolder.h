@@ -24,15 +24,14 @@ class PanelHolder : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PanelHolder)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(posShiftY, startTweenDuration, movePanelTweenDuration, numberOfPanels, panelDistanceX,
-                  rightButton, leftButton)
+    ENGINE_FIELDS(posShiftY, startTweenDuration, movePanelTweenDuration, numberOfPanels, panelDistanceX, rightButton, leftButton)
 
-    int posShiftY = 30;                 // canvas units the strip drops from
-    engine::Vec3 endPos;                // resting position, recorded on show
-    float startTweenDuration = 0.5f;    // seconds
+    int posShiftY = 30;                   // canvas units the strip drops from
+    engine::Vec3 endPos;                  // resting position, recorded on show
+    float startTweenDuration = 0.5f;      // seconds
     float movePanelTweenDuration = 0.3f;  // seconds; also how long slides are refused
     int numberOfPanels = 4;
-    int panelDistanceX = 1837;          // canvas units between pages
+    int panelDistanceX = 1837;  // canvas units between pages
     int currentPanel = 1;
     float startPosX = 0;
     engine::Ref<engine::Button> rightButton, leftButton;

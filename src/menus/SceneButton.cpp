@@ -25,15 +25,16 @@ void SceneButton::Start() { sceneLoader = engine::Scenes().Active().FindObjectOf
 SceneButton::BestTimes SceneButton::BestTimesFor(int level, int maxLevel) {
     // A level not built yet is locked whatever "MaxLevel" says: no times.
     if (!LoadFullSQRTable::HasTable() || maxLevel < level || !menus::LevelIsBuilt(level)) return {};
-    if (LoadFullSQRTable::maxStoredLevels < level || level < 1 ||
-        level > static_cast<int>(LoadFullSQRTable::names.size()) || level > static_cast<int>(LoadFullSQRTable::times.size()))
+    if (LoadFullSQRTable::maxStoredLevels < level || level < 1 || level > static_cast<int>(LoadFullSQRTable::names.size()) ||
+        level > static_cast<int>(LoadFullSQRTable::times.size()))
         return {true, "-", ""};
     const std::string& text = LoadFullSQRTable::times[level - 1];
     float seconds = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds)) {
         // A row without a record, or a time the server should not have sent.
-        if (!text.empty()) engine::Log::Warning("best-time table: level " + std::to_string(level) + ": time \"" + text + "\" is not a number");
+        if (!text.empty())
+            engine::Log::Warning("best-time table: level " + std::to_string(level) + ": time \"" + text + "\" is not a number");
         return {true, LoadFullSQRTable::names[level - 1], ""};
     }
     return {true, LoadFullSQRTable::names[level - 1], ScreenTime(seconds) + "s", LoadFullSQRTable::IsVerified(level)};

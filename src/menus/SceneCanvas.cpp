@@ -11,13 +11,13 @@ void SceneCanvas::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void SceneCanvas::OnEnable() {
     if (auto* holder = Owner().GetComponentInChildren<PanelHolder>()) holder->ShowSceneSelection();
-    for (engine::SceneObject* page : {panel_1_10.Get(), panel_11_20.Get(), panel_21_30.Get(), panel_31_40.Get(), panel_41_50.Get()})
+    for (engine::SceneObject* page :
+         {panel_1_10.Get(), panel_11_20.Get(), panel_21_30.Get(), panel_31_40.Get(), panel_41_50.Get()})
         if (page)
             if (auto* controller = page->GetComponent<SceneSelectionController>()) controller->UpdateSceneSelection();
     if (menus::GamepadInUse())
-        for (ButtonController* button : engine::Scenes().Active().FindObjectsOfType<ButtonController>()) button->ActivateSelectColor();
+        for (ButtonController* button : engine::Scenes().Active().FindObjectsOfType<ButtonController>())
+            button->ActivateSelectColor();
 }
 
-void SceneCanvas::Update() {
-    menus::BackToStartOnFire2();
-}
+void SceneCanvas::Update() { menus::BackToStartOnFire2(); }

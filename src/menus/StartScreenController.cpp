@@ -86,8 +86,8 @@ void StartScreenController::ContinueGame() {
 }
 
 void StartScreenController::ShowOnly(engine::SceneObject* canvas) {
-    for (engine::SceneObject* c : {startCanvas.Get(), sceneCanvas.Get(), optionsCanvas.Get(), infoCanvas.Get(),
-                                   controlsCanvas.Get()})
+    for (engine::SceneObject* c :
+         {startCanvas.Get(), sceneCanvas.Get(), optionsCanvas.Get(), infoCanvas.Get(), controlsCanvas.Get()})
         if (c && c != canvas) c->SetActive(false);
     if (canvas) canvas->SetActive(true);
 }

@@ -28,9 +28,8 @@ class StartScreenController : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(StartScreenController)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(startCanvas, sceneCanvas, optionsCanvas, infoCanvas, controlsCanvas, continueButton,
-                  sceneSelectionButton, startButton, optionsController, controlsButton, startGameWithStory,
-                  confirmPanel, confirmText, confirmYes)
+    ENGINE_FIELDS(startCanvas, sceneCanvas, optionsCanvas, infoCanvas, controlsCanvas, continueButton, sceneSelectionButton,
+                  startButton, optionsController, controlsButton, startGameWithStory, confirmPanel, confirmText, confirmYes)
 
     static constexpr int MAX_LEVEL_UNLOCKED = 50;  // MaxLevel(): every level of the selection
 
@@ -43,10 +42,10 @@ public:
     engine::Ref<engine::Button> sceneSelectionButton;  // has a text label child
     engine::Ref<engine::Button> startButton;           // selected when the start canvas shows
     engine::Ref<OptionsController> optionsController;
-    engine::Ref<engine::SceneObject> controlsButton;   // hidden on Android
-    bool startGameWithStory = true;                    // new game: intro first, else level 1
+    engine::Ref<engine::SceneObject> controlsButton;  // hidden on Android
+    bool startGameWithStory = true;                   // new game: intro first, else level 1
     engine::Ref<SceneLoader> sceneLoader;
-    int lastLevel = 0;                                 // what continue loads: "MaxLevel" + 1
+    int lastLevel = 0;  // what continue loads: "MaxLevel" + 1
 
     // The confirmation asked before reset, unlock-all and quit.
     engine::Ref<engine::SceneObject> confirmPanel;

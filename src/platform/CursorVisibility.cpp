@@ -2,8 +2,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 
 void CursorVisibility::Configure(engine::PropReader& r) { ReadFields(r); }
 

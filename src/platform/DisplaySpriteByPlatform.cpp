@@ -1,10 +1,10 @@
 #include "platform/DisplaySpriteByPlatform.h"
 
 #include "engine/core/Data.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/interface/Graphic.h"
+#include "engine/render/Renderer.h"
 #include "platform/DetectPlatform.h"
 #include "platform/GamepadDetection.h"
 

@@ -1,8 +1,8 @@
 #include "platform/GamepadDetection.h"
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
+#include "engine/input/Input.h"
 #include "menus/ButtonController.h"
 
 namespace {

@@ -19,7 +19,7 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(moveBlock, vFX_CollectBlockShift, collectShiftFeedbacks)
 
-    engine::Ref<MoveBlock> moveBlock;  // the special block's own gravity
+    engine::Ref<MoveBlock> moveBlock;   // the special block's own gravity
     std::string vFX_CollectBlockShift;  // template of the pickup burst
     engine::Ref<engine::FeedbackPlayer> collectShiftFeedbacks;
     engine::Ref<SFXManager> sFXManager;

@@ -13,8 +13,7 @@ void DestroyBlock::Awake() { sFXManager = engine::Scenes().Active().FindObjectOf
 
 void DestroyBlock::HitBlock() {
     if (spriteTransform)
-        engine::Tweens().PunchScale(*spriteTransform, engine::Vec3(punchSizing, punchSizing, punchSizing), animDuration,
-                                    10, 1);
+        engine::Tweens().PunchScale(*spriteTransform, engine::Vec3(punchSizing, punchSizing, punchSizing), animDuration, 10, 1);
     StartRoutine(DestroyBlockAfterDelay(animDuration + 0.1f));
     // A breaking block never falls.
     if (auto* moveBlock = Owner().GetComponentInChildren<MoveBlock>()) moveBlock->SetDetectionInactive();

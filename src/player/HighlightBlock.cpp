@@ -1,9 +1,9 @@
 #include "player/HighlightBlock.h"
 
 #include "engine/core/Data.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/render/Renderer.h"
 #include "player/PlayerSettings.h"
 
 void HighlightBlock::Configure(engine::PropReader& r) { ReadFields(r); }
@@ -24,8 +24,7 @@ void HighlightBlock::TintTo(engine::Color color) {
     if (!sprite) return;
     engine::Ref<engine::Sprite> ref(sprite);
     engine::Tweens().To<engine::Color>(
-        *sprite, [ref] { return ref->color; }, [ref](const engine::Color& c) { ref->color = c; }, color,
-        tweenDuration);
+        *sprite, [ref] { return ref->color; }, [ref](const engine::Color& c) { ref->color = c; }, color, tweenDuration);
 }
 
 void HighlightBlock::KillTween() {

@@ -18,10 +18,10 @@ public:
 
     engine::Ref<engine::Sprite> blockSprite;
     engine::Ref<PlayerSettings> playerSettings;
-    engine::Color baseColor;  // the sprite's colour at creation
+    engine::Color baseColor;                                            // the sprite's colour at creation
     engine::Color highlightColor{0.3647059f, 1.0f, 0.48235294f, 1.0f};  // RGB 93, 255, 123
-    float tweenDuration = 0.3f;  // seconds of scaled time
-    bool tweenEnabled = true;    // false once the block is breaking
+    float tweenDuration = 0.3f;                                         // seconds of scaled time
+    bool tweenEnabled = true;                                           // false once the block is breaking
 
     void Awake() override;
 

@@ -3,10 +3,10 @@
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
 
 void MoveBlock::Configure(engine::PropReader& r) {
     ReadFields(r);

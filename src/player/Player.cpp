@@ -3,20 +3,20 @@
 #include <cmath>
 
 #include "audio/SFXManager.h"
-#include "engine/render/Animator.h"
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/interface/OnScreenJoystick.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "levels/LevelController.h"
 #include "levels/SceneLoader.h"
-#include "player/Punch.h"
 #include "player/PlayerSpecials.h"
+#include "player/Punch.h"
 #include "player/TouchInputController.h"
-#include "engine/interface/OnScreenJoystick.h"
 
 using engine::Layers;
 using engine::Log;
@@ -82,10 +82,8 @@ void Player::GroundCheck() {
 
 void Player::TrimAxes(float& h, float& v, float trim) {
     float ah = std::fabs(h), t = std::fabs(v) * trim;
-    if (ah > t)
-        v = 0;
-    else if (ah < t)
-        h = 0;
+    if (ah > t) v = 0;
+    else if (ah < t) h = 0;
 }
 
 bool Player::TouchControlsInUse() const {

@@ -26,8 +26,8 @@ class Player : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Player)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(walkingSpeed, joystickTrimValue, climbingSpeed, baseCastDist, groundCheckR, groundCheckL,
-                  VFX_ParticlesDie, playerLight)
+    ENGINE_FIELDS(walkingSpeed, joystickTrimValue, climbingSpeed, baseCastDist, groundCheckR, groundCheckL, VFX_ParticlesDie,
+                  playerLight)
 
     static constexpr const char* RIGHT = "right";
     static constexpr const char* LEFT = "left";
@@ -46,7 +46,7 @@ public:
     engine::Ref<LevelController> levelController;
     bool died = false;
     engine::Ref<engine::RigidBody> rbd2d;
-    float walkingSpeed = 2;       // units per second at full deflection
+    float walkingSpeed = 2;  // units per second at full deflection
     float horizontal = 0;
     float vertical = 0;
     engine::Vec3 baseScale = engine::Vec3::One();
@@ -56,10 +56,10 @@ public:
     engine::Ref<engine::OnScreenJoystick> joystick;  // the touch layer's stick, when the scene has one
     engine::Ref<TouchInputController> touchInputController;
     bool isTouchActive = false;
-    float joystickTrimValue = 1;  // weight of the vertical axis in the axis choice
+    float joystickTrimValue = 1;                       // weight of the vertical axis in the axis choice
     std::vector<engine::Ref<::Punch>> punchPositions;  // 0 above, 1 front, 2 below
     bool isPunching = false;
-    float punchTime = 0;          // seconds of the current punch lock
+    float punchTime = 0;  // seconds of the current punch lock
     int punchIndex = 0;
     bool isPunchPressed = false;
     float climbingSpeed = 2;

@@ -1,5 +1,6 @@
 #include "GameModules.h"
 #include "engine/core/SceneManager.h"
+#include "engine/interface/UiEvent.h"
 #include "player/CollectShiftBlock.h"
 #include "player/DestroyBlock.h"
 #include "player/HighlightBlock.h"
@@ -11,7 +12,6 @@
 #include "player/ShiftBlocks.h"
 #include "player/TouchInputController.h"
 #include "player/WallDetection.h"
-#include "engine/interface/UiEvent.h"
 
 void RegisterPlayerModule() {
     engine::ComponentRegistry::Add<Player>();

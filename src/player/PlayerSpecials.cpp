@@ -1,8 +1,8 @@
 #include "player/PlayerSpecials.h"
 
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "player/ShiftBlocks.h"
 
 void PlayerSpecials::Configure(engine::PropReader& r) { ReadFields(r); }

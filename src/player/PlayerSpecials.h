@@ -17,7 +17,7 @@ public:
 
     engine::Ref<::ShiftBlocks> shiftBlocks;
     bool shiftBlocksCollected = false;
-    std::string shiftChargeTemplate;  // template of the charge display
+    std::string shiftChargeTemplate;        // template of the charge display
     engine::Ref<engine::SceneObject> hand;  // parent of the charge display
     engine::Ref<engine::SceneObject> chargeVFX;
     engine::Vec3 chargeVFXLocalPosition{0.141f, 0.02f, 0};

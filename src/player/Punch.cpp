@@ -8,9 +8,9 @@
 #include "engine/core/Data.h"
 #include "engine/core/FeedbackPlayer.h"
 #include "engine/core/Log.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
 #include "hazards/AutoMove.h"
 #include "levels/Block.h"
 #include "player/DestroyBlock.h"
@@ -61,8 +61,7 @@ void Punch::Retarget() {
 void Punch::OnTriggerEnter2D(engine::Collider& other) {
     DestroyBlock* block = other.Owner().GetComponent<DestroyBlock>();
     if (!block) return;
-    if (std::none_of(touching.begin(), touching.end(), [&](auto& b) { return b.Get() == block; }))
-        touching.emplace_back(block);
+    if (std::none_of(touching.begin(), touching.end(), [&](auto& b) { return b.Get() == block; })) touching.emplace_back(block);
     Retarget();
 }
 

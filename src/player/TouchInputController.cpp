@@ -1,10 +1,10 @@
 #include "player/TouchInputController.h"
 
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/input/Input.h"
 #include "engine/interface/OnScreenJoystick.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/UiTweens.h"

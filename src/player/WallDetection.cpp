@@ -1,8 +1,8 @@
 #include "player/WallDetection.h"
 
 #include "engine/core/Data.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
 #include "player/Player.h"
 
 using engine::Layers;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Renderer.h"
 #include "levels/LevelController.h"
 #include "player/Player.h"
 

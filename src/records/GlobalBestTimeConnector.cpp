@@ -8,16 +8,16 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Compression.h"
-#include "engine/net/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
+#include "engine/input/Replay.h"
+#include "engine/net/Http.h"
 #include "engine/net/Settings.h"
 #include "engine/net/UrlText.h"
 #include "levels/LevelController.h"
 #include "records/MD5.h"
 #include "records/RunStore.h"
-#include "engine/input/Replay.h"
 
 using engine::Log;
 
@@ -38,8 +38,7 @@ std::optional<float> ParseTime(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     float value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -76,17 +75,15 @@ void GlobalBestTimeConnector::FindTime(int level, engine::Behaviour& instance) {
 }
 
 std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::AddTime(int level, const std::string& name, float time,
-                                                                      engine::Behaviour& instance,
-                                                                      const std::string& run) {
+                                                                      engine::Behaviour& instance, const std::string& run) {
     if (!Configure()) return nullptr;
     auto request = PostTime(addTimeURL, level, name, time, run);
     instance.StartRoutine(AddTimeToSQL(request));
     return request;
 }
 
-std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::ReplaceTime(int level, const std::string& name,
-                                                                          float time, engine::Behaviour& instance,
-                                                                          const std::string& run) {
+std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::ReplaceTime(int level, const std::string& name, float time,
+                                                                          engine::Behaviour& instance, const std::string& run) {
     if (!Configure()) return nullptr;
     auto request = PostTime(replaceTimeURL, level, name, time, run);
     instance.StartRoutine(ReplaceTimeInSQL(request));
@@ -114,8 +111,7 @@ engine::Routine FindRunRoutine(std::shared_ptr<engine::HttpRequest> request, int
 }
 }  // namespace
 
-void GlobalBestTimeConnector::FindRun(int level, engine::Behaviour& instance,
-                                      std::function<void(const engine::Replay&)> found) {
+void GlobalBestTimeConnector::FindRun(int level, engine::Behaviour& instance, std::function<void(const engine::Replay&)> found) {
     if (!Configure()) return;
     const std::string url = engine::Settings::Current().server + RUN_PATH + std::to_string(level);
     // A run is at most 4 MiB of text, as the server takes it.
@@ -183,17 +179,17 @@ std::string GlobalBestTimeConnector::RunDigest(const std::string& level, const s
     return MD5::Md5Sum(level + "\n" + escapedName + "\n" + timeText + "\n" + runField + secretKey);
 }
 
-std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::PostTime(const std::string& url, int level,
-                                                                       const std::string& name, float time,
-                                                                       const std::string& run) {
+std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::PostTime(const std::string& url, int level, const std::string& name,
+                                                                       float time, const std::string& run) {
     const std::string levelText = std::to_string(level);
     const std::string timeText = TimeText(time);
     const std::string escapedName = engine::UrlEscape(name);
     const std::string digest = MD5::Md5Sum(escapedName + timeText + secretKey);
     Log::Info(engine::FormatFloat(time));
-    std::vector<std::pair<std::string, std::string>> fields = {
-        {engine::LEVEL_FIELD, levelText}, {engine::NAME_FIELD, escapedName}, {engine::TIME_FIELD, timeText},
-        {engine::HASH_FIELD, digest}};
+    std::vector<std::pair<std::string, std::string>> fields = {{engine::LEVEL_FIELD, levelText},
+                                                               {engine::NAME_FIELD, escapedName},
+                                                               {engine::TIME_FIELD, timeText},
+                                                               {engine::HASH_FIELD, digest}};
     if (const std::string runField = run.empty() ? std::string() : RunField(run); !runField.empty()) {
         fields.emplace_back("runPost", runField);
         fields.emplace_back("runHashPost", RunDigest(levelText, escapedName, timeText, runField));
@@ -203,8 +199,7 @@ std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::PostTime(const std
     return engine::Http().PostForm(url, fields, engine::HttpClient::WhenDropped::Finish);
 }
 
-engine::Routine GlobalBestTimeConnector::LogSubmit(std::shared_ptr<engine::HttpRequest> request,
-                                                   const char* storedLine) {
+engine::Routine GlobalBestTimeConnector::LogSubmit(std::shared_ptr<engine::HttpRequest> request, const char* storedLine) {
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         Log::Error("Error: " + request->Error());

@@ -18,14 +18,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/net/BestTimeRequests.h"
 #include "engine/core/Routine.h"
+#include "engine/net/BestTimeRequests.h"
 
 namespace engine {
 class Behaviour;
 class HttpRequest;
 class Replay;
-}
+}  // namespace engine
 
 class GlobalBestTimeConnector {
 public:
@@ -41,10 +41,10 @@ public:
     static std::string findTimeURL;
     static std::string replaceTimeURL;
 
-    static std::string phpOutput;  // the last find reply, unescaped
-    static std::string globalName; // from the last find reply with a record
-    static float globalTime;       // seconds, from the same reply
-    static bool isOnline;          // a find got through; false at start
+    static std::string phpOutput;   // the last find reply, unescaped
+    static std::string globalName;  // from the last find reply with a record
+    static float globalTime;        // seconds, from the same reply
+    static bool isOnline;           // a find got through; false at start
 
     // Start the request routines on `instance`. Without a configured server
     // nothing is sent and the online flag stays as it is.
@@ -80,8 +80,8 @@ public:
     static constexpr size_t MAX_RUN_FIELD_BYTES = 256 * 1024;
     static std::string RunField(const std::string& run);
     // Md5Sum of level, name, time and run field, newline-separated, then the secret.
-    static std::string RunDigest(const std::string& level, const std::string& escapedName,
-                                 const std::string& timeText, const std::string& runField);
+    static std::string RunDigest(const std::string& level, const std::string& escapedName, const std::string& timeText,
+                                 const std::string& runField);
 
     // Parses phpOutput after a find and calls the scene's LevelController
     // back (never for a story level). A reply that is neither "zero" nor a
@@ -100,7 +100,7 @@ private:
     // Refreshes the secret and addresses from the settings; false when no
     // server is configured.
     static bool Configure();
-    static std::shared_ptr<engine::HttpRequest> PostTime(const std::string& url, int level, const std::string& name,
-                                                         float time, const std::string& run);
+    static std::shared_ptr<engine::HttpRequest> PostTime(const std::string& url, int level, const std::string& name, float time,
+                                                         const std::string& run);
     static engine::Routine LogSubmit(std::shared_ptr<engine::HttpRequest> request, const char* storedLine);
 };

@@ -40,9 +40,7 @@ void GlobalTimeSlider::UpdateSlider() {
     }
 }
 
-std::string GlobalTimeSlider::HolderText(const std::string& name, float time) {
-    return name + ": " + ScreenTime(time) + "s";
-}
+std::string GlobalTimeSlider::HolderText(const std::string& name, float time) { return name + ": " + ScreenTime(time) + "s"; }
 
 void GlobalTimeSlider::UpdateGlobalSliderValues() {
     if (!levelController) return;

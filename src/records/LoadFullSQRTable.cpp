@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "engine/core/Behaviour.h"
-#include "engine/net/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
+#include "engine/net/Http.h"
 #include "engine/net/Settings.h"
 #include "engine/net/UrlText.h"
 #include "records/MD5.h"
@@ -60,9 +60,7 @@ void LoadFullSQRTable::LoadTimes(engine::Behaviour& instance) {
     instance.StartRoutine(ReadVerified());
 }
 
-bool LoadFullSQRTable::IsVerified(int level) {
-    return std::binary_search(verifiedLevels.begin(), verifiedLevels.end(), level);
-}
+bool LoadFullSQRTable::IsVerified(int level) { return std::binary_search(verifiedLevels.begin(), verifiedLevels.end(), level); }
 
 bool LoadFullSQRTable::ParseVerified(const std::string& text, std::vector<int>& out, std::string& error) {
     std::vector<int> levels;
@@ -74,10 +72,9 @@ bool LoadFullSQRTable::ParseVerified(const std::string& text, std::vector<int>& 
         const std::string_view item = rest.substr(0, comma);
         int level = 0;
         const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), level);
-        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || level < 1 ||
-            level > maxNumbersOfLevels) {
-            error = "column " + std::to_string(column) + ": expected a level number from 1 to " +
-                    std::to_string(maxNumbersOfLevels);
+        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || level < 1 || level > maxNumbersOfLevels) {
+            error =
+                "column " + std::to_string(column) + ": expected a level number from 1 to " + std::to_string(maxNumbersOfLevels);
             return false;
         }
         levels.push_back(level);

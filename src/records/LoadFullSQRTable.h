@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/BestTimeRequests.h"
 #include "engine/core/Routine.h"
+#include "engine/net/BestTimeRequests.h"
 
 namespace engine {
 class Behaviour;

@@ -2,10 +2,10 @@
 
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Graphic.h"
 #include "levels/LevelController.h"
 #include "menus/PausePanel.h"
@@ -30,10 +30,8 @@ void PanelController::Update() {
     // The level is over while the record panel waits for its answer; a
     // pause closed on top of it would hide it and leave the level waiting.
     if (RecordPanelShown() && !PausePanelShown()) return;
-    if (PausePanelShown())
-        HidePausePanel();
-    else
-        ShowPausePanel();
+    if (PausePanelShown()) HidePausePanel();
+    else ShowPausePanel();
 }
 
 void PanelController::ShowPausePanel() {
@@ -75,10 +73,7 @@ void PanelController::HideRecordPanel() {
     if (recordPanel) {
         const float shrunk = 1 - tweenScaleShift;
         engine::Tweens().Kill(*recordPanel);
-        engine::Tweens()
-            .Scale(*recordPanel, {shrunk, shrunk, 1}, delayTime)
-            .SetEase(engine::Ease::InElastic)
-            .SetUnscaled();
+        engine::Tweens().Scale(*recordPanel, {shrunk, shrunk, 1}, delayTime).SetEase(engine::Ease::InElastic).SetUnscaled();
     }
     if (levelController) levelController->ContinueTime();
     StartRoutine(WaitToContinueScene());

@@ -23,8 +23,8 @@ public:
     engine::Ref<engine::Image> panelBackground;  // the image on this object
     engine::Ref<LevelController> levelController;
     engine::Ref<SFXManager> sFXManager;
-    float tweenScaleShift = 0.2f;  // the record panel starts and ends this much smaller
-    float delayTime = 0.3f;        // seconds: panel scale tweens and the wait before hiding
+    float tweenScaleShift = 0.2f;                  // the record panel starts and ends this much smaller
+    float delayTime = 0.3f;                        // seconds: panel scale tweens and the wait before hiding
     engine::Ref<engine::SceneObject> pausePanel;   // scene data; carries a PausePanel
     engine::Ref<engine::SceneObject> recordPanel;  // scene data; carries a RecordPanel; inactive until shown
 

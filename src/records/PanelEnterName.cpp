@@ -1,9 +1,9 @@
 #include "records/PanelEnterName.h"
 
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/Graphic.h"
 #include "engine/interface/InputField.h"

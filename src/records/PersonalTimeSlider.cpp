@@ -2,9 +2,9 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/interface/LocalizationToken.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/interface/LocalizationToken.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/Slider.h"
 #include "engine/interface/TextLabel.h"

@@ -30,6 +30,4 @@ bool PlayerPrefsController::CheckToggleSFX() { return Prefs().HasKey(SFX_TOGGLE_
 bool PlayerPrefsController::CheckToggleHighlight() { return Prefs().HasKey(HIGHLIGHT_TOGGLE_KEY); }
 
 void PlayerPrefsController::SetToggleGhosts(int toggleGhosts) { Prefs().SetInt(GHOST_TOGGLE_KEY, toggleGhosts); }
-int PlayerPrefsController::GetToggleGhosts() {
-    return Prefs().HasKey(GHOST_TOGGLE_KEY) ? Prefs().GetInt(GHOST_TOGGLE_KEY) : 1;
-}
+int PlayerPrefsController::GetToggleGhosts() { return Prefs().HasKey(GHOST_TOGGLE_KEY) ? Prefs().GetInt(GHOST_TOGGLE_KEY) : 1; }

@@ -1,7 +1,7 @@
 #include "records/RunRecording.h"
 
-#include "engine/input/Replay.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Replay.h"
 #include "levels/RulesVersion.h"
 
 void RunRecording::Begin(int level, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 
 class RunRecording {
 public:

@@ -65,7 +65,8 @@ void RunStore::Save(int levelID, const std::string& runText) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string error;
-    if (!engine::ReplaceFile(path, runText, error)) Log::Warning("Cannot keep the run of level " + std::to_string(levelID) + ": " + error);
+    if (!engine::ReplaceFile(path, runText, error))
+        Log::Warning("Cannot keep the run of level " + std::to_string(levelID) + ": " + error);
 }
 
 std::optional<engine::Replay> RunStore::Load(int levelID) {
@@ -86,9 +87,7 @@ std::optional<engine::Replay> RunStore::Load(int levelID) {
         std::string error;
         switch (engine::ReadRegularFile(path, text, error)) {
             case engine::FileRead::Missing: return std::nullopt;
-            case engine::FileRead::Failed:
-                Log::Warning(path + ": " + error + "; no ghost of the best run");
-                return std::nullopt;
+            case engine::FileRead::Failed: Log::Warning(path + ": " + error + "; no ghost of the best run"); return std::nullopt;
             case engine::FileRead::Ok: break;
         }
     }

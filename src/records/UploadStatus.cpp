@@ -1,10 +1,10 @@
 #include "records/UploadStatus.h"
 
 #include "engine/core/Data.h"
-#include "engine/net/Http.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/interface/TextLabel.h"
+#include "engine/net/Http.h"
 
 void UploadStatus::Configure(engine::PropReader& r) { ReadFields(r); }
 

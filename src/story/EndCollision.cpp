@@ -4,9 +4,9 @@
 #include "audio/StoryMusic.h"
 #include "effects/FadeEffect.h"
 #include "engine/core/Data.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Physics.h"
 
 void EndCollision::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -18,15 +18,15 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(sFXManager, music, heart, whiteScreen, text, EndSceneName, secondsToMainMenu, endGameDelay)
 
-    engine::Ref<SFXManager> sFXManager;  // scene data (default: the scene's one)
-    engine::Ref<StoryMusic> music;       // scene data (default: the scene's one)
-    std::string heart;                   // template created at the touch
+    engine::Ref<SFXManager> sFXManager;            // scene data (default: the scene's one)
+    engine::Ref<StoryMusic> music;                 // scene data (default: the scene's one)
+    std::string heart;                             // template created at the touch
     engine::Ref<engine::SceneObject> whiteScreen;  // inactive until the end
     engine::Ref<engine::SceneObject> text;         // the closing text, inactive until the end
     std::string EndSceneName;
     int secondsToMainMenu = 5;  // seconds of scaled time from the white screen to the scene change
     bool touchedTuffin = false;
-    float endGameDelay = 2;     // seconds of scaled time from the touch to the white screen
+    float endGameDelay = 2;  // seconds of scaled time from the touch to the white screen
 
     void Awake() override;
     void OnCollisionEnter2D(const engine::Collision2D& collision) override;

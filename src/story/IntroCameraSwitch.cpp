@@ -1,8 +1,8 @@
 #include "story/IntroCameraSwitch.h"
 
-#include "engine/render/Animator.h"
 #include "engine/core/Data.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Animator.h"
 
 void IntroCameraSwitch::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -1,13 +1,13 @@
 #include "story/IntroManager.h"
 
 #include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/interface/OnScreenJoystick.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/UiTweens.h"
-#include "player/TouchInputController.h"
-#include "engine/core/Runtime.h"
 #include "levels/SceneLoader.h"
+#include "player/TouchInputController.h"
 #include "story/PlayerIntroMovement.h"
 
 void IntroManager::Configure(engine::PropReader& r) { ReadFields(r); }
@@ -34,8 +34,7 @@ void IntroManager::Start() {
 
 void IntroManager::ShowJoystick() {
     auto* rect = joystick ? joystick->Owner().GetComponent<engine::RectTransform>() : nullptr;
-    if (rect)
-        engine::TweenAnchorPos(*rect, {targetPos.x, targetPos.y}, JOYSTICK_SLIDE_SECONDS).SetEase(engine::Ease::OutBounce);
+    if (rect) engine::TweenAnchorPos(*rect, {targetPos.x, targetPos.y}, JOYSTICK_SLIDE_SECONDS).SetEase(engine::Ease::OutBounce);
 }
 
 void IntroManager::Update() {

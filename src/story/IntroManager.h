@@ -17,7 +17,7 @@ class IntroManager : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(IntroManager)
 
-    static constexpr float HOLD_AT = 1;     // seconds of scaled time from the scene start
+    static constexpr float HOLD_AT = 1;  // seconds of scaled time from the scene start
     static constexpr float RELEASE_AT = 5;
     static constexpr float JOYSTICK_SLIDE_SECONDS = 0.5f;
 

@@ -1,8 +1,8 @@
 #include "story/IntroMiniTuffin.h"
 
-#include "engine/render/Animator.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
 
 void IntroMiniTuffin::Awake() {
     animator = Owner().GetComponent<engine::Animator>();

@@ -1,7 +1,7 @@
 #include "story/IntroTuffinDetectWall.h"
 
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "story/PlayerIntroMovement.h"
 
 void IntroTuffinDetectWall::Awake() { introTuffin = engine::Scenes().Active().FindObjectOfType<PlayerIntroMovement>(); }

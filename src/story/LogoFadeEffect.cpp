@@ -22,6 +22,5 @@ void LogoFadeEffect::Awake() {
 
 engine::Routine LogoFadeEffect::Fade() {
     co_await engine::WaitForSeconds{fadeStartDelay};
-    if (rectTransform)
-        engine::TweenAnchorPos(*rectTransform, {fadeEndPos.x, fadeEndPos.y}, fadeDuration).SetEase(easeFunction);
+    if (rectTransform) engine::TweenAnchorPos(*rectTransform, {fadeEndPos.x, fadeEndPos.y}, fadeDuration).SetEase(easeFunction);
 }

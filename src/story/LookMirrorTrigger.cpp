@@ -1,8 +1,8 @@
 #include "story/LookMirrorTrigger.h"
 
 #include "engine/core/Data.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "story/IntroMiniTuffin.h"
 #include "story/PlayerIntroMovement.h"
 #include "story/SpeechBubble.h"

@@ -20,8 +20,8 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(bubble1, bubble2, showBubbleTime)
 
-    static constexpr float BUBBLE_GAP = 0.3f;    // seconds between the two bubbles
-    static constexpr float RESTART_DELAY = 2;    // seconds from the second bubble's hide
+    static constexpr float BUBBLE_GAP = 0.3f;  // seconds between the two bubbles
+    static constexpr float RESTART_DELAY = 2;  // seconds from the second bubble's hide
 
     engine::Ref<IntroMiniTuffin> introMiniTuffin;
     engine::Ref<PlayerIntroMovement> introTuffin;

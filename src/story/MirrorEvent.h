@@ -21,8 +21,8 @@ public:
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(vfx_SpawnMiniTuffin, delayLoadFirstLevel, feedbackHeartBreak)
 
-    std::string vfx_SpawnMiniTuffin;  // template created where a figure enters
-    float delayLoadFirstLevel = 2;    // seconds of scaled time from the hero's entry
+    std::string vfx_SpawnMiniTuffin;                         // template created where a figure enters
+    float delayLoadFirstLevel = 2;                           // seconds of scaled time from the hero's entry
     engine::Ref<engine::FeedbackPlayer> feedbackHeartBreak;  // scene data
     engine::Ref<SceneLoader> sceneLoader;
     engine::Ref<SFXManager> sFXManager;

@@ -1,9 +1,9 @@
 #include "story/OutroTrigger.h"
 
 #include "engine/core/Data.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Physics.h"
 
 void OutroTrigger::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -1,13 +1,13 @@
 #include "story/PlayerIntroMovement.h"
 
-#include "engine/render/Animator.h"
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/interface/OnScreenJoystick.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
 #include "player/Player.h"
 #include "player/TouchInputController.h"
 

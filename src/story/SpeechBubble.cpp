@@ -23,9 +23,7 @@ void SpeechBubble::HideBubble() {
     if (!bubble) return;
     bubbleTween.Kill();
     engine::Ref<engine::SceneObject> target = bubble;
-    bubbleTween = engine::Tweens()
-                      .PunchScale(*bubble, {-PUNCH, -PUNCH, -PUNCH}, PUNCH_SECONDS, 10, 1)
-                      .OnComplete([target] {
-                          if (target) target->SetActive(false);
-                      });
+    bubbleTween = engine::Tweens().PunchScale(*bubble, {-PUNCH, -PUNCH, -PUNCH}, PUNCH_SECONDS, 10, 1).OnComplete([target] {
+        if (target) target->SetActive(false);
+    });
 }

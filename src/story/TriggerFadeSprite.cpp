@@ -2,8 +2,8 @@
 
 #include "audio/SFXManager.h"
 #include "effects/FadeSprite.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
 
 void TriggerFadeSprite::Awake() {
     for (FadeSprite* s : engine::Scenes().Active().FindObjectsOfType<FadeSprite>()) fadeSprites.emplace_back(s);

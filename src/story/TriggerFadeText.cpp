@@ -2,10 +2,10 @@
 
 #include "audio/SFXManager.h"
 #include "engine/core/Data.h"
+#include "engine/core/Runtime.h"
+#include "engine/interface/TextLabel.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
-#include "engine/interface/TextLabel.h"
-#include "engine/core/Runtime.h"
 #include "hud/AlphaFade.h"
 
 void TriggerFadeText::Configure(engine::PropReader& r) { ReadFields(r); }

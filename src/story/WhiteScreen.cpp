@@ -1,9 +1,9 @@
 #include "story/WhiteScreen.h"
 
 #include "engine/core/Data.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
+#include "engine/render/Renderer.h"
 
 void WhiteScreen::Configure(engine::PropReader& r) { ReadFields(r); }
 

@@ -21,7 +21,11 @@ json Player(const std::string& type, const std::string& name, float volume) {
     return {{"name", name},
             {"components",
              {{{"type", type}},
-              {{"type", "AudioSource"}, {"clip", "music_levels_1"}, {"kind", "music"}, {"volume", volume}, {"loop", true},
+              {{"type", "AudioSource"},
+               {"clip", "music_levels_1"},
+               {"kind", "music"},
+               {"volume", volume},
+               {"loop", true},
                {"playOnAwake", true}}}}};
 }
 
@@ -45,12 +49,12 @@ TEST(MusicSetting, LevelMusicObeysTheSettingItFindsAtStart) {
     struct Case {
         const char* name;
         std::optional<int> toggle;
-        bool fades;       // from about 0 up to the base volume
-        float steady;     // volume once any fade is done
+        bool fades;    // from about 0 up to the base volume
+        float steady;  // volume once any fade is done
     };
     // Exactly 1 is on, exactly 0 is off; an absent setting reads 0.
-    const Case cases[] = {{"absent", std::nullopt, false, 0}, {"off", 0, false, 0}, {"on", 1, true, 0.8f},
-                          {"other", 2, false, 0.8f}};
+    const Case cases[] = {
+        {"absent", std::nullopt, false, 0}, {"off", 0, false, 0}, {"on", 1, true, 0.8f}, {"other", 2, false, 0.8f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime fresh;
@@ -102,17 +106,15 @@ const json LEVEL_MUSIC = {{"prefab", "music_levels"}};
 
 std::vector<Music*> Players(TestRuntime& test) { return test.scene().FindObjectsOfType<Music>(); }
 
-engine::NullAudioDevice& DeviceOf(TestRuntime& t) {
-    return static_cast<engine::NullAudioDevice&>(*t.runtime().audio);
-}
+engine::NullAudioDevice& DeviceOf(TestRuntime& t) { return static_cast<engine::NullAudioDevice&>(*t.runtime().audio); }
 
 std::string Clip(const Music& m) { return m.Owner().GetComponent<AudioSource>()->clip; }
 
 TEST(LevelTracks, EachBackdropRangePlaysItsOwnTrack) {
-    const std::pair<int, const char*> cases[] = {
-        {1, "music_levels_1"},  {2, "music_levels_1"},  {3, "music_levels_1"},  {4, "music_levels_2"},
-        {19, "music_levels_2"}, {20, "music_levels_3"}, {40, "music_levels_3"}, {41, "music_levels_4"},
-        {45, "music_levels_4"}, {46, "music_levels_5"}, {50, "music_levels_5"}};
+    const std::pair<int, const char*> cases[] = {{1, "music_levels_1"},  {2, "music_levels_1"},  {3, "music_levels_1"},
+                                                 {4, "music_levels_2"},  {19, "music_levels_2"}, {20, "music_levels_3"},
+                                                 {40, "music_levels_3"}, {41, "music_levels_4"}, {45, "music_levels_4"},
+                                                 {46, "music_levels_5"}, {50, "music_levels_5"}};
     for (auto [level, track] : cases) {
         SCOPED_TRACE(level);
         TestRuntime test;
@@ -132,9 +134,8 @@ TEST(LevelTracks, ARangeKeepsItsMusicAndANewRangeFadesOverToItsTrack) {
         bool switches;
     };
     // Above level 50 no range applies: the music playing goes on.
-    const Case cases[] = {{4, 5, "music_levels_2", false},  {1, 3, "music_levels_1", false},
-                          {3, 4, "music_levels_2", true},   {19, 20, "music_levels_3", true},
-                          {45, 46, "music_levels_5", true}, {50, 51, "music_levels_5", false}};
+    const Case cases[] = {{4, 5, "music_levels_2", false},  {1, 3, "music_levels_1", false},  {3, 4, "music_levels_2", true},
+                          {19, 20, "music_levels_3", true}, {45, 46, "music_levels_5", true}, {50, 51, "music_levels_5", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         TestRuntime test;

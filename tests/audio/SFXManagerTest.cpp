@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
 #include "records/PlayerPrefsController.h"
@@ -174,8 +174,8 @@ TEST(SFXManagerSetting, OnlyAStoredZeroSilencesTheSounds) {
         float globalVolume;
     };
     // An absent setting reads as 0 and silences too.
-    const Case cases[] = {{"absent", false, 0, 0}, {"0", true, 0, 0}, {"1", true, 1, 0.6f}, {"2", true, 2, 0.6f},
-                          {"-1", true, -1, 0.6f}};
+    const Case cases[] = {
+        {"absent", false, 0, 0}, {"0", true, 0, 0}, {"1", true, 1, 0.6f}, {"2", true, 2, 0.6f}, {"-1", true, -1, 0.6f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime fresh;
@@ -240,8 +240,8 @@ TEST_F(SFXManagerTest, SoundsOverlapAndEndWithTheirScene) {
 }
 
 TEST_F(SFXManagerTest, EmptyClipListIsReportedWithItsField) {
-    nlohmann::json doc = {{"objects",
-                           {{{"name", "Audio"}, {"components", {{{"type", "SFXManager"}, {"sfx_Pop", nlohmann::json::array()}}}}}}}};
+    nlohmann::json doc = {
+        {"objects", {{{"name", "Audio"}, {"components", {{{"type", "SFXManager"}, {"sfx_Pop", nlohmann::json::array()}}}}}}}};
     EXPECT_FALSE(test.BuildScene(doc, "pops"));
     EXPECT_EQ(engine::Log::Lines().size(), 1u);
     EXPECT_NE(engine::Log::Lines().back().find("sfx_Pop"), std::string::npos) << engine::Log::Lines().back();

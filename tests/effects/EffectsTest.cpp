@@ -8,14 +8,14 @@
 #include "effects/FadeSprite.h"
 #include "effects/FadeTMP.h"
 #include "effects/WinEffect.h"
-#include "engine/render/Animator.h"
 #include "engine/audio/Audio.h"
-#include "engine/render/Light2D.h"
 #include "engine/core/Log.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
 
@@ -105,8 +105,7 @@ TEST_F(EffectsTest, RotateAndSkyMoveOnScaledTime) {
 }
 
 TEST_F(EffectsTest, FadeSpriteStartsHiddenAndFadesToItsSceneOpacity) {
-    Build({{{"name", "Picture"},
-            {"components", {{{"type", "Sprite"}, {"color", {1, 1, 1, 0.7}}}, {{"type", "FadeSprite"}}}}}});
+    Build({{{"name", "Picture"}, {"components", {{{"type", "Sprite"}, {"color", {1, 1, 1, 0.7}}}, {{"type", "FadeSprite"}}}}}});
     test.Frames(1);
     auto& fade = *test.Find("Picture")->GetComponent<FadeSprite>();
     auto& sprite = *test.Find("Picture")->GetComponent<engine::Sprite>();
@@ -127,7 +126,8 @@ TEST_F(EffectsTest, FadeSpriteStartsHiddenAndFadesToItsSceneOpacity) {
 TEST_F(EffectsTest, FadeTMPFadesInOnEveryEnabling) {
     Build({{{"name", "Text"},
             {"components",
-             {{{"type", "TextLabel"}, {"text", "Hi"}, {"color", {0.2, 0.4, 0.6, 1}}}, {{"type", "FadeTMP"}, {"fadeSeconds", 2}}}}}});
+             {{{"type", "TextLabel"}, {"text", "Hi"}, {"color", {0.2, 0.4, 0.6, 1}}},
+              {{"type", "FadeTMP"}, {"fadeSeconds", 2}}}}}});
     engine::SceneObject& obj = *test.Find("Text");
     auto& label = *obj.GetComponent<engine::TextLabel>();
     test.Frames(1);
@@ -146,16 +146,15 @@ TEST_F(EffectsTest, FadeTMPFadesInOnEveryEnabling) {
 
 TEST_F(EffectsTest, FadeEffectLightsUpHalfwayAndFreezesOnFadeOut) {
     // Built switched off so the fade states exist before the first enabling.
-    engine::SceneObject& hero = Build(
-        {{{"name", "Hero"},
-          {"active", false},
-          {"components",
-           {{{"type", "Sprite"}},
-            {{"type", "Animator"}},
-            {{"type", "RigidBody"}},
-            {{"type", "BoxCollider"}},
-            {{"type", "FadeEffect"}, {"entityLight", "Hero/Light"}}}},
-          {"children", {{{"name", "Light"}, {"components", {{{"type", "Light2D"}}}}}}}}});
+    engine::SceneObject& hero = Build({{{"name", "Hero"},
+                                        {"active", false},
+                                        {"components",
+                                         {{{"type", "Sprite"}},
+                                          {{"type", "Animator"}},
+                                          {{"type", "RigidBody"}},
+                                          {{"type", "BoxCollider"}},
+                                          {{"type", "FadeEffect"}, {"entityLight", "Hero/Light"}}}},
+                                        {"children", {{{"name", "Light"}, {"components", {{{"type", "Light2D"}}}}}}}}});
     auto& animator = *hero.GetComponent<engine::Animator>();
     ASSERT_TRUE(animator.LoadController({{"default", "Idle"},
                                          {"states",

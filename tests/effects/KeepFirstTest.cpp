@@ -6,8 +6,8 @@
 #include "effects/GameBackground.h"
 #include "effects/ObjectDestroyer.h"
 #include "effects/Singelton.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
 #include "records/PlayerPrefsController.h"
 #include "support/TestRuntime.h"
 

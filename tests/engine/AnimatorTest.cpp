@@ -140,12 +140,11 @@ TEST(Animator, FramesFollowTheClock) {
         int frames;  // of 1/60 s after Play
         const char* image;
     } cases[] = {
-        {"Walk", 1, 0, "hero_walk_0"},   {"Walk", 1, 5, "hero_walk_0"},   {"Walk", 1, 6, "hero_walk_1"},
-        {"Walk", 1, 12, "hero_walk_2"},  {"Walk", 1, 23, "hero_walk_3"},  {"Walk", 1, 24, "hero_walk_0"},
-        {"Punch", 1, 6, "hero_punch_side_1"},
-        {"Climb", 1, 6, "hero_climb_1"}, {"Climb", 0.5f, 6, "hero_climb_0"}, {"Climb", 0.5f, 12, "hero_climb_1"},
-        {"Climb", 0, 30, "hero_climb_0"},  // speed 0 holds the picture
-        {"Climb", -1, 6, "hero_climb_1"},  // backwards wraps to the last picture
+        {"Walk", 1, 0, "hero_walk_0"},        {"Walk", 1, 5, "hero_walk_0"},    {"Walk", 1, 6, "hero_walk_1"},
+        {"Walk", 1, 12, "hero_walk_2"},       {"Walk", 1, 23, "hero_walk_3"},   {"Walk", 1, 24, "hero_walk_0"},
+        {"Punch", 1, 6, "hero_punch_side_1"}, {"Climb", 1, 6, "hero_climb_1"},  {"Climb", 0.5f, 6, "hero_climb_0"},
+        {"Climb", 0.5f, 12, "hero_climb_1"},  {"Climb", 0, 30, "hero_climb_0"},  // speed 0 holds the picture
+        {"Climb", -1, 6, "hero_climb_1"},                                        // backwards wraps to the last picture
     };
     json still = HERO;
     still["transitions"] = json::array();  // only the clock changes pictures
@@ -173,13 +172,10 @@ TEST(Animator, FramesFollowTheClock) {
 
 TEST(Animator, FadeStatesAndTheCameraRig) {
     TestRuntime t;
-    ASSERT_TRUE(t.BuildScene({{"objects",
-                               {{{"name", "Main Camera"},
-                                 {"position", {0, 0, -10}},
-                                 {"components", {{{"type", "Camera"}}, {{"type", "Animator"}}}}},
-                                {{"name", "Player"},
-                                 {"position", {6, 2}},
-                                 {"components", {{{"type", "Sprite"}}, {{"type", "Animator"}}}}}}}}));
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects",
+          {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}, {{"type", "Animator"}}}}},
+           {{"name", "Player"}, {"position", {6, 2}}, {"components", {{{"type", "Sprite"}}, {{"type", "Animator"}}}}}}}}));
     auto* figure = t.Find("Player")->GetComponent<Animator>();
     auto* sprite = t.Find("Player")->GetComponent<engine::Sprite>();
     ASSERT_TRUE(figure->LoadController(json::parse(R"({"states": {
@@ -227,17 +223,22 @@ TEST(Animator, BadControllersAreReported) {
         {R"({"states": {"A": {"frame": ["x"]}}})", "ctl: states.A: unknown property \"frame\""},
         {R"({"states": {"A": {"fps": "fast"}}})", "ctl: states.A.fps: expected a number"},
         {R"({"states": {"A": {"fps": 0}}})", "ctl: states.A.fps: must be above 0"},
-        {R"({"states": {"A": {"camera": {"blend": 1, "ease": "Wobbly"}}}})", "ctl: states.A.camera.ease: unknown curve \"Wobbly\""},
+        {R"({"states": {"A": {"camera": {"blend": 1, "ease": "Wobbly"}}}})",
+         "ctl: states.A.camera.ease: unknown curve \"Wobbly\""},
         {R"({"states": {"A": {}}, "default": "B"})", "ctl: default: no state \"B\""},
         {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "C"}]})", "ctl: transitions[0].to: no state \"C\""},
-        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", "~", 1]]}]})", "ctl: transitions[0].when[0]: expected [name, \">\""},
-        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", "maybe"]]}]})", "ctl: transitions[0].when[0]: expected true or false"},
+        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", "~", 1]]}]})",
+         "ctl: transitions[0].when[0]: expected [name, \">\""},
+        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", "maybe"]]}]})",
+         "ctl: transitions[0].when[0]: expected true or false"},
         {R"({"states": {"A": {}}, "transition": []})", "ctl: unknown property \"transition\""},
         {R"({"states": {"A": {}}, "parameters": {"p": "high"}})", "ctl: parameters.p: expected true, false or a number"},
         {R"({"states": {"A": {}}, "parameters": {"p": 1e300}})", "ctl: parameters.p: expected true, false or a number in range"},
         {R"({"states": {"A": {"fps": 1e300}}})", "ctl: states.A.fps: number out of range"},
-        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "exitTime": -1e300}]})", "ctl: transitions[0].exitTime: expected a number in range"},
-        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", ">", 1e300]]}]})", "ctl: transitions[0].when[0]: expected [name, \">\""},
+        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "exitTime": -1e300}]})",
+         "ctl: transitions[0].exitTime: expected a number in range"},
+        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": [["x", ">", 1e300]]}]})",
+         "ctl: transitions[0].when[0]: expected [name, \">\""},
     };
     for (const Case& c : cases) {
         Rig rig(HERO);
@@ -281,7 +282,8 @@ TEST(Animator, ControllerFileFromData) {
         EXPECT_EQ(t.Find("Walker")->GetComponent<engine::Sprite>()->image, "");
         EXPECT_TRUE(Log::Contains((dir / "animators" / "broken.json").string() + ": states.A.fps: expected a number"));
         ASSERT_EQ(Log::Lines().size(), 2u);
-        EXPECT_NE(Log::Lines()[1].find("Test Scene: objects[2].components[0] (Animator).controller: no animation controller \"nowhere\""),
+        EXPECT_NE(Log::Lines()[1].find(
+                      "Test Scene: objects[2].components[0] (Animator).controller: no animation controller \"nowhere\""),
                   std::string::npos)
             << Log::Lines()[1];
     }

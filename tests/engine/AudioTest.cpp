@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/OpenAlAudioDevice.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/audio/NullAudioDevice.h"
-#include "engine/audio/OpenAlAudioDevice.h"
 #include "support/TestRuntime.h"
 
 using engine::AudioClip;
@@ -121,8 +121,8 @@ TEST_F(AudioTest, SilentVoicesEndAfterLengthOverPitch) {
     };
     const std::vector<Case> cases = {
         {1.0f, 1.9f, 2.1f},
-        {0.8f, 2.4f, 2.6f},   // 2 s / 0.8 = 2.5 s
-        {1.2f, 1.6f, 1.7f},   // 2 s / 1.2 = 1.67 s
+        {0.8f, 2.4f, 2.6f},  // 2 s / 0.8 = 2.5 s
+        {1.2f, 1.6f, 1.7f},  // 2 s / 1.2 = 1.67 s
         {2.0f, 0.9f, 1.1f},
     };
     for (const auto& c : cases) {
@@ -178,8 +178,8 @@ TEST_F(AudioTest, SilentVoicesStopLoopAndChangeWhilePlaying) {
 TEST_F(AudioTest, EmitterReadsItsKeysAndPlays) {
     NullAudioDevice device;
     AudioSource source;
-    nlohmann::json props = {{"clip", "theme"}, {"kind", "music"}, {"volume", 0.4}, {"pitch", 0.5},
-                            {"loop", false}, {"playOnAwake", true}};
+    nlohmann::json props = {{"clip", "theme"}, {"kind", "music"}, {"volume", 0.4},
+                            {"pitch", 0.5},    {"loop", false},   {"playOnAwake", true}};
     engine::PropReader reader(props, "Music/AudioSource", nullptr);
     source.Configure(reader);
     EXPECT_TRUE(reader.Finish().empty());

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/Renderer.h"
 #include "support/TestRuntime.h"
 
 namespace {

@@ -47,8 +47,8 @@ void CollectMessages(const nlohmann::json& node, const std::string& where, Uses&
     if (!node.is_object()) return;
     auto type = node.find("type");
     auto message = node.find("message");
-    if (type != node.end() && type->is_string() && LABEL_TYPES.count(type->get<std::string>()) &&
-        message != node.end() && message->is_string())
+    if (type != node.end() && type->is_string() && LABEL_TYPES.count(type->get<std::string>()) && message != node.end() &&
+        message->is_string())
         AddUse(uses, message->get<std::string>(), where);
     for (const auto& [key, value] : node.items()) {
         if (LABEL_TYPES.count(key) && value.is_object() && value.contains("message") && value["message"].is_string())
@@ -119,8 +119,8 @@ void OnError(int severity, po_message_t, const char* file, size_t line, size_t, 
                 (text ? text : "") + "\n";
     if (severity == PO_SEVERITY_FATAL_ERROR) std::longjmp(fatalJump, 1);
 }
-void OnError2(int severity, po_message_t, const char* file, size_t line, size_t column, int multiline,
-              const char* text, po_message_t, const char*, size_t, size_t, int, const char* text2) {
+void OnError2(int severity, po_message_t, const char* file, size_t line, size_t column, int multiline, const char* text,
+              po_message_t, const char*, size_t, size_t, int, const char* text2) {
     poErrors += std::string(text2 ? text2 : "") + "\n";
     OnError(severity, nullptr, file, line, column, multiline, text);
 }

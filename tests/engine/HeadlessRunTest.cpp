@@ -1,13 +1,13 @@
 // The real binary, headless: exit status, determinism, record and replay.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -166,14 +166,16 @@ TEST(HeadlessRun, AReplayThatDoesNotEndAsRecordedFails) {
         {"no scene", replace("\nscene 1\n", "\nscene \n"), 1, ":2:1: expected \"scene INDEX\" or \"scene NAME\""},
         {"a bad stamp", replace("\nscene-hash ", "\nscene-hash XYZ"), 1, ":4:1: expected \"scene-hash HEX\""},
         {"a bad seed", replace("\nseed 1\n", "\nseed one\n"), 1, ":3:1: expected \"seed N\""},
-        {"an endless frame", replace("\n0.016666668 h=0", "\ninf h=0"), 1, ":5:1: bad frame: expected a delta time from 0 to 1 seconds"},
+        {"an endless frame", replace("\n0.016666668 h=0", "\ninf h=0"), 1,
+         ":5:1: bad frame: expected a delta time from 0 to 1 seconds"},
     };
     fs::path file = fs::temp_directory_path() / ("blockfall-ending-" + std::to_string(::getpid()) + ".replay");
     for (const Case& c : cases) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
         RunResult r = Blockfall("--replay " + file.string());
         EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << ":\n" << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << ":\n"
+                                                             << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
     }
     fs::remove(file);
 }
@@ -209,10 +211,11 @@ TEST(HeadlessRun, BadFilesAreOneLineNeverAnAbortOrAHang) {
          "cells-hazards.json: \"~\".single: expected true or false"},
         {"template in itself", "data/prefabs/ground.json", R"({"name": "Ground", "children": [{"prefab": "ground"}]})",
          "--scene 1", 1, "prefab: template \"ground\" contains itself (ground -> ground)"},
-        {"bindings number", "data/input.json", R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
-         "--scene 1", 0, "input.json:1:70: number out of range"},
-        {"stored run frame", "home/runs/1.run", "blockfall-replay 1\nscene 1\nseed 1\nrules 1\n0.5 h=1 at=1,x\n",
-         "--scene 1", 0, "runs/1.run:5:1: bad frame: expected \"at=X,Y\" (world units); moved to "},
+        {"bindings number", "data/input.json",
+         R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})", "--scene 1", 0,
+         "input.json:1:70: number out of range"},
+        {"stored run frame", "home/runs/1.run", "blockfall-replay 1\nscene 1\nseed 1\nrules 1\n0.5 h=1 at=1,x\n", "--scene 1", 0,
+         "runs/1.run:5:1: bad frame: expected \"at=X,Y\" (world units); moved to "},
         {"stored run pipe", "home/runs/1.run", "", "--scene 1", 0, "runs/1.run: not a regular file; no ghost of the best run"},
         {"build list type", "data/build.json", R"({"scenes": [{"name": 5, "file": "x.json"}]})", "--scene 1", 1,
          "build.json: scenes[0]: expected {\"name\": ..., \"file\": ...}"},
@@ -227,11 +230,12 @@ TEST(HeadlessRun, BadFilesAreOneLineNeverAnAbortOrAHang) {
         fs::remove(file);
         if (c.text.empty()) ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
         else std::ofstream(file, std::ios::binary) << c.text;
-        RunResult r = Blockfall("--headless --seconds 2 --home " + home.string() + " --data " + data.string() + " " + c.args,
-                                20);
+        RunResult r = Blockfall("--headless --seconds 2 --home " + home.string() + " --data " + data.string() + " " + c.args, 20);
         EXPECT_EQ(r.status, c.status) << r.out.substr(0, 2000);
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out.substr(0, 2000);
-        if (c.status == 0) { EXPECT_NE(r.out.find("LevelController Script starting"), std::string::npos); }
+        if (c.status == 0) {
+            EXPECT_NE(r.out.find("LevelController Script starting"), std::string::npos);
+        }
     }
     fs::remove_all(root);
 }

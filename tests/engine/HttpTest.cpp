@@ -27,13 +27,11 @@ using net::ip::tcp;
 // "/huge": announces 256 MB and streams them until the client hangs up.
 class TinyServer {
 public:
-    TinyServer() : acceptor(io, {net::ip::make_address("127.0.0.1"), 0})
-    {
+    TinyServer() : acceptor(io, {net::ip::make_address("127.0.0.1"), 0}) {
         thread = std::thread([this] { AcceptLoop(); });
     }
 
-    ~TinyServer()
-    {
+    ~TinyServer() {
         stopping = true;
         boost::system::error_code ignored;
         // Wake the accept loop with one last connection.
@@ -43,8 +41,7 @@ public:
         for (auto& connection : connections) connection.join();
     }
 
-    std::string Url(const std::string& path) const
-    {
+    std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + path;
     }
 
@@ -52,15 +49,13 @@ public:
     int ReceivedSilentRequests() const { return receivedSilent; }
     int ClosedSilentConnections() const { return closedSilent; }
     // Bodies of the "/echo" requests received, in order.
-    std::vector<std::string> EchoedBodies() const
-    {
+    std::vector<std::string> EchoedBodies() const {
         std::lock_guard lock(mutex);
         return echoed;
     }
 
 private:
-    void AcceptLoop()
-    {
+    void AcceptLoop() {
         while (!stopping) {
             tcp::socket socket(io);
             boost::system::error_code error;
@@ -70,8 +65,7 @@ private:
         }
     }
 
-    void Serve(tcp::socket socket)
-    {
+    void Serve(tcp::socket socket) {
         boost::beast::flat_buffer buffer;
         for (;;) {
             http::request<http::string_body> request;
@@ -89,7 +83,7 @@ private:
             if (target == "/silent") {
                 ++receivedSilent;
                 char byte;
-                socket.read_some(net::buffer(&byte, 1), error); // until the client hangs up
+                socket.read_some(net::buffer(&byte, 1), error);  // until the client hangs up
                 ++closedSilent;
                 return;
             }
@@ -105,8 +99,8 @@ private:
                     echoed.push_back(request.body());
                 }
                 response.result(http::status::ok);
-                response.body() = std::string(request.method_string()) + "|"
-                    + std::string(request[http::field::content_type]) + "|" + request.body();
+                response.body() = std::string(request.method_string()) + "|" + std::string(request[http::field::content_type]) +
+                                  "|" + request.body();
             }
             response.prepare_payload();
             http::write(socket, response, error);
@@ -118,17 +112,16 @@ private:
     tcp::acceptor acceptor;
     std::thread thread;
     std::list<std::thread> connections;
-    std::atomic<bool> stopping {false};
-    std::atomic<int> receivedSilent {0};
-    std::atomic<int> closedSilent {0};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> receivedSilent{0};
+    std::atomic<int> closedSilent{0};
     mutable std::mutex mutex;
     std::vector<std::string> echoed;
 };
 
 // Polls as the game's frame loop would, with a guard against a hang.
 template <typename Condition>
-bool PollUntil(HttpClient& client, Condition condition)
-{
+bool PollUntil(HttpClient& client, Condition condition) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition() && std::chrono::steady_clock::now() < giveUp) {
         client.Poll();
@@ -143,30 +136,26 @@ protected:
     HttpClient client;
 };
 
-TEST_F(HttpTest, PostFormSendsFieldsInOrderEscapedOnce)
-{
-    const auto request = client.PostForm(server.Url("/echo"),
-        {{"levelPost", "3"}, {"namePost", "Ann+Lee"}, {"odd name", "a b&c=d%\xC3\xA9"}});
+TEST_F(HttpTest, PostFormSendsFieldsInOrderEscapedOnce) {
+    const auto request =
+        client.PostForm(server.Url("/echo"), {{"levelPost", "3"}, {"namePost", "Ann+Lee"}, {"odd name", "a b&c=d%\xC3\xA9"}});
     ASSERT_TRUE(PollUntil(client, [&] { return request->IsDone(); }));
     EXPECT_EQ(request->Error(), "");
     EXPECT_EQ(request->Status(), 200);
     EXPECT_EQ(request->Text(),
-        "POST|application/x-www-form-urlencoded|levelPost=3&namePost=Ann%2BLee&odd+name=a+b%26c%3Dd%25%C3%A9");
+              "POST|application/x-www-form-urlencoded|levelPost=3&namePost=Ann%2BLee&odd+name=a+b%26c%3Dd%25%C3%A9");
     EXPECT_EQ(client.ActiveCount(), 0u);
 }
 
-TEST_F(HttpTest, SeveralRequestsInFlightEachGetTheirOwnReply)
-{
+TEST_F(HttpTest, SeveralRequestsInFlightEachGetTheirOwnReply) {
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (int i = 0; i < 12; ++i) requests.push_back(client.PostForm(server.Url("/echo"), {{"n", std::to_string(i)}}));
-    ASSERT_TRUE(PollUntil(client, [&] {
-        return std::all_of(requests.begin(), requests.end(), [](const auto& r) { return r->IsDone(); });
-    }));
+    ASSERT_TRUE(PollUntil(
+        client, [&] { return std::all_of(requests.begin(), requests.end(), [](const auto& r) { return r->IsDone(); }); }));
     for (int i = 0; i < 12; ++i) EXPECT_EQ(requests[i]->Text(), "POST|application/x-www-form-urlencoded|n=" + std::to_string(i));
 }
 
-TEST_F(HttpTest, TransferErrorsCarryTheirText)
-{
+TEST_F(HttpTest, TransferErrorsCarryTheirText) {
     // A port that was free a moment ago: nothing listens there.
     net::io_context io;
     tcp::acceptor probe(io, {net::ip::make_address("127.0.0.1"), 0});
@@ -177,7 +166,7 @@ TEST_F(HttpTest, TransferErrorsCarryTheirText)
         const char* what;
         std::string url;
         long status;
-        std::string error; // empty: any text but the unresolved-host one
+        std::string error;  // empty: any text but the unresolved-host one
     } cases[] = {
         {"unresolvable host", "http://blockfall.invalid/zarvel/find_time.php?", 0, HttpRequest::CANNOT_RESOLVE},
         {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort) + "/", 0, ""},
@@ -200,8 +189,7 @@ TEST_F(HttpTest, TransferErrorsCarryTheirText)
     EXPECT_EQ(std::string(HttpRequest::CANNOT_RESOLVE), "Cannot resolve destination host");
 }
 
-TEST_F(HttpTest, DroppingTheRequestAbortsTheTransfer)
-{
+TEST_F(HttpTest, DroppingTheRequestAbortsTheTransfer) {
     auto request = client.PostForm(server.Url("/silent"), {{"a", "1"}});
     ASSERT_TRUE(PollUntil(client, [&] { return server.ReceivedSilentRequests() == 1; }));
     request.reset();
@@ -210,8 +198,7 @@ TEST_F(HttpTest, DroppingTheRequestAbortsTheTransfer)
     EXPECT_TRUE(PollUntil(client, [&] { return server.ClosedSilentConnections() == 1; }));
 }
 
-TEST_F(HttpTest, TimeoutAndAbortEndHeldRequests)
-{
+TEST_F(HttpTest, TimeoutAndAbortEndHeldRequests) {
     client.SetTimeouts(5000, 200);
     const auto timedOut = client.PostForm(server.Url("/silent"), {{"a", "1"}});
     ASSERT_TRUE(PollUntil(client, [&] { return timedOut->IsDone(); }));
@@ -227,14 +214,13 @@ TEST_F(HttpTest, TimeoutAndAbortEndHeldRequests)
     EXPECT_EQ(client.ActiveCount(), 0u);
 }
 
-TEST_F(HttpTest, DroppedFinishingRequestIsStillSentAndEndsInTime)
-{
+TEST_F(HttpTest, DroppedFinishingRequestIsStillSentAndEndsInTime) {
     // Dropped before the first Poll, as when a level starts an upload and
     // its scene is replaced in the same frame.
     client.PostForm(server.Url("/echo"), {{"upload", "1"}}, HttpClient::WhenDropped::Finish);
     EXPECT_EQ(client.ActiveCount(), 1u);
     ASSERT_TRUE(PollUntil(client, [&] { return client.ActiveCount() == 0; }));
-    EXPECT_EQ(server.EchoedBodies(), std::vector<std::string> {"upload=1"});
+    EXPECT_EQ(server.EchoedBodies(), std::vector<std::string>{"upload=1"});
 
     // A server that never answers holds it no longer than the time-out.
     client.SetTimeouts(5000, 200);
@@ -244,8 +230,7 @@ TEST_F(HttpTest, DroppedFinishingRequestIsStillSentAndEndsInTime)
     EXPECT_TRUE(PollUntil(client, [&] { return server.ClosedSilentConnections() == 1; }));
 }
 
-TEST_F(HttpTest, ReplyBeyondTheLimitEndsTheTransferWithoutItsBody)
-{
+TEST_F(HttpTest, ReplyBeyondTheLimitEndsTheTransferWithoutItsBody) {
     const struct {
         std::size_t limit;
         const char* path;
@@ -267,5 +252,5 @@ TEST_F(HttpTest, ReplyBeyondTheLimitEndsTheTransferWithoutItsBody)
     }
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

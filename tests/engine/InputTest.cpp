@@ -15,7 +15,8 @@ using engine::Log;
 
 namespace {
 
-const std::vector<std::string> BUTTONS = {"Fire1", "Fire2", "Fire3", "Cancel", "Submit", "Restart", "Left Bumper", "Right Bumper"};
+const std::vector<std::string> BUTTONS = {"Fire1",  "Fire2",   "Fire3",       "Cancel",
+                                          "Submit", "Restart", "Left Bumper", "Right Bumper"};
 
 SDL_Event Key(const std::string& name, bool down) {
     SDL_Event e{};
@@ -341,7 +342,8 @@ TEST_F(InputTest, BadBindingFilesLogOneLineAndKeepTheBindingsInUse) {
         {R"({"axes": {}, "buttons": {"Left/Right": {"keys": [7]}}})", ": /buttons/Left~1Right/keys/0: expected a name"},
         {R"({"axes": {"Horizontal": {"negative": [], "positive": [], "deadZone": 1e999}}, "buttons": {}})",
          ":1:70: number out of range"},
-        {R"({"axes": {}, "buttons": {"Fire1": {"keys": )" + std::string(80, '[') + "}}}", ":1:105: nested more than 64 levels deep"},
+        {R"({"axes": {}, "buttons": {"Fire1": {"keys": )" + std::string(80, '[') + "}}}",
+         ":1:105: nested more than 64 levels deep"},
         // A name holding a line break is written escaped: the fault stays one line.
         {R"({"axes": {}, "buttons": {"Fire1": {"keys": [], "pa\nd": ["a"]}}})",
          ": /buttons/Fire1/pa\\nd: unknown field \"pa\\nd\""},
@@ -451,12 +453,9 @@ TEST_F(InputTest, InjectedFramesDriveDownAndUpAndMuteEvents) {
         bool fire1, fire1Down, fire1Up, rDown, anyDown;
     };
     const std::vector<Step> steps = {
-        {"h=0 v=0", false, false, false, false, false},
-        {"b=Fire1 k=R", true, true, false, true, true},
-        {"b=Fire1 k=R", true, false, false, false, false},
-        {"k=R", false, false, true, false, false},
-        {"mb=0", false, false, false, false, true},
-        {"", false, false, false, false, false},
+        {"h=0 v=0", false, false, false, false, false},    {"b=Fire1 k=R", true, true, false, true, true},
+        {"b=Fire1 k=R", true, false, false, false, false}, {"k=R", false, false, true, false, false},
+        {"mb=0", false, false, false, false, true},        {"", false, false, false, false, false},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         InputFrame f;
@@ -500,10 +499,13 @@ TEST_F(InputTest, ARecordedRunReplaysTheSameReads) {
     };
     auto reads = [](InputSystem& in) {
         std::string r;
-        for (auto& b : BUTTONS) r += std::to_string(in.GetButton(b)) + std::to_string(in.GetButtonDown(b)) + std::to_string(in.GetButtonUp(b));
-        for (auto& k : {"Left", "X", "Escape"}) r += std::to_string(in.GetKey(k)) + std::to_string(in.GetKeyDown(k)) + std::to_string(in.GetKeyUp(k));
+        for (auto& b : BUTTONS)
+            r += std::to_string(in.GetButton(b)) + std::to_string(in.GetButtonDown(b)) + std::to_string(in.GetButtonUp(b));
+        for (auto& k : {"Left", "X", "Escape"})
+            r += std::to_string(in.GetKey(k)) + std::to_string(in.GetKeyDown(k)) + std::to_string(in.GetKeyUp(k));
         r += " " + engine::FormatFloat(in.GetAxisRaw("Horizontal")) + " " + engine::FormatFloat(in.GetAxisRaw("Vertical"));
-        r += " " + std::to_string(in.GetMouseButtonDown(0)) + std::to_string(in.GetMouseButtonUp(0)) + std::to_string(in.AnyKeyDown());
+        r += " " + std::to_string(in.GetMouseButtonDown(0)) + std::to_string(in.GetMouseButtonUp(0)) +
+             std::to_string(in.AnyKeyDown());
         return r + " " + in.TextTyped();
     };
     std::vector<std::string> lines, liveReads;

@@ -48,7 +48,8 @@ TEST(Layers, TableFaultsNameTheirEntry) {
          "t.json: /meets/1: A and B already meet by /meets/0"},
         {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"layers": ["A"], "with": ["A", "A"], "why": "z"}]})",
          "t.json: /meets/0: A and A already meet by /meets/0"},
-        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"among": ["A"]}]})", "t.json: /meets/0/why: say why these layers meet"},
+        {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"among": ["A"]}]})",
+         "t.json: /meets/0/why: say why these layers meet"},
         {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"layers": ["A"], "why": "z"}]})",
          "t.json: /meets/0: expected {\"among\": [...]} or {\"layers\": [...], \"with\": [...]}"},
         {R"({"layers": [{"name": "A", "why": "x"}], "meets": [{"among": ["A"], "with": ["A"], "why": "z"}]})",
@@ -74,13 +75,27 @@ TEST(Layers, ShippedTableKeepsSensorsApartFromWhatWouldConfuseThem) {
         const char* b;
         bool meet;
     } cases[] = {
-        {"Block", "Player", true},       {"Block", "Block", true},          {"Spike", "Spike", false},
-        {"Spike", "Player", true},       {"PlayerSensor", "Block", true},   {"PlayerSensor", "PlayerSensor", false},
-        {"PlayerSensor", "Player", false}, {"PlayerSensor", "Climbing", false}, {"PlayerSensor", "Laser", false},
-        {"PlayerSensor", "Spike", false}, {"PlayerSensor", "Portal", false}, {"BlockSensor", "Block", true},
-        {"BlockSensor", "Ground", true}, {"BlockSensor", "Solid", true},    {"BlockSensor", "Spike", true},
-        {"BlockSensor", "Player", true}, {"BlockSensor", "Target", false},  {"BlockSensor", "BlockSensor", false},
-        {"BlockSensor", "PlayerSensor", false}, {"Portal", "Portal", false}, {"Portal", "Player", true},
+        {"Block", "Player", true},
+        {"Block", "Block", true},
+        {"Spike", "Spike", false},
+        {"Spike", "Player", true},
+        {"PlayerSensor", "Block", true},
+        {"PlayerSensor", "PlayerSensor", false},
+        {"PlayerSensor", "Player", false},
+        {"PlayerSensor", "Climbing", false},
+        {"PlayerSensor", "Laser", false},
+        {"PlayerSensor", "Spike", false},
+        {"PlayerSensor", "Portal", false},
+        {"BlockSensor", "Block", true},
+        {"BlockSensor", "Ground", true},
+        {"BlockSensor", "Solid", true},
+        {"BlockSensor", "Spike", true},
+        {"BlockSensor", "Player", true},
+        {"BlockSensor", "Target", false},
+        {"BlockSensor", "BlockSensor", false},
+        {"BlockSensor", "PlayerSensor", false},
+        {"Portal", "Portal", false},
+        {"Portal", "Player", true},
     };
     for (const auto& c : cases) {
         const int a = Layers::Find(c.a), b = Layers::Find(c.b);
@@ -102,10 +117,11 @@ TEST(Layers, LastLayerStillCollides) {
     ASSERT_TRUE(Layers::Load(path.string(), error)) << error;
     std::filesystem::remove(path);
     auto box = [](const char* name, float y, const char* body) {
-        return nlohmann::json{{"name", name},
-                              {"position", {0, y}},
-                              {"layer", "L15"},
-                              {"components", {{{"type", "BoxCollider"}, {"size", {1, 1}}}, {{"type", "RigidBody"}, {"kind", body}}}}};
+        return nlohmann::json{
+            {"name", name},
+            {"position", {0, y}},
+            {"layer", "L15"},
+            {"components", {{{"type", "BoxCollider"}, {"size", {1, 1}}}, {{"type", "RigidBody"}, {"kind", body}}}}};
     };
     ASSERT_TRUE(test.BuildScene({{"objects", {box("Floor", 0, "Static"), box("Crate", 3, "Dynamic")}}}));
     test.Seconds(2);
@@ -118,7 +134,8 @@ TEST(Layers, UnknownNamesAreRefusedAndNotRegistered) {
     TestRuntime test;
     const int count = Layers::Count();
     nlohmann::json objects = nlohmann::json::array();
-    for (int i = 0; i < 40; ++i) objects.push_back({{"name", "Typo " + std::to_string(i)}, {"layer", "Blocks " + std::to_string(i)}});
+    for (int i = 0; i < 40; ++i)
+        objects.push_back({{"name", "Typo " + std::to_string(i)}, {"layer", "Blocks " + std::to_string(i)}});
     EXPECT_FALSE(test.BuildScene({{"objects", objects}}, "typos"));
     EXPECT_TRUE(Log::Contains("typos: objects[0].layer: unknown layer \"Blocks 0\" (and 39 more)"));
     EXPECT_EQ(Layers::Count(), count);

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "engine/core/Log.h"
-#include "engine/interface/LocalizationToken.h"
 #include "engine/core/Runtime.h"
-#include "support/TestRuntime.h"
+#include "engine/interface/LocalizationToken.h"
 #include "support/TempDirectory.h"
+#include "support/TestRuntime.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -46,9 +46,7 @@ struct LocalizationTest : ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path MoFile(const std::string& code) const {
-        return dir / "locale" / code / "LC_MESSAGES" / "blockfall.mo";
-    }
+    fs::path MoFile(const std::string& code) const { return dir / "locale" / code / "LC_MESSAGES" / "blockfall.mo"; }
     // Compiles "msgid" -> "msgstr" entries (in .po syntax) into dir's assets.
     void Catalogue(const std::string& code, const std::string& entries) {
         fs::path po = dir / (code + ".po");
@@ -66,14 +64,9 @@ TEST_F(LocalizationTest, SwitchingLanguageChangesRevisionOnlyOnAChange) {
         const char* current;  // afterwards
         bool revisionChanges;
     } cases[] = {
-        {"German", true, "German", true},
-        {"German", true, "German", false},  // no switch, labels need not redraw
-        {"Russian", true, "Russian", true},
-        {"russian", false, "Russian", false},
-        {"Klingon", false, "Russian", false},
-        {"", false, "Russian", false},
-        {"English ", false, "Russian", false},
-        {"English", true, "English", true},
+        {"German", true, "German", true},   {"German", true, "German", false},  // no switch, labels need not redraw
+        {"Russian", true, "Russian", true}, {"russian", false, "Russian", false},  {"Klingon", false, "Russian", false},
+        {"", false, "Russian", false},      {"English ", false, "Russian", false}, {"English", true, "English", true},
     };
     for (const Case& c : cases) {
         uint64_t before = l10n.Revision();
@@ -81,13 +74,13 @@ TEST_F(LocalizationTest, SwitchingLanguageChangesRevisionOnlyOnAChange) {
         EXPECT_EQ(l10n.CurrentLanguage(), c.current) << c.name;
         EXPECT_EQ(l10n.Revision() != before, c.revisionChanges) << c.name;
     }
-    EXPECT_EQ(Localization::LanguageNames(),
-              (std::vector<std::string>{"English", "German", "French", "Ukrainian", "Russian"}));
+    EXPECT_EQ(Localization::LanguageNames(), (std::vector<std::string>{"English", "German", "French", "Ukrainian", "Russian"}));
 }
 
 TEST_F(LocalizationTest, TextsFallBackToEnglishThenToTheId) {
-    Catalogue("en", "msgid \"both\"\nmsgstr \"Both\"\n\nmsgid \"en.only\"\nmsgstr \"English only\"\n\n"
-                    "msgid \"empty.everywhere\"\nmsgstr \"\"\n");
+    Catalogue("en",
+              "msgid \"both\"\nmsgstr \"Both\"\n\nmsgid \"en.only\"\nmsgstr \"English only\"\n\n"
+              "msgid \"empty.everywhere\"\nmsgstr \"\"\n");
     Catalogue("de", "msgid \"both\"\nmsgstr \"Beide\"\n\nmsgid \"empty.everywhere\"\nmsgstr \"\"\n");
     Catalogue("uk", "#, fuzzy\nmsgid \"both\"\nmsgstr \"Обидва\"\n");  // fuzzy: not yet reviewed
     Catalogue("ru", "msgid \"both\"\nmsgstr \"Оба\"\n");
@@ -283,11 +276,10 @@ TEST_F(LocalizationTest, RuntimeRestoresTheLanguageFromItsHomeOnly) {
 
 TEST(LocalizationToken, ScenesDeclareTokensNamedByTheirObject) {
     TestRuntime test;
-    ASSERT_TRUE(test.BuildScene({{"objects",
-                                  {{{"name", "LOCALBESTTIME"},
-                                    {"components", {{{"type", "LocalizationToken"}, {"value", "12.35"}}}}},
-                                   {{"name", "Banner"},
-                                    {"components", {{{"type", "LocalizationToken"}, {"token", "LEVEL"}}}}}}}}))
+    ASSERT_TRUE(
+        test.BuildScene({{"objects",
+                          {{{"name", "LOCALBESTTIME"}, {"components", {{{"type", "LocalizationToken"}, {"value", "12.35"}}}}},
+                           {{"name", "Banner"}, {"components", {{{"type", "LocalizationToken"}, {"token", "LEVEL"}}}}}}}}))
         << (Log::Lines().empty() ? "" : Log::Lines()[0]);
     auto* best = test.Find("LOCALBESTTIME")->GetComponent<LocalizationToken>();
     auto* level = test.Find("Banner")->GetComponent<LocalizationToken>();

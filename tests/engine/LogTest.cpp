@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/WithoutWaiting.h"
 #include "support/TempDirectory.h"
+#include "support/WithoutWaiting.h"
 
 using engine::Log;
 namespace fs = std::filesystem;
@@ -24,7 +24,9 @@ TEST(Log, TheLogFileIsARegularFileOrNone) {
     for (const char* kind : {"pipe", "folder", "file"}) {
         SCOPED_TRACE(kind);
         fs::remove_all(path);
-        if (std::string(kind) == "pipe") { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+        if (std::string(kind) == "pipe") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
         if (std::string(kind) == "folder") fs::create_directory(path);
         if (std::string(kind) == "file") std::ofstream(path) << "the last run's lines\n";
         Log::Clear();

@@ -5,8 +5,7 @@
 namespace engine {
 namespace {
 
-TEST(Md5Test, DigestsAreLowercaseHexOfTheBytes)
-{
+TEST(Md5Test, DigestsAreLowercaseHexOfTheBytes) {
     const struct {
         std::string text;
         const char* digest;
@@ -18,8 +17,7 @@ TEST(Md5Test, DigestsAreLowercaseHexOfTheBytes)
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-            "57edf4a22be3c955ac49da2e2107b67a"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890", "57edf4a22be3c955ac49da2e2107b67a"},
         // UTF-8 bytes as given, no byte-order mark.
         {"\xC3\xA9", "66ddcd97cfdeabb2f6fb8a999b4bc76f"},
         // An add digest: escaped name, time text, secret.
@@ -30,5 +28,5 @@ TEST(Md5Test, DigestsAreLowercaseHexOfTheBytes)
     for (const auto& c : cases) EXPECT_EQ(Md5Hex(c.text), c.digest) << c.text;
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

@@ -41,7 +41,9 @@ TEST(ParticleSystem, EmissionCounts) {
         {"not played on awake", {{"burst", 5}, {"playOnAwake", false}}, 0.1, 0},
         {"a huge rate fills the cap", {{"rate", 1e30}, {"maxParticles", 40}, {"lifetime", 10}}, 0.1, 40},
         {"a tiny looping cycle fills the cap",
-         {{"burst", 1}, {"duration", 1e-30}, {"loop", true}, {"maxParticles", 30}, {"lifetime", 10}}, 0.1, 30},
+         {{"burst", 1}, {"duration", 1e-30}, {"loop", true}, {"maxParticles", 30}, {"lifetime", 10}},
+         0.1,
+         30},
     };
     for (const Case& c : cases) {
         Emitter e(c.fields);
@@ -94,8 +96,13 @@ TEST(ParticleSystem, SameSeedSameParticles) {
     auto run = [](uint64_t seed) {
         engine::RuntimeOptions o;
         o.seed = seed;
-        Emitter e({{"rate", 50}, {"burst", 10}, {"lifetime", 2}, {"lifetimeRandom", 0.3}, {"startSpeed", {1, 3}},
-                   {"radius", 0.5}, {"gravity", 4}},
+        Emitter e({{"rate", 50},
+                   {"burst", 10},
+                   {"lifetime", 2},
+                   {"lifetimeRandom", 0.3},
+                   {"startSpeed", {1, 3}},
+                   {"radius", 0.5},
+                   {"gravity", 4}},
                   o);
         e.t.Seconds(0.5);
         std::vector<float> v;
@@ -110,8 +117,15 @@ TEST(ParticleSystem, SameSeedSameParticles) {
 
 TEST(ParticleSystem, Motion) {
     // Straight along +x at 2 units/s, then with gravity from rest.
-    Emitter e({{"burst", 1}, {"direction", 0}, {"spread", 0}, {"startSpeed", {2, 2}}, {"lifetime", 5},
-               {"startSize", 0.4}, {"endSize", 0}, {"startColor", {1, 0, 0, 1}}, {"endColor", {0, 0, 1, 0}}});
+    Emitter e({{"burst", 1},
+               {"direction", 0},
+               {"spread", 0},
+               {"startSpeed", {2, 2}},
+               {"lifetime", 5},
+               {"startSize", 0.4},
+               {"endSize", 0},
+               {"startColor", {1, 0, 0, 1}},
+               {"endColor", {0, 0, 1, 0}}});
     e.t.Seconds(0.5);
     const auto& p = e.ps->Particles().at(0);
     EXPECT_NEAR(e.ps->WorldPosition(p).x, 2, 1e-3);
@@ -139,13 +153,12 @@ TEST(ParticleSystem, CollisionsAndDestroyWhenDone) {
     // Thrown down onto a block below: with collisions the particle stays above it.
     for (bool collide : {true, false}) {
         TestRuntime t;
-        json fx = {{"type", "ParticleSystem"}, {"burst", 1},      {"direction", -90},       {"spread", 0},
-                   {"startSpeed", {4, 4}},     {"lifetime", 2},   {"collisions", collide}};
-        ASSERT_TRUE(t.BuildScene({{"objects",
-                                   {{{"name", "Fx"}, {"position", {0, 3}}, {"components", {fx}}},
-                                    {{"name", "Block"},
-                                     {"layer", "Block"},
-                                     {"components", {{{"type", "BoxCollider"}, {"size", {1, 1}}}}}}}}}));
+        json fx = {{"type", "ParticleSystem"}, {"burst", 1},    {"direction", -90},     {"spread", 0},
+                   {"startSpeed", {4, 4}},     {"lifetime", 2}, {"collisions", collide}};
+        ASSERT_TRUE(t.BuildScene(
+            {{"objects",
+              {{{"name", "Fx"}, {"position", {0, 3}}, {"components", {fx}}},
+               {{"name", "Block"}, {"layer", "Block"}, {"components", {{{"type", "BoxCollider"}, {"size", {1, 1}}}}}}}}}));
         t.Seconds(1);
         float y = t.Find("Fx")->GetComponent<ParticleSystem>()->Particles().at(0).position.y;
         if (collide) EXPECT_GT(y, 0.5f);
@@ -161,8 +174,8 @@ TEST(ParticleSystem, CollisionsAndDestroyWhenDone) {
     TestRuntime bad;
     EXPECT_FALSE(bad.BuildScene(
         {{"objects", {{{"components", {{{"type", "ParticleSystem"}, {"collisionLayers", {"Block", "Lava"}}}}}}}}}));
-    EXPECT_TRUE(engine::Log::Contains(
-        "Test Scene: objects[0].components[0] (ParticleSystem).collisionLayers: unknown layer \"Lava\""));
+    EXPECT_TRUE(
+        engine::Log::Contains("Test Scene: objects[0].components[0] (ParticleSystem).collisionLayers: unknown layer \"Lava\""));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Physics.h"
 #include "support/TestRuntime.h"
 
 using engine::Collider;
@@ -44,9 +44,8 @@ TEST_F(PhysicsTest, TriggerReportsEnterStayOnceAStepAndExit) {
     for (const Case& c : cases) {
         TestRuntime fresh;
         engine::ComponentRegistry::Add<TriggerProbe>();
-        ASSERT_TRUE(fresh.BuildScene({{"objects",
-                                       {Box("Area", {0, 0}, "Default", true, true),
-                                        Box("Mover", {-3, 0}, "Default", false, false, c.body)}}}));
+        ASSERT_TRUE(fresh.BuildScene(
+            {{"objects", {Box("Area", {0, 0}, "Default", true, true), Box("Mover", {-3, 0}, "Default", false, false, c.body)}}}));
         auto* area = fresh.Find("Area")->GetComponent<TriggerProbe>();
         engine::SceneObject* mover = fresh.Find("Mover");
         fresh.Frames(3);
@@ -77,7 +76,8 @@ TEST_F(PhysicsTest, ExitIsReportedWhenTheOtherGoesAway) {
     for (const Case& c : cases) {
         TestRuntime fresh;
         engine::ComponentRegistry::Add<TriggerProbe>();
-        ASSERT_TRUE(fresh.BuildScene({{"objects", {Box("Area", {0, 0}, "Default", true, true), Box("Block", {0, 0.5f}, "Block", false)}}}));
+        ASSERT_TRUE(fresh.BuildScene(
+            {{"objects", {Box("Area", {0, 0}, "Default", true, true), Box("Block", {0, 0.5f}, "Block", false)}}}));
         fresh.Seconds(0.1);
         auto* area = fresh.Find("Area")->GetComponent<TriggerProbe>();
         ASSERT_EQ(area->enters, 1) << c.how;
@@ -89,8 +89,8 @@ TEST_F(PhysicsTest, ExitIsReportedWhenTheOtherGoesAway) {
 
 TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
     Build({Box("Near Block", {2, 0}, "Block", false), Box("Ground", {4, 0}, "Ground", false),
-           Box("Far Block", {6, 0}, "Block", false), Box("Sensor", {1, 0}, "Block", true),
-           Box("Twin A", {8, 3}, "Block", false), Box("Twin B", {8, 3}, "Block", false)});
+           Box("Far Block", {6, 0}, "Block", false), Box("Sensor", {1, 0}, "Block", true), Box("Twin A", {8, 3}, "Block", false),
+           Box("Twin B", {8, 3}, "Block", false)});
     test.Frames(1);
     struct Case {
         Vec2 from, to;
@@ -100,15 +100,15 @@ TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
         {{0, 0}, {10, 0}, Layers::MaskOf({"Block"}), "Near Block"},  // triggers are not hit
         {{0, 0}, {10, 0}, Layers::MaskOf({"Ground"}), "Ground"},
         {{0, 0}, {10, 0}, Layers::MaskOf({"Ground", "Block"}), "Near Block"},
-        {{10, 0}, {0, 0}, Layers::MaskOf({"Block"}), "Far Block"},  // nearest to the start
-        {{0, 0}, {1.5f, 0}, Layers::MaskOf({"Block"}), nullptr},    // too short
-        {{0, 1}, {10, 1}, Layers::MaskOf({"Block"}), nullptr},      // passes above
-        {{2, 0}, {10, 0}, Layers::MaskOf({"Block"}), "Near Block"}, // starting inside counts
+        {{10, 0}, {0, 0}, Layers::MaskOf({"Block"}), "Far Block"},   // nearest to the start
+        {{0, 0}, {1.5f, 0}, Layers::MaskOf({"Block"}), nullptr},     // too short
+        {{0, 1}, {10, 1}, Layers::MaskOf({"Block"}), nullptr},       // passes above
+        {{2, 0}, {10, 0}, Layers::MaskOf({"Block"}), "Near Block"},  // starting inside counts
         {{0, 0}, {10, 0}, Layers::MaskOf({"Enemy"}), nullptr},
         {{0, -2}, {4, 2}, Layers::MaskOf({"Block"}), "Near Block"},  // slanted
         {{8, 0}, {8, 6}, Layers::MaskOf({"Block"}), "Twin A"},       // a tie goes to the older
         {{8, 6}, {8, 0}, Layers::MaskOf({"Block"}), "Twin A"},
-        {{8, 3}, {8, 6}, Layers::MaskOf({"Block"}), "Twin A"},       // inside both
+        {{8, 3}, {8, 6}, Layers::MaskOf({"Block"}), "Twin A"},  // inside both
     };
     for (const Case& c : cases) {
         engine::LineHit hit = engine::Physics().LineCast(c.from, c.to, c.mask);
@@ -128,7 +128,8 @@ TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
 }
 
 TEST_F(PhysicsTest, TouchingLayersSeesOverlapsOnly) {
-    Build({Box("Probe", {0, 0}, "Default", true), Box("Ladder", {0, 0.3f}, "Climbing", true), Box("Block", {3, 0}, "Block", false)});
+    Build({Box("Probe", {0, 0}, "Default", true), Box("Ladder", {0, 0.3f}, "Climbing", true),
+           Box("Block", {3, 0}, "Block", false)});
     test.Frames(1);
     auto* probe = test.Find("Probe")->GetComponent<Collider>();
     EXPECT_TRUE(probe->IsTouchingLayers(Layers::MaskOf({"Climbing"})));

@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "support/WithoutWaiting.h"
 #include "support/TempDirectory.h"
+#include "support/WithoutWaiting.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -85,10 +85,8 @@ TEST_F(PrefsTest, EveryKindRoundTripsThroughTheFileExactly) {
     EXPECT_EQ(loaded.GetInt("Highest"), std::numeric_limits<int32_t>::max());
     for (size_t i = 0; i < std::size(floats); ++i) {
         float f = loaded.GetFloat("F" + std::to_string(i), 99);
-        if (std::isnan(floats[i]))
-            EXPECT_TRUE(std::isnan(f));
-        else
-            EXPECT_TRUE(SameBits(f, floats[i])) << "F" << i << ": wrote " << floats[i] << ", read " << f;
+        if (std::isnan(floats[i])) EXPECT_TRUE(std::isnan(f));
+        else EXPECT_TRUE(SameBits(f, floats[i])) << "F" << i << ": wrote " << floats[i] << ", read " << f;
     }
     EXPECT_EQ(loaded.GetString("PlayerName"), name);
     EXPECT_TRUE(loaded.HasKey(oddKey));
@@ -413,9 +411,8 @@ TEST_F(PrefsTest, ANamedPipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
         }
         EXPECT_FALSE(opened);
         ASSERT_EQ(Log::Lines().size(), 1u);
-        EXPECT_EQ(Log::Lines()[0].rfind(file + ": cannot read preferences (not a regular file); moved aside to " + file +
-                                            ".corrupt",
-                                        0),
+        EXPECT_EQ(Log::Lines()[0].rfind(
+                      file + ": cannot read preferences (not a regular file); moved aside to " + file + ".corrupt", 0),
                   0u)
             << Log::Lines()[0];
         store->SetInt("MaxLevel", 1);

@@ -26,8 +26,8 @@ TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
     EXPECT_FLOAT_EQ(r.frames[1].x, 12.346f);
     EXPECT_FLOAT_EQ(r.frames[1].y, -7.0f);
     engine::Replay away;
-    ASSERT_TRUE(engine::Replay::Parse(HEAD + "unfocused\n" + FRAME + "\nfocus 1\n" + FRAME + "\nfocus 0\n" + FRAME + "\n",
-                                      "away", away, error))
+    ASSERT_TRUE(engine::Replay::Parse(HEAD + "unfocused\n" + FRAME + "\nfocus 1\n" + FRAME + "\nfocus 0\n" + FRAME + "\n", "away",
+                                      away, error))
         << error;
     EXPECT_TRUE(away.unfocused);
     ASSERT_EQ(away.frames.size(), 3u);

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/physics/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
 #include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;
@@ -24,18 +24,22 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
         {R"({"objects": [)", "bad.json:1:14: "},
         {"{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}", "bad.json:3:18: "},
         {R"({"objects": [{"components": [{"type": "Sprit"}]}]})", "objects[0].components[0]: unknown component type \"Sprit\""},
-        {R"({"objects": [{"components": [{"type": "Sprite", "colour": [1,0,0]}]}]})", "objects[0].components[0] (Sprite): unknown property \"colour\""},
-        {R"({"objects": [{"components": [{"type": "Sprite", "order": "top"}]}]})", "objects[0].components[0] (Sprite).order: expected a whole number"},
+        {R"({"objects": [{"components": [{"type": "Sprite", "colour": [1,0,0]}]}]})",
+         "objects[0].components[0] (Sprite): unknown property \"colour\""},
+        {R"({"objects": [{"components": [{"type": "Sprite", "order": "top"}]}]})",
+         "objects[0].components[0] (Sprite).order: expected a whole number"},
         {R"({"objects": [{"prefab": "no_such_thing"}]})", "objects[0].prefab: no template \"no_such_thing\""},
         {R"({"objects": [{"layer": "Lava"}]})", "objects[0].layer: unknown layer \"Lava\""},
         {R"({"objects": [{"position": [1]}]})", "objects[0].position: expected [x, y] or [x, y, z]"},
         {R"({"objects": [{"children": [{"nmae": "x"}]}]})", "objects[0].children[0]: unknown key \"nmae\""},
-        {R"({"objects": [{"components": [{"type": "SplashController", "sound1": "Missing"}]}]})", "sound1: no object \"Missing\""},
+        {R"({"objects": [{"components": [{"type": "SplashController", "sound1": "Missing"}]}]})",
+         "sound1: no object \"Missing\""},
         {R"({"things": []})", "expected {\"objects\": [...]}"},
         // A behaviour's fields are its data keys: a misspelled key, a value
         // its field type refuses, a reference to an object without the
         // component the field holds.
-        {R"({"objects": [{"components": [{"type": "Player", "walkingSped": 2}]}]})", "(Player): unknown property \"walkingSped\""},
+        {R"({"objects": [{"components": [{"type": "Player", "walkingSped": 2}]}]})",
+         "(Player): unknown property \"walkingSped\""},
         {R"({"objects": [{"components": [{"type": "TweenUIPosOnStart", "easeFunction": "Bouncy"}]}]})",
          "(TweenUIPosOnStart).easeFunction: unknown ease \"Bouncy\""},
         {R"({"objects": [{"name": "P", "components": [{"type": "RecordPanel", "standardButton": "P"}]}]})",
@@ -50,13 +54,15 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
          "objects[0].override.: the template has no Sprite"},
         {R"({"objects": [{"prefab": "named", "override": {"Child": {"Sprite": {"order": 1}}}}]})",
          "objects[0].override: no child \"Child\" in the template"},
-        {R"({"objects": [{"prefab": "listless", "components": [{"type": "Sprite"}]}]})", "prefab: template \"listless\": components: expected a list"},
+        {R"({"objects": [{"prefab": "listless", "components": [{"type": "Sprite"}]}]})",
+         "prefab: template \"listless\": components: expected a list"},
         // Templates that contain themselves, directly or through others.
         {R"({"objects": [{"prefab": "loop"}]})", "prefab: template \"loop\" contains itself (loop -> loop)"},
         {R"({"objects": [{"prefab": "a"}]})", "prefab: template \"a\" contains itself (a -> b -> a)"},
         {R"({"objects": [{"children": [{"prefab": "b"}]}]})", "prefab: template \"b\" contains itself (b -> a -> b)"},
         // Nesting deep enough to overflow the stack of a recursive reader.
-        {R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}", "bad.json:1:76: nested more than 64 levels deep"},
+        {R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
+         "bad.json:1:76: nested more than 64 levels deep"},
     };
     fs::path dir = fs::temp_directory_path() / ("blockfall-data-" + std::to_string(::getpid()));
     fs::create_directories(dir / "prefabs");
@@ -66,7 +72,8 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
     std::ofstream(dir / "prefabs" / "loop.json") << R"({"name": "loop", "children": [{"prefab": "loop"}]})";
     std::ofstream(dir / "prefabs" / "a.json") << R"({"name": "A", "children": [{"prefab": "b"}]})";
     std::ofstream(dir / "prefabs" / "b.json") << R"({"name": "B", "children": [{"children": [{"prefab": "a"}]}]})";
-    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Good", "file": "good.json"}, {"name": "Bad", "file": "bad.json"}]})";
+    std::ofstream(dir / "build.json")
+        << R"({"scenes": [{"name": "Good", "file": "good.json"}, {"name": "Bad", "file": "bad.json"}]})";
     std::ofstream(dir / "good.json") << R"({"objects": [{"name": "Keeper"}]})";
     for (const Case& c : cases) {
         std::ofstream(dir / "bad.json") << c.text;
@@ -105,7 +112,9 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
 TEST(SceneData, TemplatesAreCopiedWithTheirOverrides) {
     TestRuntime test;
     ASSERT_TRUE(test.BuildScene({{"objects",
-                                  {{{"prefab", "block"}, {"name", "B"}, {"position", {3, 4}},
+                                  {{{"prefab", "block"},
+                                    {"name", "B"},
+                                    {"position", {3, 4}},
                                     {"override", {{"Sprite", {{"Sprite", {{"order", 42}}}}}}}}}}}));
     engine::SceneObject* b = test.Find("B");
     ASSERT_NE(b, nullptr);

@@ -26,14 +26,14 @@ TEST(OnScreenJoystick, StickValueHasADeadZoneAndStaysInTheUnitCircle) {
         Vec2 expected;
     } cases[] = {
         {{0, 0}, {0, 0}},
-        {{24, 0}, {0, 0}},          // inside the dead zone (0.25 of 100)
+        {{24, 0}, {0, 0}},  // inside the dead zone (0.25 of 100)
         {{0, -24}, {0, 0}},
-        {{26, 0}, {0.26f, 0}},      // just past it: the plain offset, no jump
+        {{26, 0}, {0.26f, 0}},  // just past it: the plain offset, no jump
         {{-50, 0}, {-0.5f, 0}},
         {{0, 100}, {0, 1}},
-        {{300, 0}, {1, 0}},         // beyond the rim: clamped
+        {{300, 0}, {1, 0}},            // beyond the rim: clamped
         {{300, -400}, {0.6f, -0.8f}},  // clamped along its direction
-        {{20, 20}, {0.2f, 0.2f}},   // 0.28 long: past the dead zone as a whole
+        {{20, 20}, {0.2f, 0.2f}},      // 0.28 long: past the dead zone as a whole
     };
     for (const Case& c : cases) {
         Vec2 v = OnScreenJoystick::StickValue(c.offset, 100, 0.25f);
@@ -46,7 +46,7 @@ TEST(OnScreenJoystick, StickValueHasADeadZoneAndStaysInTheUnitCircle) {
 
 TEST(OnScreenJoystick, FollowsItsOwnFingerAmongOthers) {
     const engine::UiRect area{0, 0, 400, 400};  // centre 200,200
-    const Vec2 punch{1700, 220};                 // a finger on the other side
+    const Vec2 punch{1700, 220};                // a finger on the other side
     struct Case {
         const char* what;
         std::vector<Vec2> touches;
@@ -71,15 +71,22 @@ TEST(OnScreenJoystick, FollowsItsOwnFingerAmongOthers) {
 class TouchControlsScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        json stick = {{"name", "Stick"},
-                      {"components",
-                       {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"anchoredPosition", {250, 250}},
-                         {"sizeDelta", {380, 380}}},
-                        {{"type", "OnScreenJoystick"}, {"handleRange", 130}, {"deadZone", 0.25}, {"handle", "Canvas/Stick/Knob"}}}},
-                      {"children", {{{"name", "Knob"}, {"components", {{{"type", "RectTransform"}, {"sizeDelta", {100, 100}}}}}}}}};
+        json stick = {
+            {"name", "Stick"},
+            {"components",
+             {{{"type", "RectTransform"},
+               {"anchorMin", {0, 0}},
+               {"anchorMax", {0, 0}},
+               {"anchoredPosition", {250, 250}},
+               {"sizeDelta", {380, 380}}},
+              {{"type", "OnScreenJoystick"}, {"handleRange", 130}, {"deadZone", 0.25}, {"handle", "Canvas/Stick/Knob"}}}},
+            {"children", {{{"name", "Knob"}, {"components", {{{"type", "RectTransform"}, {"sizeDelta", {100, 100}}}}}}}}};
         json button = {{"name", "Button"},
                        {"components",
-                        {{{"type", "RectTransform"}, {"anchorMin", {1, 0}}, {"anchorMax", {1, 0}}, {"anchoredPosition", {-220, 220}},
+                        {{{"type", "RectTransform"},
+                          {"anchorMin", {1, 0}},
+                          {"anchorMax", {1, 0}},
+                          {"anchoredPosition", {-220, 220}},
                           {"sizeDelta", {240, 240}}},
                          {{"type", "Image"}},
                          {{"type", "TouchButton"}}}}};
@@ -158,7 +165,9 @@ TEST(MouseAsTouch, TheHeldLeftButtonIsAFingerOnlyWhenAsked) {
         input.BeginFrame();
         input.HandleEvent(e);
         ASSERT_EQ(input.Touches().size(), on ? 1u : 0u) << on;
-        if (on) { EXPECT_EQ(input.Touches()[0], Vec2(100, 600)); }
+        if (on) {
+            EXPECT_EQ(input.Touches()[0], Vec2(100, 600));
+        }
     }
 }
 

@@ -14,9 +14,7 @@ using namespace engine;
 namespace engine {
 // Readable failure messages; internal linkage so other test files may have their own.
 [[maybe_unused]] static void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
-[[maybe_unused]] static void PrintTo(const Vec3& v, std::ostream* os) {
-    *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+[[maybe_unused]] static void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
 }  // namespace engine
 
 namespace {
@@ -32,42 +30,57 @@ struct EaseCase {
     float expected;
 };
 const EaseCase EASE_CASES[] = {
-    {"Linear", 0.25f, 0.2500000f},       {"Linear", 0.5f, 0.5000000f},        {"Linear", 0.75f, 0.7500000f},
-    {"InSine", 0.25f, 0.0761205f},       {"InSine", 0.5f, 0.2928932f},        {"InSine", 0.75f, 0.6173166f},
-    {"OutSine", 0.25f, 0.3826834f},      {"OutSine", 0.5f, 0.7071068f},       {"OutSine", 0.75f, 0.9238795f},
-    {"InOutSine", 0.25f, 0.1464466f},    {"InOutSine", 0.5f, 0.5000000f},     {"InOutSine", 0.75f, 0.8535534f},
-    {"InQuad", 0.25f, 0.0625000f},       {"InQuad", 0.5f, 0.2500000f},        {"InQuad", 0.75f, 0.5625000f},
-    {"OutQuad", 0.25f, 0.4375000f},      {"OutQuad", 0.5f, 0.7500000f},       {"OutQuad", 0.75f, 0.9375000f},
-    {"InOutQuad", 0.25f, 0.1250000f},    {"InOutQuad", 0.5f, 0.5000000f},     {"InOutQuad", 0.75f, 0.8750000f},
-    {"InCubic", 0.25f, 0.0156250f},      {"InCubic", 0.5f, 0.1250000f},       {"InCubic", 0.75f, 0.4218750f},
-    {"OutCubic", 0.25f, 0.5781250f},     {"OutCubic", 0.5f, 0.8750000f},      {"OutCubic", 0.75f, 0.9843750f},
-    {"InOutCubic", 0.25f, 0.0625000f},   {"InOutCubic", 0.5f, 0.5000000f},    {"InOutCubic", 0.75f, 0.9375000f},
-    {"InQuart", 0.25f, 0.0039062f},      {"InQuart", 0.5f, 0.0625000f},       {"InQuart", 0.75f, 0.3164062f},
-    {"OutQuart", 0.25f, 0.6835938f},     {"OutQuart", 0.5f, 0.9375000f},      {"OutQuart", 0.75f, 0.9960938f},
-    {"InOutQuart", 0.25f, 0.0312500f},   {"InOutQuart", 0.5f, 0.5000000f},    {"InOutQuart", 0.75f, 0.9687500f},
-    {"InQuint", 0.25f, 0.0009766f},      {"InQuint", 0.5f, 0.0312500f},       {"InQuint", 0.75f, 0.2373047f},
-    {"OutQuint", 0.25f, 0.7626953f},     {"OutQuint", 0.5f, 0.9687500f},      {"OutQuint", 0.75f, 0.9990234f},
-    {"InOutQuint", 0.25f, 0.0156250f},   {"InOutQuint", 0.5f, 0.5000000f},    {"InOutQuint", 0.75f, 0.9843750f},
-    {"InExpo", 0.1f, 0.0019531f},        {"InExpo", 0.5f, 0.0312500f},        {"InExpo", 0.9f, 0.5000000f},
-    {"OutExpo", 0.1f, 0.5000000f},       {"OutExpo", 0.5f, 0.9687500f},       {"OutExpo", 0.9f, 0.9980469f},
-    {"InOutExpo", 0.1f, 0.0019531f},     {"InOutExpo", 0.25f, 0.0156250f},    {"InOutExpo", 0.5f, 0.5000000f},
-    {"InOutExpo", 0.75f, 0.9843750f},    {"InOutExpo", 0.9f, 0.9980469f},
-    {"InCirc", 0.25f, 0.0317542f},       {"InCirc", 0.5f, 0.1339746f},        {"InCirc", 0.75f, 0.3385622f},
-    {"OutCirc", 0.25f, 0.6614378f},      {"OutCirc", 0.5f, 0.8660254f},       {"OutCirc", 0.75f, 0.9682458f},
-    {"InOutCirc", 0.25f, 0.0669873f},    {"InOutCirc", 0.5f, 0.5000000f},     {"InOutCirc", 0.75f, 0.9330127f},
-    {"InBack", 0.1f, -0.0143142f},       {"InBack", 0.5f, -0.0876975f},       {"InBack", 0.9f, 0.5911720f},
-    {"OutBack", 0.1f, 0.4088280f},       {"OutBack", 0.5f, 1.0876975f},       {"OutBack", 0.9f, 1.0143142f},
-    {"InOutBack", 0.25f, -0.0996818f},   {"InOutBack", 0.5f, 0.5000000f},     {"InOutBack", 0.75f, 1.0996818f},
-    {"InElastic", 0.1f, 0.0019531f},     {"InElastic", 0.5f, -0.0156250f},    {"InElastic", 0.9f, -0.2500000f},
-    {"InElastic", 0.999f, 0.9928747f},   // no snap to 1 just before the end
-    {"OutElastic", 0.1f, 1.2500000f},    {"OutElastic", 0.25f, 0.9116117f},   {"OutElastic", 0.5f, 1.0156250f},
-    {"OutElastic", 0.999f, 1.0004737f},
-    {"InOutElastic", 0.1f, 0.0003392f},  {"InOutElastic", 0.25f, 0.0119694f}, {"InOutElastic", 0.5f, 0.5000000f},
-    {"InOutElastic", 0.75f, 0.9880306f}, {"InOutElastic", 0.9f, 0.9996608f},
-    {"InBounce", 0.1f, 0.0118750f},      {"InBounce", 0.5f, 0.2343750f},      {"InBounce", 0.9f, 0.9243750f},
-    {"OutBounce", 0.1f, 0.0756250f},     {"OutBounce", 0.25f, 0.4726562f},    {"OutBounce", 0.5f, 0.7656250f},
-    {"OutBounce", 0.75f, 0.9726562f},    {"OutBounce", 0.9f, 0.9881250f},
-    {"InOutBounce", 0.1f, 0.0300000f},   {"InOutBounce", 0.25f, 0.1171875f},  {"InOutBounce", 0.5f, 0.5000000f},
+    {"Linear", 0.25f, 0.2500000f},      {"Linear", 0.5f, 0.5000000f},
+    {"Linear", 0.75f, 0.7500000f},      {"InSine", 0.25f, 0.0761205f},
+    {"InSine", 0.5f, 0.2928932f},       {"InSine", 0.75f, 0.6173166f},
+    {"OutSine", 0.25f, 0.3826834f},     {"OutSine", 0.5f, 0.7071068f},
+    {"OutSine", 0.75f, 0.9238795f},     {"InOutSine", 0.25f, 0.1464466f},
+    {"InOutSine", 0.5f, 0.5000000f},    {"InOutSine", 0.75f, 0.8535534f},
+    {"InQuad", 0.25f, 0.0625000f},      {"InQuad", 0.5f, 0.2500000f},
+    {"InQuad", 0.75f, 0.5625000f},      {"OutQuad", 0.25f, 0.4375000f},
+    {"OutQuad", 0.5f, 0.7500000f},      {"OutQuad", 0.75f, 0.9375000f},
+    {"InOutQuad", 0.25f, 0.1250000f},   {"InOutQuad", 0.5f, 0.5000000f},
+    {"InOutQuad", 0.75f, 0.8750000f},   {"InCubic", 0.25f, 0.0156250f},
+    {"InCubic", 0.5f, 0.1250000f},      {"InCubic", 0.75f, 0.4218750f},
+    {"OutCubic", 0.25f, 0.5781250f},    {"OutCubic", 0.5f, 0.8750000f},
+    {"OutCubic", 0.75f, 0.9843750f},    {"InOutCubic", 0.25f, 0.0625000f},
+    {"InOutCubic", 0.5f, 0.5000000f},   {"InOutCubic", 0.75f, 0.9375000f},
+    {"InQuart", 0.25f, 0.0039062f},     {"InQuart", 0.5f, 0.0625000f},
+    {"InQuart", 0.75f, 0.3164062f},     {"OutQuart", 0.25f, 0.6835938f},
+    {"OutQuart", 0.5f, 0.9375000f},     {"OutQuart", 0.75f, 0.9960938f},
+    {"InOutQuart", 0.25f, 0.0312500f},  {"InOutQuart", 0.5f, 0.5000000f},
+    {"InOutQuart", 0.75f, 0.9687500f},  {"InQuint", 0.25f, 0.0009766f},
+    {"InQuint", 0.5f, 0.0312500f},      {"InQuint", 0.75f, 0.2373047f},
+    {"OutQuint", 0.25f, 0.7626953f},    {"OutQuint", 0.5f, 0.9687500f},
+    {"OutQuint", 0.75f, 0.9990234f},    {"InOutQuint", 0.25f, 0.0156250f},
+    {"InOutQuint", 0.5f, 0.5000000f},   {"InOutQuint", 0.75f, 0.9843750f},
+    {"InExpo", 0.1f, 0.0019531f},       {"InExpo", 0.5f, 0.0312500f},
+    {"InExpo", 0.9f, 0.5000000f},       {"OutExpo", 0.1f, 0.5000000f},
+    {"OutExpo", 0.5f, 0.9687500f},      {"OutExpo", 0.9f, 0.9980469f},
+    {"InOutExpo", 0.1f, 0.0019531f},    {"InOutExpo", 0.25f, 0.0156250f},
+    {"InOutExpo", 0.5f, 0.5000000f},    {"InOutExpo", 0.75f, 0.9843750f},
+    {"InOutExpo", 0.9f, 0.9980469f},    {"InCirc", 0.25f, 0.0317542f},
+    {"InCirc", 0.5f, 0.1339746f},       {"InCirc", 0.75f, 0.3385622f},
+    {"OutCirc", 0.25f, 0.6614378f},     {"OutCirc", 0.5f, 0.8660254f},
+    {"OutCirc", 0.75f, 0.9682458f},     {"InOutCirc", 0.25f, 0.0669873f},
+    {"InOutCirc", 0.5f, 0.5000000f},    {"InOutCirc", 0.75f, 0.9330127f},
+    {"InBack", 0.1f, -0.0143142f},      {"InBack", 0.5f, -0.0876975f},
+    {"InBack", 0.9f, 0.5911720f},       {"OutBack", 0.1f, 0.4088280f},
+    {"OutBack", 0.5f, 1.0876975f},      {"OutBack", 0.9f, 1.0143142f},
+    {"InOutBack", 0.25f, -0.0996818f},  {"InOutBack", 0.5f, 0.5000000f},
+    {"InOutBack", 0.75f, 1.0996818f},   {"InElastic", 0.1f, 0.0019531f},
+    {"InElastic", 0.5f, -0.0156250f},   {"InElastic", 0.9f, -0.2500000f},
+    {"InElastic", 0.999f, 0.9928747f},  // no snap to 1 just before the end
+    {"OutElastic", 0.1f, 1.2500000f},   {"OutElastic", 0.25f, 0.9116117f},
+    {"OutElastic", 0.5f, 1.0156250f},   {"OutElastic", 0.999f, 1.0004737f},
+    {"InOutElastic", 0.1f, 0.0003392f}, {"InOutElastic", 0.25f, 0.0119694f},
+    {"InOutElastic", 0.5f, 0.5000000f}, {"InOutElastic", 0.75f, 0.9880306f},
+    {"InOutElastic", 0.9f, 0.9996608f}, {"InBounce", 0.1f, 0.0118750f},
+    {"InBounce", 0.5f, 0.2343750f},     {"InBounce", 0.9f, 0.9243750f},
+    {"OutBounce", 0.1f, 0.0756250f},    {"OutBounce", 0.25f, 0.4726562f},
+    {"OutBounce", 0.5f, 0.7656250f},    {"OutBounce", 0.75f, 0.9726562f},
+    {"OutBounce", 0.9f, 0.9881250f},    {"InOutBounce", 0.1f, 0.0300000f},
+    {"InOutBounce", 0.25f, 0.1171875f}, {"InOutBounce", 0.5f, 0.5000000f},
     {"InOutBounce", 0.75f, 0.8828125f},
 };
 
@@ -132,7 +145,9 @@ void ExpectLandsExactly(T start, T end, Ease ease) {
     T value = start;
     int completions = 0;
     T atCompletion{};
-    tweens.To<T>(target, [&] { return value; }, [&](const T& v) { value = v; }, end, 0.7f)
+    tweens
+        .To<T>(
+            target, [&] { return value; }, [&](const T& v) { value = v; }, end, 0.7f)
         .SetEase(ease)
         .OnComplete([&] {
             ++completions;
@@ -173,8 +188,14 @@ TEST_F(TweenTest, ATweenWithoutEaseUsesTheDefaultEase) {
 TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
     float value = 0;
     int reads = 0;
-    tweens.To<float>(
-              target, [&] { ++reads; return value; }, [&](const float& v) { value = v; }, 10.0f, 1.0f)
+    tweens
+        .To<float>(
+            target,
+            [&] {
+                ++reads;
+                return value;
+            },
+            [&](const float& v) { value = v; }, 10.0f, 1.0f)
         .SetEase(Ease::Linear)
         .SetDelay(0.5f);
     tweens.Update(0.25f, 0.25f);
@@ -182,8 +203,8 @@ TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
     EXPECT_EQ(value, 0);
     EXPECT_EQ(tweens.Count(), 1u) << "a waiting tween counts as running";
 
-    value = 4;                    // someone moves the property during the delay
-    tweens.Update(0.5f, 0.5f);    // 0.25 s of delay left, then 0.25 s of tween
+    value = 4;                  // someone moves the property during the delay
+    tweens.Update(0.5f, 0.5f);  // 0.25 s of delay left, then 0.25 s of tween
     EXPECT_EQ(reads, 1);
     EXPECT_FLOAT_EQ(value, 4 + 6 * 0.25f);
 
@@ -230,28 +251,29 @@ TEST_F(TweenTest, KillStopsWhereItIsOrCompletes) {
         int callbacks;
     };
     const Case cases[] = {
-        {false, false, 0, 5, 0}, {true, false, 0, 10, 1},  {false, true, 0, 5, 0},
+        {false, false, 0, 5, 0}, {true, false, 0, 10, 1}, {false, true, 0, 5, 0},
         {true, true, 0, 10, 1},  {false, false, 2, 0, 0}, {true, false, 2, 10, 1},  // killed while waiting
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "complete=" << c.complete << " handle=" << c.viaHandle
-                                        << " delay=" << c.delay);
+        SCOPED_TRACE(testing::Message() << "complete=" << c.complete << " handle=" << c.viaHandle << " delay=" << c.delay);
         TweenSystem system;
         Object mine, other;
         float value = 0, otherValue = 0;
         int callbacks = 0, otherCallbacks = 0;
-        Tween t = system.To<float>(mine, [&] { return value; }, [&](const float& v) { value = v; }, 10.0f, 1.0f)
+        Tween t = system
+                      .To<float>(
+                          mine, [&] { return value; }, [&](const float& v) { value = v; }, 10.0f, 1.0f)
                       .SetEase(Ease::Linear)
                       .SetDelay(c.delay)
                       .OnComplete([&] { ++callbacks; });
-        system.To<float>(other, [&] { return otherValue; }, [&](const float& v) { otherValue = v; }, 1.0f, 1.0f)
+        system
+            .To<float>(
+                other, [&] { return otherValue; }, [&](const float& v) { otherValue = v; }, 1.0f, 1.0f)
             .OnComplete([&] { ++otherCallbacks; });
         system.Update(0.5f, 0.5f);
 
-        if (c.viaHandle)
-            t.Kill(c.complete);
-        else
-            EXPECT_EQ(system.Kill(mine, c.complete), 1);
+        if (c.viaHandle) t.Kill(c.complete);
+        else EXPECT_EQ(system.Kill(mine, c.complete), 1);
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(callbacks, c.callbacks);
         EXPECT_FALSE(t.IsActive());
@@ -293,17 +315,24 @@ TEST_F(TweenTest, ATweenWhoseTargetIsGoneIsDroppedSilently) {
             auto owner = std::make_unique<Object>();
             float value = 0;
             int reads = 0, writes = 0, callbacks = 0;
-            Tween t = system.To<float>(
-                                *owner, [&] { ++reads; return value; }, [&](const float& v) { ++writes; value = v; },
-                                1.0f, 1.0f)
+            Tween t = system
+                          .To<float>(
+                              *owner,
+                              [&] {
+                                  ++reads;
+                                  return value;
+                              },
+                              [&](const float& v) {
+                                  ++writes;
+                                  value = v;
+                              },
+                              1.0f, 1.0f)
                           .SetDelay(delay)
                           .OnComplete([&] { ++callbacks; });
             system.Update(0.5f, 0.5f);
             const int readsBefore = reads, writesBefore = writes;
-            if (ending == Ending::Freed)
-                owner.reset();
-            else
-                owner->MarkGone();
+            if (ending == Ending::Freed) owner.reset();
+            else owner->MarkGone();
 
             system.Update(0.25f, 0.25f);
             EXPECT_FALSE(t.IsActive());
@@ -321,7 +350,14 @@ TEST_F(TweenTest, KillingATargetThatIsGoneWithCompleteCallsNothing) {
     auto owner = std::make_unique<Object>();
     float value = 0;
     int writes = 0, callbacks = 0;
-    tweens.To<float>(*owner, [&] { return value; }, [&](const float& v) { ++writes; value = v; }, 1.0f, 1.0f)
+    tweens
+        .To<float>(
+            *owner, [&] { return value; },
+            [&](const float& v) {
+                ++writes;
+                value = v;
+            },
+            1.0f, 1.0f)
         .OnComplete([&] { ++callbacks; });
     owner->MarkGone();
     EXPECT_EQ(tweens.Kill(*owner, true), 1);
@@ -339,7 +375,8 @@ TEST_F(TweenTest, CallbacksMayCreateAndKillTweensDuringUpdate) {
     tb = FloatTween(b, 1, 1);
     Object other;
     float d = 0;
-    tweens.To<float>(other, [&] { return d; }, [&](const float& v) { d = v; }, 1.0f, 0.5f);
+    tweens.To<float>(
+        other, [&] { return d; }, [&](const float& v) { d = v; }, 1.0f, 0.5f);
 
     tweens.Update(0.5f, 0.5f);
     EXPECT_EQ(a, 1.0f);
@@ -388,7 +425,9 @@ TEST_F(TweenTest, LoopsRestartOrYoyoAndLandOnTheLastLoopsEnd) {
         TweenSystem system;
         float value = 0;
         int completions = 0;
-        system.To<float>(target, [&] { return value; }, [&](const float& v) { value = v; }, 1.0f, 1.0f)
+        system
+            .To<float>(
+                target, [&] { return value; }, [&](const float& v) { value = v; }, 1.0f, 1.0f)
             .SetEase(Ease::Linear)
             .SetLoops(c.count, c.kind)
             .OnComplete([&] { ++completions; });
@@ -450,11 +489,8 @@ TEST_F(SceneTweenTest, RotationTurnsTheShortWayUnlessAskedForFullTurns) {
         float halfway;  // linear ease, half the duration
     };
     const Case cases[] = {
-        {350, 10, RotateMode::Shortest, 360},
-        {10, 350, RotateMode::Shortest, 0},
-        {0, 90, RotateMode::Shortest, 45},
-        {0, 720, RotateMode::Full, 360},
-        {350, 10, RotateMode::Full, 180},
+        {350, 10, RotateMode::Shortest, 360}, {10, 350, RotateMode::Shortest, 0}, {0, 90, RotateMode::Shortest, 45},
+        {0, 720, RotateMode::Full, 360},      {350, 10, RotateMode::Full, 180},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " -> " << c.end);
@@ -494,10 +530,8 @@ TEST_F(SceneTweenTest, PunchSwingsAroundTheRestScaleAndEndsExactlyOnIt) {
             ASSERT_LE(std::abs(dx), punch.x + 1e-5f);
         }
         EXPECT_GT(highest, 0.3f);
-        if (c.swingsBelowRest)
-            EXPECT_LT(lowest, -0.2f);
-        else
-            EXPECT_GE(lowest, -1e-6f);
+        if (c.swingsBelowRest) EXPECT_LT(lowest, -0.2f);
+        else EXPECT_GE(lowest, -1e-6f);
         EXPECT_EQ(obj.localScale, c.rest);
     }
 }

@@ -1,28 +1,28 @@
 // The interface layer headless: layout, letterboxing, state colours,
 // navigation, slider and input field rules, pointer and touch, and the
 // text cache.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
-#include <filesystem>
-#include <functional>
-#include <fstream>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "engine/core/Data.h"
-#include "engine/interface/Localization.h"
-#include "engine/interface/LocalizationToken.h"
 #include "engine/core/Log.h"
-#include "engine/render/NullRenderer.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/Canvas.h"
 #include "engine/interface/InputField.h"
+#include "engine/interface/Localization.h"
+#include "engine/interface/LocalizationToken.h"
 #include "engine/interface/Slider.h"
 #include "engine/interface/Toggle.h"
 #include "engine/interface/UiSystem.h"
 #include "engine/interface/UiTweens.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
 #include "support/TestRuntime.h"
 
 using namespace engine;
@@ -68,20 +68,33 @@ TEST(UiLayout, AnchorsPivotAndScalePlaceRectangles) {
         UiRect expected;
     } cases[] = {
         {"centred", {{"sizeDelta", {200, 100}}}, {1, 1, 1}, {860, 490, 200, 100}},
-        {"bottom-left corner", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"anchoredPosition", {10, 20}}, {"sizeDelta", {50, 60}}},
-         {1, 1, 1}, {10, 20, 50, 60}},
-        {"top-right pivot", {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {300, 100}}}, {1, 1, 1}, {1620, 980, 300, 100}},
-        {"stretched with margins", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-40, -20}}}, {1, 1, 1}, {20, 10, 1880, 1060}},
+        {"bottom-left corner",
+         {{"anchorMin", {0, 0}},
+          {"anchorMax", {0, 0}},
+          {"pivot", {0, 0}},
+          {"anchoredPosition", {10, 20}},
+          {"sizeDelta", {50, 60}}},
+         {1, 1, 1},
+         {10, 20, 50, 60}},
+        {"top-right pivot",
+         {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {300, 100}}},
+         {1, 1, 1},
+         {1620, 980, 300, 100}},
+        {"stretched with margins",
+         {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-40, -20}}},
+         {1, 1, 1},
+         {20, 10, 1880, 1060}},
         {"scaled about the pivot", {{"pivot", {0, 0}}, {"sizeDelta", {100, 100}}}, {2, 0.5f, 1}, {960, 540, 200, 50}},
     };
     for (const Case& c : cases) {
         TestRuntime t;
         nlohmann::json rect = c.rect;
         rect["type"] = "RectTransform";
-        ASSERT_TRUE(t.BuildScene({{"objects",
-                                   {{{"name", "Canvas"},
-                                     {"components", {{{"type", "Canvas"}}}},
-                                     {"children", {{{"name", "R"}, {"scale", {c.scale.x, c.scale.y, 1}}, {"components", {rect}}}}}}}}}))
+        ASSERT_TRUE(
+            t.BuildScene({{"objects",
+                           {{{"name", "Canvas"},
+                             {"components", {{{"type", "Canvas"}}}},
+                             {"children", {{{"name", "R"}, {"scale", {c.scale.x, c.scale.y, 1}}, {"components", {rect}}}}}}}}}))
             << c.what;
         ExpectRect(CanvasRectOf(*t.Find("Canvas/R")), c.expected, c.what);
     }
@@ -99,9 +112,20 @@ TEST(UiLayout, ChildrenFollowTheirParentsRectangleAndScale) {
                                     {"children",
                                      {{{"name", "Corner"},
                                        {"components",
-                                        {{{"type", "RectTransform"}, {"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}},
-                                          {"anchoredPosition", {-10, -10}}, {"sizeDelta", {100, 50}}}}}},
-                                      {{"name", "Group"}, {"children", {{{"name", "Fill"}, {"components", {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}}}}}}}}}}}}}}}));
+                                        {{{"type", "RectTransform"},
+                                          {"anchorMin", {1, 1}},
+                                          {"anchorMax", {1, 1}},
+                                          {"pivot", {1, 1}},
+                                          {"anchoredPosition", {-10, -10}},
+                                          {"sizeDelta", {100, 50}}}}}},
+                                      {{"name", "Group"},
+                                       {"children",
+                                        {{{"name", "Fill"},
+                                          {"components",
+                                           {{{"type", "RectTransform"},
+                                             {"anchorMin", {0, 0}},
+                                             {"anchorMax", {1, 1}},
+                                             {"sizeDelta", {0, 0}}}}}}}}}}}}}}}}}}));
     // The panel is 400x200 around the centre; the corner sits 5 scaled units in from its top-right.
     ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel")), {760, 440, 400, 200}, "panel");
     ExpectRect(CanvasRectOf(*t.Find("Canvas/Panel/Corner")), {1105, 610, 50, 25}, "corner");
@@ -210,10 +234,7 @@ TEST(UiNavigation, AutomaticFindsTheNearestControlInTheDirectionAndNoneStays) {
         Selectable* expected;
     } cases[] = {
         {play, 0, -1, volume},  // Quit is not interactable: skipped; the slider is straighter ahead than the toggle
-        {music, 0, -1, volume},
-        {volume, 0, -1, name},
-        {name, 0, 1, volume},
-        {play, 0, 1, nullptr},  // nothing above
+        {music, 0, -1, volume}, {volume, 0, -1, name}, {name, 0, 1, volume}, {play, 0, 1, nullptr},  // nothing above
         {music, 0, 1, play},
     };
     for (const Case& c : cases)
@@ -265,8 +286,19 @@ TEST(UiNavigation, TheSelectionCueFramesTheSelectedControlOnlyWhileKeysNavigate)
         {"Submit is a key too", [&] { Ui().SetSelected(volume); }, submit, volume},
         {"nothing selected", [] { Ui().ClearSelection(); }, down, nullptr},
         {"a control that is not interactable", [&] { Ui().SetSelected(quit); }, down, nullptr},
-        {"a hidden control", [&] { Ui().SetSelected(play); play->Owner().SetActive(false); }, down, nullptr},
-        {"a canvas that turns it off", [&] { play->Owner().SetActive(true); Ui().SetSelected(play); canvas->selectionCue = false; }, down, nullptr},
+        {"a hidden control",
+         [&] {
+             Ui().SetSelected(play);
+             play->Owner().SetActive(false);
+         },
+         down, nullptr},
+        {"a canvas that turns it off",
+         [&] {
+             play->Owner().SetActive(true);
+             Ui().SetSelected(play);
+             canvas->selectionCue = false;
+         },
+         down, nullptr},
         {"turned on again", [&] { canvas->selectionCue = true; }, up, play},
     };
     for (const Step& s : steps) {
@@ -298,8 +330,8 @@ TEST(UiSlider, ValuesAreClampedAndRoundedAndShownAsFill) {
         bool whole;
         float min, max, set, expected;
     } cases[] = {
-        {true, 0, 10, 3.4f, 3}, {true, 0, 10, 3.6f, 4}, {true, 0, 10, -5, 0}, {true, 0, 10, 99, 10},
-        {false, 0, 1, 0.25f, 0.25f}, {false, 0, 1, 2, 1}, {false, 2, 4, 0, 2}, {false, 0, 12.5f, 20, 12.5f},
+        {true, 0, 10, 3.4f, 3},      {true, 0, 10, 3.6f, 4}, {true, 0, 10, -5, 0}, {true, 0, 10, 99, 10},
+        {false, 0, 1, 0.25f, 0.25f}, {false, 0, 1, 2, 1},    {false, 2, 4, 0, 2},  {false, 0, 12.5f, 20, 12.5f},
     };
     for (const Case& c : cases) {
         s->wholeNumbers = c.whole;
@@ -362,7 +394,9 @@ TEST(UiInputField, SetTextReportsAChangeAgainstTheTextItReplaced) {
         seen.clear();
         f->SetText(c.text);
         EXPECT_EQ(seen.size(), c.reported ? 1u : 0u) << '"' << c.text << '"';
-        if (c.reported && !seen.empty()) { EXPECT_EQ(seen.front(), c.text); }
+        if (c.reported && !seen.empty()) {
+            EXPECT_EQ(seen.front(), c.text);
+        }
     }
 }
 
@@ -541,10 +575,10 @@ TEST(UiEvents, BindingsCallComponentAndObjectOperationsWithTheirValues) {
            {{"name", "T"},
             {"components",
              {{{"type", "Toggle"},
-               {"onValueChanged",
-                {{{"target", "Label"}, {"call", "SetText"}}, {{"target", "Panel"}, {"call", "SetActive"}}}}}}}},
+               {"onValueChanged", {{{"target", "Label"}, {"call", "SetText"}}, {{"target", "Panel"}, {"call", "SetActive"}}}}}}}},
            {{"name", "B"},
-            {"components", {{{"type", "Button"}, {"onClick", {{{"target", "Label"}, {"call", "SetText"}, {"arg", "fixed"}}}}}}}}}}}));
+            {"components",
+             {{{"type", "Button"}, {"onClick", {{{"target", "Label"}, {"call", "SetText"}, {"arg", "fixed"}}}}}}}}}}}));
     auto* label = t.Find("Label")->GetComponent<TextLabel>();
     t.Find("T")->GetComponent<Toggle>()->SetIsOn(true);
     EXPECT_EQ(label->text, "true");
@@ -605,14 +639,15 @@ TEST(UiImage, FilledImagesShowTheirShareFromTheirOrigin) {
 
 TEST(UiCanvas, SortOrderDecidesWhatIsOnTopAndHiddenCanvasesTakeNothing) {
     auto canvas = [](const char* name, int order) {
-        return nlohmann::json{{"name", name},
-                              {"components", {{{"type", "Canvas"}, {"sortOrder", order}}}},
-                              {"children",
-                               {{{"name", "B"},
-                                 {"components",
-                                  {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
-                                   {{"type", "Image"}},
-                                   {{"type", "Button"}}}}}}}};
+        return nlohmann::json{
+            {"name", name},
+            {"components", {{{"type", "Canvas"}, {"sortOrder", order}}}},
+            {"children",
+             {{{"name", "B"},
+               {"components",
+                {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                 {{"type", "Image"}},
+                 {{"type", "Button"}}}}}}}};
     };
     TestRuntime t;
     // Listed first but sorted last: "Top" draws over "Low".
@@ -641,10 +676,14 @@ TEST(UiText, MessagesRasteriseAgainOnlyWhenTheLanguageOrATokenChanges) {
             {"components", {{{"type", "Canvas"}}}},
             {"children",
              {{{"name", "Label"},
-               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "test.best {LOCALBESTTIME}s"}}}},
+               {"components",
+                {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}},
+                 {{"type", "TextLabel"}, {"message", "test.best {LOCALBESTTIME}s"}}}},
                {"children", {{{"name", "LOCALBESTTIME"}, {"components", {{{"type", "LocalizationToken"}, {"value", "12.5"}}}}}}}},
               {{"name", "Prompt"},
-               {"components", {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}}, {{"type", "TextLabel"}, {"message", "menu.start.new"}}}}}}}}}}}));
+               {"components",
+                {{{"type", "RectTransform"}, {"sizeDelta", {800, 100}}},
+                 {{"type", "TextLabel"}, {"message", "menu.start.new"}}}}}}}}}}}));
     Renderer& r = *t.runtime().renderer;
     auto* label = t.Find("Canvas/Label")->GetComponent<TextLabel>();
     t.Frames(1);

@@ -5,8 +5,7 @@
 namespace engine {
 namespace {
 
-TEST(UrlTextTest, EscapeKeepsLettersAndDigitsOnly)
-{
+TEST(UrlTextTest, EscapeKeepsLettersAndDigitsOnly) {
     const struct {
         std::string text;
         const char* escaped;
@@ -24,8 +23,7 @@ TEST(UrlTextTest, EscapeKeepsLettersAndDigitsOnly)
     for (const auto& c : cases) EXPECT_EQ(UrlEscape(c.text), c.escaped) << c.text;
 }
 
-TEST(UrlTextTest, UnescapeUndoesEscapesAndKeepsBrokenOnes)
-{
+TEST(UrlTextTest, UnescapeUndoesEscapesAndKeepsBrokenOnes) {
     const struct {
         const char* text;
         std::string plain;
@@ -51,16 +49,14 @@ TEST(UrlTextTest, UnescapeUndoesEscapesAndKeepsBrokenOnes)
     }
 }
 
-TEST(UrlTextTest, EveryByteSurvivesEscapeAndUnescape)
-{
+TEST(UrlTextTest, EveryByteSurvivesEscapeAndUnescape) {
     std::string everyByte;
     for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
     EXPECT_EQ(UrlUnescape(UrlEscape(everyByte)), everyByte);
 }
 
-TEST(UrlTextTest, FormsEncodeAndParseInOrder)
-{
-    const FormFieldList fields {{"levelPost", "3"}, {"namePost", "Ann+Lee"}, {"x y", "a&b=c"}};
+TEST(UrlTextTest, FormsEncodeAndParseInOrder) {
+    const FormFieldList fields{{"levelPost", "3"}, {"namePost", "Ann+Lee"}, {"x y", "a&b=c"}};
     const std::string body = FormEncode(fields);
     EXPECT_EQ(body, "levelPost=3&namePost=Ann%2BLee&x+y=a%26b%3Dc");
     EXPECT_EQ(ParseForm(body), fields);
@@ -69,14 +65,14 @@ TEST(UrlTextTest, FormsEncodeAndParseInOrder)
         const char* body;
         std::optional<FormFieldList> fields;
     } cases[] = {
-        {"", FormFieldList {}},
-        {"a=1&&b", FormFieldList {{"a", "1"}, {"b", ""}}},
-        {"a=1=2", FormFieldList {{"a", "1=2"}}},
+        {"", FormFieldList{}},
+        {"a=1&&b", FormFieldList{{"a", "1"}, {"b", ""}}},
+        {"a=1=2", FormFieldList{{"a", "1=2"}}},
         {"a=1&b=%2", std::nullopt},
         {"%ZZ=1", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseForm(c.body), c.fields) << c.body;
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

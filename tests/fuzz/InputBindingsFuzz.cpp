@@ -1,8 +1,8 @@
 // Input bindings (data/input.json): any text gives bindings or one log line
 // naming the fault.
 #include "FuzzSupport.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();

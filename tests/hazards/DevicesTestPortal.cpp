@@ -9,14 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Renderer.h"
 #include "hazards/Portal.h"
 #include "support/TestRuntime.h"
 
-using nlohmann::json;
 using engine::Log;
 using engine::Vec3;
+using nlohmann::json;
 
 namespace {
 
@@ -33,13 +33,22 @@ json Services() { return {{"name", "Services"}, {"components", {{{"type", "SFXMa
 json Thing(const std::string& kind, float x, float y) {
     json collider = {{"type", "BoxCollider"}, {"size", {0.6, 0.8}}};
     if (kind == "hero")
-        return {{"name", "Thing"}, {"tag", "Player"}, {"layer", "Player"}, {"position", {x, y}},
+        return {{"name", "Thing"},
+                {"tag", "Player"},
+                {"layer", "Player"},
+                {"position", {x, y}},
                 {"components", {collider, {{"type", "Player"}}}}};
     if (kind == "goal creature")
-        return {{"name", "Thing"}, {"tag", "Target"}, {"layer", "Target"}, {"position", {x, y}},
+        return {{"name", "Thing"},
+                {"tag", "Target"},
+                {"layer", "Target"},
+                {"position", {x, y}},
                 {"components", {collider, {{"type", "Target"}}}}};
     if (kind == "enemy")
-        return {{"name", "Thing"}, {"tag", "Enemy"}, {"layer", "Enemy"}, {"position", {x, y}},
+        return {{"name", "Thing"},
+                {"tag", "Enemy"},
+                {"layer", "Enemy"},
+                {"position", {x, y}},
                 {"components", {collider, {{"type", "Enemy"}}}}};
     if (kind == "block") return {{"prefab", "block"}, {"name", "Thing"}, {"position", {x, y}}};
     return {{"name", "Thing"}, {"position", {x, y}}, {"components", {collider}}};
@@ -59,13 +68,19 @@ struct Layout {
 
 TEST(PortalPairing, EachPortalFindsTheOtherOneWithItsNumber) {
     const Layout layouts[] = {
-        {"a pair", {{"A", 3, 0, 0}, {"B", 3, 5, 2}}, {{"A", "B"}, {"B", "A"}},
+        {"a pair",
+         {{"A", 3, 0, 0}, {"B", 3, 5, 2}},
+         {{"A", "B"}, {"B", "A"}},
          {"Counter portal pos: (5.00, 2.00, 0.00)", "Counter portal pos: (0.00, 0.00, 0.00)"}},
-        {"two pairs", {{"A", 1, 0, 0}, {"B", 2, 2, 0}, {"C", 1, 4, 0}, {"D", 2, 6, 0}},
-         {{"A", "C"}, {"B", "D"}, {"C", "A"}, {"D", "B"}}, {}},
+        {"two pairs",
+         {{"A", 1, 0, 0}, {"B", 2, 2, 0}, {"C", 1, 4, 0}, {"D", 2, 6, 0}},
+         {{"A", "C"}, {"B", "D"}, {"C", "A"}, {"D", "B"}},
+         {}},
         {"a lone number", {{"A", 1, 0, 0}, {"B", 2, 3, 0}}, {{"A", ""}, {"B", ""}}, {}},
-        {"three share a number: the last found wins", {{"A", 1, 0, 0}, {"B", 1, 2, 0}, {"C", 1, 4, 0}},
-         {{"A", "C"}, {"B", "C"}, {"C", "B"}}, {}},
+        {"three share a number: the last found wins",
+         {{"A", 1, 0, 0}, {"B", 1, 2, 0}, {"C", 1, 4, 0}},
+         {{"A", "C"}, {"B", "C"}, {"C", "B"}},
+         {}},
         {"two on the same spot are not a pair", {{"A", 1, 1, 1}, {"B", 1, 1, 1}}, {{"A", ""}, {"B", ""}}, {}},
     };
     for (const Layout& l : layouts) {
@@ -80,7 +95,9 @@ TEST(PortalPairing, EachPortalFindsTheOtherOneWithItsNumber) {
             Portal* counter = test.Find(name)->GetComponent<Portal>()->counterPortal.Get();
             EXPECT_EQ(counter ? counter->Owner().name : "", partner) << name;
         }
-        if (!l.logLines.empty()) { EXPECT_EQ(Log::Lines(), l.logLines); }
+        if (!l.logLines.empty()) {
+            EXPECT_EQ(Log::Lines(), l.logLines);
+        }
     }
 }
 

@@ -9,18 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/render/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
 #include "hazards/AutoMove.h"
 #include "player/Punch.h"
 #include "support/TestRuntime.h"
 
-using nlohmann::json;
 using engine::Log;
 using engine::Vec2;
 using engine::Vec3;
+using nlohmann::json;
 
 namespace {
 
@@ -82,9 +82,9 @@ struct MoveCase {
     bool stopped;
     bool middle, behind;  // ground under the probes
     bool facingLeft;
-    Vec2 velocity;        // after Move
-    float animSpeed;      // UNTOUCHED_SPEED: left alone
-    int isFalling;        // -1 left alone (stays as seeded), else the value
+    Vec2 velocity;    // after Move
+    float animSpeed;  // UNTOUCHED_SPEED: left alone
+    int isFalling;    // -1 left alone (stays as seeded), else the value
 };
 
 TEST(AutoMoveTable, OneStepActsByStateAndGroundProbes) {
@@ -198,8 +198,7 @@ TEST(AutoMoveTurn, AnyOtherDirectionTextHasNoOppositeAndKeepsTheScale) {
 
 TEST(AutoMoveStop, FreezesInPlaceThenWalksAgainAndCancelsAPendingTurn) {
     World w;
-    ASSERT_TRUE(w.Build({Walker(), Pad("M", 0), Pad("B", -0.3f), Pad("Front", 0.45f),
-                         Box("Wall", 1.1f, 1, {1, 1}, "Block")}));
+    ASSERT_TRUE(w.Build({Walker(), Pad("M", 0), Pad("B", -0.3f), Pad("Front", 0.45f), Box("Wall", 1.1f, 1, {1, 1}, "Block")}));
     AutoMove& m = w.Move();
     m.Move();  // meets the wall: pause and a turn pending
     ASSERT_TRUE(m.isStopped);
@@ -315,7 +314,9 @@ TEST_F(WalkerWorld, WhenItsGroundGoesItFallsStraightDownAndWalksOnAfterLanding) 
     for (int i = 0; i < 60; ++i) {
         test.Frames(1);
         if (At().y < 2.5f) fell = true;
-        if (At().y > 1.05f) { EXPECT_NEAR(At().x, x0, 1e-3) << "no horizontal speed in the air"; }
+        if (At().y > 1.05f) {
+            EXPECT_NEAR(At().x, x0, 1e-3) << "no horizontal speed in the air";
+        }
     }
     EXPECT_TRUE(fell);
     EXPECT_NEAR(At().y, 1, 0.02) << "landed on the ground";

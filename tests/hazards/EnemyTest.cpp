@@ -33,11 +33,15 @@ TEST(Enemy, ABumpKillsTheHeroOrTheGoalCreatureAndNothingElse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime test;
-        ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), c.below, At("enemy", "Enemy", 0, 2),
-                                             Victim("Player", "Bystander", 4, 0)}));
+        ASSERT_TRUE(blockworld::Build(
+            test, {blockworld::Services(), c.below, At("enemy", "Enemy", 0, 2), Victim("Player", "Bystander", 4, 0)}));
         test.Seconds(1.5);
-        if (auto* hero = test.Find("Hero")) { EXPECT_EQ(hero->GetComponent<Player>()->died, c.heroDies); }
-        if (auto* target = test.Find("Target")) { EXPECT_EQ(target->GetComponent<Target>()->died, c.targetDies); }
+        if (auto* hero = test.Find("Hero")) {
+            EXPECT_EQ(hero->GetComponent<Player>()->died, c.heroDies);
+        }
+        if (auto* target = test.Find("Target")) {
+            EXPECT_EQ(target->GetComponent<Target>()->died, c.targetDies);
+        }
         EXPECT_FALSE(test.Find("Bystander")->GetComponent<Player>()->died);
         ASSERT_NE(test.Find("Enemy"), nullptr) << "the enemy survives the bump";
     }
@@ -57,7 +61,10 @@ TEST(Enemy, TheHeroWalkingIntoItDies) {
 class EnemyDieTest : public ::testing::Test {
 protected:
     void Build(const std::string& vfx) {
-        json enemy = {{"name", "Enemy"}, {"tag", "Enemy"}, {"layer", "Enemy"}, {"position", {2, 3}},
+        json enemy = {{"name", "Enemy"},
+                      {"tag", "Enemy"},
+                      {"layer", "Enemy"},
+                      {"position", {2, 3}},
                       {"components", {{{"type", "BoxCollider"}}, {{"type", "Enemy"}, {"VFX_ParticlesDie", vfx}}}}};
         ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), enemy}));
         sounds.Frames(test, 1);
@@ -129,8 +136,8 @@ TEST(Gear, SnapsOnByItsAngleEveryLoopDelayTheSameWay) {
 
 TEST(Gear, TheFirstTurnGoesToTheAbsoluteAngleAndFrozenTimeHoldsIt) {
     TestRuntime test;
-    json gear = {{"name", "Gear"}, {"rotation", 50},
-                 {"components", {{{"type", "Gear"}, {"rotationDegree", -30}, {"loopDelay", 1}}}}};
+    json gear = {
+        {"name", "Gear"}, {"rotation", 50}, {"components", {{{"type", "Gear"}, {"rotationDegree", -30}, {"loopDelay", 1}}}}};
     ASSERT_TRUE(blockworld::Build(test, json::array({gear})));
     test.Seconds(0.5);
     EXPECT_FLOAT_EQ(test.Find("Gear")->localRotation, -30);

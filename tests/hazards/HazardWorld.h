@@ -16,8 +16,8 @@
 
 namespace hazardworld {
 
-using nlohmann::json;
 using blockworld::At;
+using nlohmann::json;
 
 // A victim the beam or a spike can find: its collider on its layer, its tag
 // and its behaviour on the same object.

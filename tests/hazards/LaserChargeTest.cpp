@@ -95,17 +95,24 @@ struct SeparationCase {
 TEST(LaserChargeSeparation, DarkensTheLaserAtOnceAndReconnectingFiresItAgain) {
     const SeparationCase cases[] = {
         {"the charge block shifted away",
-         [](TestRuntime& t) { t.Find("Charge")->SetPosition({-2, 0, 0}); }},
+         [](TestRuntime& t) {
+             t.Find("Charge")->SetPosition({-2, 0, 0});
+         }},
         {"the emitter block fallen a row",
-         [](TestRuntime& t) { t.Find("Laser")->SetPosition({0, -1, 0}); }},
+         [](TestRuntime& t) {
+             t.Find("Laser")->SetPosition({0, -1, 0});
+         }},
         {"the charge block fallen a row",
-         [](TestRuntime& t) { t.Find("Charge")->SetPosition({-1, -1, 0}); }},
+         [](TestRuntime& t) {
+             t.Find("Charge")->SetPosition({-1, -1, 0});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime test;
         hazardworld::Sounds sounds;
-        ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), At("laser", "Laser", 0, 0), At("laser_charge", "Charge", -1, 0)}));
+        ASSERT_TRUE(
+            blockworld::Build(test, {blockworld::Services(), At("laser", "Laser", 0, 0), At("laser_charge", "Charge", -1, 0)}));
         sounds.Frames(test, 130);
         Laser& laser = *test.Find("Laser/Emitter")->GetComponent<Laser>();
         LaserCharge& charge = *test.Find("Charge/Laser Charge")->GetComponent<LaserCharge>();
@@ -169,15 +176,13 @@ TEST_F(LaserChargeTest, SwitchedOffBeforeArmingItNeverArms) {
 
 // Two bare charges probing the same emitter.
 json BareCharge(const std::string& name, float y) {
-    return {{"name", name},
-            {"position", {-0.8, y}},
-            {"components", {{{"type", "LaserCharge"}}}}};
+    return {{"name", name}, {"position", {-0.8, y}}, {"components", {{{"type", "LaserCharge"}}}}};
 }
 
 TEST(LaserChargeSharing, TheFirstChargeToLoseContactDarkensASharedLaserForGood) {
     TestRuntime test;
-    ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), At("laser_floating", "Laser", 0, 0),
-                                         BareCharge("A", 0.1f), BareCharge("B", -0.1f)}));
+    ASSERT_TRUE(blockworld::Build(
+        test, {blockworld::Services(), At("laser_floating", "Laser", 0, 0), BareCharge("A", 0.1f), BareCharge("B", -0.1f)}));
     test.Seconds(2.2);
     Laser& laser = *test.Find("Laser/Emitter")->GetComponent<Laser>();
     LaserCharge& a = *test.Find("A")->GetComponent<LaserCharge>();

@@ -26,9 +26,14 @@ protected:
                         {{"type", "LevelStart"}, {"isConstructLevel", false}},
                         {{"type", "LevelEnd"}, {"isConstructLevel", true}},
                         {{"type", "SceneLoader"}}}}};
-        json objects = {level, blockworld::Services(), Victim("Player", "Hero", -5, 5), Victim("Target", "Target", 8, 5),
-                        Victim("Enemy", "Enemy A", 6, 5), Victim("Enemy", "Enemy B", 7, 5),
-                        At("laser_floating", "Laser", 0, 0), At("laser_charge_floating", "Charge", -1, 0)};
+        json objects = {level,
+                        blockworld::Services(),
+                        Victim("Player", "Hero", -5, 5),
+                        Victim("Target", "Target", 8, 5),
+                        Victim("Enemy", "Enemy A", 6, 5),
+                        Victim("Enemy", "Enemy B", 7, 5),
+                        At("laser_floating", "Laser", 0, 0),
+                        At("laser_charge_floating", "Charge", -1, 0)};
         ASSERT_TRUE(test.BuildScene(json{{"objects", objects}}, "Level", 3));
     }
     bool Active(const std::string& path) { return test.Find(path)->ActiveSelf(); }

@@ -41,14 +41,18 @@ TEST(SpikeSensor, KillsByTagAndAlwaysSounds) {
         {"the goal creature", Victim("Target", "Target", 0, 3), false, "Target", "splash"},
         {"an enemy falling in", enemy, true, "Enemy", "splash"},
         {"a falling block", At("block", "Block", 0, 3), true, "Gravity", nullptr},
-        {"an untagged collider", {{"name", "Crate"}, {"position", {0, 3}}, {"components", {{{"type", "BoxCollider"}, {"size", {0.5, 0.5}}}}}},
-         false, "Crate", nullptr},
+        {"an untagged collider",
+         {{"name", "Crate"}, {"position", {0, 3}}, {"components", {{{"type", "BoxCollider"}, {"size", {0.5, 0.5}}}}}},
+         false,
+         "Crate",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime test;
         hazardworld::Sounds sounds;
-        ASSERT_TRUE(blockworld::Build(test, {blockworld::Services(), At("ground", "Ground", 0, -1), At("spike", "Spike", 0, 0), c.visitor}));
+        ASSERT_TRUE(blockworld::Build(
+            test, {blockworld::Services(), At("ground", "Ground", 0, -1), At("spike", "Spike", 0, 0), c.visitor}));
         engine::SceneObject* visitor = test.Find(c.visitor["name"].get<std::string>());
         if (!c.falls) {
             sounds.Frames(test, 2);
@@ -64,13 +68,19 @@ TEST(SpikeSensor, KillsByTagAndAlwaysSounds) {
         EXPECT_EQ(sounds.Count("splash"), c.splash ? 1 : 0);
 
         std::string name = c.visitor["name"];
-        if (name == "Hero") { EXPECT_TRUE(test.Find("Hero")->GetComponent<Player>()->died); }
-        if (name == "Target") { EXPECT_TRUE(test.Find("Target")->GetComponent<Target>()->died); }
+        if (name == "Hero") {
+            EXPECT_TRUE(test.Find("Hero")->GetComponent<Player>()->died);
+        }
+        if (name == "Target") {
+            EXPECT_TRUE(test.Find("Target")->GetComponent<Target>()->died);
+        }
         if (name == "Enemy") {
             EXPECT_EQ(test.Find("Enemy"), nullptr);
             EXPECT_NE(test.Find("Enemy Die VFX"), nullptr) << "its death effect";
         }
-        if (name == "Block") { EXPECT_EQ(test.Find("Block")->Position(), engine::Vec3(0, 1, 0)) << "a block rests on a spike"; }
+        if (name == "Block") {
+            EXPECT_EQ(test.Find("Block")->Position(), engine::Vec3(0, 1, 0)) << "a block rests on a spike";
+        }
     }
 }
 

@@ -2,9 +2,9 @@
 // elements, and the running / finish time display.
 #include <gtest/gtest.h>
 
-#include "engine/interface/LocalizationToken.h"
 #include "engine/core/Runtime.h"
 #include "engine/interface/Graphic.h"
+#include "engine/interface/LocalizationToken.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/TextLabel.h"
 #include "hud/LevelTimeDisplay.h"
@@ -16,22 +16,24 @@ using nlohmann::json;
 
 namespace {
 
-json Rect(float x, float y) {
-    return {{"type", "RectTransform"}, {"anchoredPosition", {x, y}}, {"sizeDelta", {300, 80}}};
-}
+json Rect(float x, float y) { return {{"type", "RectTransform"}, {"anchoredPosition", {x, y}}, {"sizeDelta", {300, 80}}}; }
 json Canvas(json children) {
     return {{"name", "Canvas"}, {"components", json::array({{{"type", "Canvas"}}})}, {"children", std::move(children)}};
 }
 engine::TextLabel& Label(TestRuntime& t, const std::string& path) { return *t.Find(path)->GetComponent<engine::TextLabel>(); }
-float Y(TestRuntime& t, const std::string& path) { return t.Find(path)->GetComponent<engine::RectTransform>()->anchoredPosition.y; }
+float Y(TestRuntime& t, const std::string& path) {
+    return t.Find(path)->GetComponent<engine::RectTransform>()->anchoredPosition.y;
+}
 
 TEST(DiplayCurrentLevel, DropsInShowsTheLevelAndRisesOutAfterItsSeconds) {
     TestRuntime t;
-    json banner = {{"name", "Banner"},
-                   {"components", json::array({Rect(0, 400)})},
-                   {"children", json::array({{{"name", "Label"},
-                                              {"components", json::array({{{"type", "TextLabel"}, {"text", "Ebene"}},
-                                                                          {{"type", "DiplayCurrentLevel"}, {"parentPosition", "Canvas/Banner"}}})}}})}};
+    json banner = {
+        {"name", "Banner"},
+        {"components", json::array({Rect(0, 400)})},
+        {"children",
+         json::array({{{"name", "Label"},
+                       {"components", json::array({{{"type", "TextLabel"}, {"text", "Ebene"}},
+                                                   {{"type", "DiplayCurrentLevel"}, {"parentPosition", "Canvas/Banner"}}})}}})}};
     json doc = {{"objects", json::array({Canvas(json::array({banner}))})}};
     ASSERT_TRUE(t.BuildScene(doc, "Level 12", 12));
     EXPECT_FLOAT_EQ(Y(t, "Canvas/Banner"), 600) << "200 canvas units above its place at once";
@@ -51,10 +53,12 @@ TEST(DiplayCurrentLevel, DropsInShowsTheLevelAndRisesOutAfterItsSeconds) {
 
 TEST(DiplayCurrentLevel, ATranslatedBannerTakesTheNumberAsItsToken) {
     TestRuntime t;
-    json label = {{"name", "Label"},
-                  {"components", json::array({Rect(0, 0), {{"type", "TextLabel"}, {"message", "hud.level.banner"}},
-                                              {{"type", "DiplayCurrentLevel"}, {"parentPosition", "Canvas/Label"}}})},
-                  {"children", json::array({{{"name", "LEVEL"}, {"components", json::array({{{"type", "LocalizationToken"}}})}}})}};
+    json label = {
+        {"name", "Label"},
+        {"components", json::array({Rect(0, 0),
+                                    {{"type", "TextLabel"}, {"message", "hud.level.banner"}},
+                                    {{"type", "DiplayCurrentLevel"}, {"parentPosition", "Canvas/Label"}}})},
+        {"children", json::array({{{"name", "LEVEL"}, {"components", json::array({{{"type", "LocalizationToken"}}})}}})}};
     ASSERT_TRUE(t.BuildScene({{"objects", json::array({Canvas(json::array({label}))})}}, "Level 3", 3));
     t.Seconds(0.1);
     EXPECT_EQ(t.Find("Canvas/Label/LEVEL")->GetComponent<engine::LocalizationToken>()->Value(), "3");
@@ -66,8 +70,11 @@ TEST(VersionLabels, CarryTheBuildsVersion) {
     const std::string version = engine::App().version;
     EXPECT_EQ(version.rfind("0.", 0), 0u) << "the project version comes first: " << version;
     json labels = json::array({
-        {{"name", "Version"}, {"components", json::array({{{"type", "TextLabel"}, {"text", "Version"}}, {{"type", "DisplayVersion"}}})}},
-        {{"name", "Proto"}, {"components", json::array({{{"type", "DisplayPrototypeInfo"}, {"levelText", "Canvas/Scene"}, {"versionText", "Canvas/V"}}})}},
+        {{"name", "Version"},
+         {"components", json::array({{{"type", "TextLabel"}, {"text", "Version"}}, {{"type", "DisplayVersion"}}})}},
+        {{"name", "Proto"},
+         {"components",
+          json::array({{{"type", "DisplayPrototypeInfo"}, {"levelText", "Canvas/Scene"}, {"versionText", "Canvas/V"}}})}},
         {{"name", "Scene"}, {"components", json::array({{{"type", "TextLabel"}}})}},
         {{"name", "V"}, {"components", json::array({{{"type", "TextLabel"}}})}},
     });
@@ -83,7 +90,8 @@ TEST(ResizeUIOnStart, IsOpaqueAtHalfTimeWhileStillGrowing) {
     TestRuntime t;
     json image = {{"name", "Image"},
                   {"scale", {2, 2, 1}},
-                  {"components", json::array({Rect(0, 0), {{"type", "Image"}, {"color", {1, 0.5, 0.5, 0.3}}},
+                  {"components", json::array({Rect(0, 0),
+                                              {{"type", "Image"}, {"color", {1, 0.5, 0.5, 0.3}}},
                                               {{"type", "ResizeUIOnStart"}, {"easeFunction", "Linear"}, {"tweenDuration", 2}}})}};
     ASSERT_TRUE(t.BuildScene({{"objects", json::array({Canvas(json::array({image}))})}}));
     auto& obj = *t.Find("Canvas/Image");
@@ -103,8 +111,12 @@ TEST(TweenUIPosOnStart, SlidesInFromTheReferenceFrameEachActivation) {
     TestRuntime t;
     json elements = json::array({
         {{"name", "Ref"}, {"components", json::array({Rect(-500, 0)})}},
-        {{"name", "Panel"}, {"components", json::array({Rect(100, 50), {{"type", "TweenUIPosOnStart"}, {"easeFunction", "Linear"},
-                                                                           {"tweenDuration", 1}, {"tweenStartTransform", "Canvas/Ref"}}})}},
+        {{"name", "Panel"},
+         {"components", json::array({Rect(100, 50),
+                                     {{"type", "TweenUIPosOnStart"},
+                                      {"easeFunction", "Linear"},
+                                      {"tweenDuration", 1},
+                                      {"tweenStartTransform", "Canvas/Ref"}}})}},
     });
     ASSERT_TRUE(t.BuildScene({{"objects", json::array({Canvas(elements)})}}));
     auto& rect = *t.Find("Canvas/Panel")->GetComponent<engine::RectTransform>();

@@ -8,9 +8,9 @@
 
 #include "audio/SFXManager.h"
 #include "engine/audio/Audio.h"
+#include "engine/interface/TextLabel.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
-#include "engine/interface/TextLabel.h"
 #include "hud/DisplayInstruction.h"
 #include "hud/TutText.h"
 #include "levels/LevelEnd.h"
@@ -33,12 +33,11 @@ json Arrow(const std::string& name, float alpha) {
 }
 json Services() { return {{"name", "Services"}, {"components", {{{"type", "SFXManager"}}}}}; }
 json Collider(const std::string& name, const std::string& tag) {
-    return {{"name", name}, {"tag", tag}, {"position", {50, 50}}, {"components", {{{"type", "BoxCollider"}, {"size", {0.5, 0.5}}}}}};
+    return {
+        {"name", name}, {"tag", tag}, {"position", {50, 50}}, {"components", {{{"type", "BoxCollider"}, {"size", {0.5, 0.5}}}}}};
 }
 
-float TextAlpha(TestRuntime& t, const std::string& name) {
-    return t.Find(name)->GetComponent<engine::TextLabel>()->color.a;
-}
+float TextAlpha(TestRuntime& t, const std::string& name) { return t.Find(name)->GetComponent<engine::TextLabel>()->color.a; }
 float SpriteAlpha(TestRuntime& t, const std::string& name) { return t.Find(name)->GetComponent<engine::Sprite>()->color.a; }
 
 int Notifications(TestRuntime& t, std::set<uint64_t>& seen) { return NewOneShots(t, seen, "notification"); }
@@ -74,7 +73,9 @@ TEST(TutText, FadesTextAndOptionalArrowToTheSceneOpacity) {
         text->HideTutText();
         t.Seconds(0.6);
         EXPECT_EQ(TextAlpha(t, "Tut"), 0);
-        if (c.arrow) { EXPECT_EQ(SpriteAlpha(t, "Arrow"), 0); }
+        if (c.arrow) {
+            EXPECT_EQ(SpriteAlpha(t, "Arrow"), 0);
+        }
     }
 }
 
@@ -82,7 +83,10 @@ TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     TestRuntime t;
     json instruction = {{"type", "DisplayInstruction"}, {"instructionText", "Text"}, {"instructionSprite", "Picture"}};
     ASSERT_TRUE(t.BuildScene({{"objects",
-                               {Services(), Label("Text", 0.9f), Arrow("Picture", 0.5f), Collider("Hero", "Player"),
+                               {Services(),
+                                Label("Text", 0.9f),
+                                Arrow("Picture", 0.5f),
+                                Collider("Hero", "Player"),
                                 Collider("Crate", "Untagged"),
                                 {{"name", "Area"}, {"components", {instruction}}}}}}));
     auto* area = t.Find("Area")->GetComponent<DisplayInstruction>();

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
 #include "levels/Block.h"
 #include "player/DestroyBlock.h"
 #include "support/BlockWorld.h"

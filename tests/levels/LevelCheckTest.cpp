@@ -2,13 +2,13 @@
 // each kind of broken level or solution fails with its own line, never a crash.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "support/RunBlockfall.h"
 

@@ -6,9 +6,9 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
 #include "levels/LevelController.h"
-#include "support/EndingLevel.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PlayerPrefsController.h"
+#include "support/EndingLevel.h"
 #include "support/TestRuntime.h"
 
 using engine::Log;
@@ -19,9 +19,8 @@ class LevelControllerTest : public ::testing::Test {
 protected:
     // A level scene holding just the controller, at build index `levelID`.
     LevelController& Level(int levelID, bool story = false) {
-        nlohmann::json doc = {{"objects",
-                               {{{"name", "Level"},
-                                 {"components", {{{"type", "LevelController"}, {"storyLevel", story}}}}}}}};
+        nlohmann::json doc = {
+            {"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}, {"storyLevel", story}}}}}}}};
         EXPECT_TRUE(test.BuildScene(doc, "Level", levelID));
         return *test.Find("Level")->GetComponent<LevelController>();
     }
@@ -126,7 +125,8 @@ TEST_F(LevelControllerTest, PersonalBestIsStoredOnlyWhenStrictlyBetter) {
         lc->levelTime = c.run;
         lc->LevelComplete();
         fresh.Seconds(2.1);
-        EXPECT_EQ(PlayerPrefsController::GetPersonalBest(5), c.expected) << "stored " << c.stored.value_or(-1) << " run " << c.run;
+        EXPECT_EQ(PlayerPrefsController::GetPersonalBest(5), c.expected)
+            << "stored " << c.stored.value_or(-1) << " run " << c.run;
         EXPECT_TRUE(PlayerPrefsController::CheckPersonalBestTime(5));
     }
 }
@@ -156,9 +156,8 @@ TEST_F(LevelControllerTest, RecordIsOfferedOnlyWhenAllFourConditionsHold) {
         // answer, so the level does not end (the highest level stays unwritten).
         TestRuntime fresh;
         if (c.name) PlayerPrefsController::SetPlayerName("Ada");
-        nlohmann::json doc = {{"objects",
-                               {{{"name", "Level"},
-                                 {"components", {{{"type", "LevelController"}, {"storyLevel", c.story}}}}}}}};
+        nlohmann::json doc = {
+            {"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}, {"storyLevel", c.story}}}}}}}};
         ASSERT_TRUE(fresh.BuildScene(doc, "Level", 3));
         auto& panel = fresh.Find("Level")->AddComponent<FakeRecordPanel>();
         auto* lc = fresh.Find("Level")->GetComponent<LevelController>();
@@ -246,9 +245,8 @@ TEST_F(LevelControllerTest, HighestLevelAdvancesOnEqualOrHigherIds) {
     for (const Case& c : cases) {
         TestRuntime fresh;
         if (c.stored) PlayerPrefsController::SetMaxLevel(*c.stored);
-        nlohmann::json doc = {{"objects",
-                               {{{"name", "Level"},
-                                 {"components", {{{"type", "LevelController"}, {"storyLevel", c.story}}}}}}}};
+        nlohmann::json doc = {
+            {"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}, {"storyLevel", c.story}}}}}}}};
         ASSERT_TRUE(fresh.BuildScene(doc, "Level", c.level));
         fresh.Find("Level")->GetComponent<LevelController>()->EndLevel();
         EXPECT_EQ(PlayerPrefsController::GetMaxLevel(), c.expectedMax);

@@ -73,7 +73,8 @@ TEST(LevelFile, BadLegendEntriesAreReported) {
     }
     std::map<char, LevelFile::Cell> cells;
     engine::DataError err;
-    ASSERT_TRUE(LevelFile::ParseLegend(R"({"H": {"prefab": "hero", "name": "Player", "single": true}})", "cells.json", cells, err));
+    ASSERT_TRUE(
+        LevelFile::ParseLegend(R"({"H": {"prefab": "hero", "name": "Player", "single": true}})", "cells.json", cells, err));
     EXPECT_EQ(cells['H'].name, "Player");
     EXPECT_TRUE(cells['H'].single);
 }
@@ -100,7 +101,9 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
     EXPECT_EQ(at["Ground 0,0"], std::make_pair(0, 0));
     EXPECT_EQ((*level)["override"][""]["LevelController"]["storyLevel"], true);
     for (auto& c : (*grid)["children"])
-        if (c["name"] == "Block 3,1") { EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7); }
+        if (c["name"] == "Block 3,1") {
+            EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7);
+        }
 }
 
 // Ground with ground above it shows its earth (the legend's "covered"
@@ -165,17 +168,16 @@ TEST(LevelFile, EarthLiesBehindTunnelsAndUnderTheGround) {
     for (auto& o : (*doc)["objects"])
         if (o["name"] == "Earth")
             for (auto& c : o["children"])
-                (c["prefab"] == "earth_wall" ? walls : under)
-                    .insert({c["position"][0].get<int>(), c["position"][1].get<int>()});
+                (c["prefab"] == "earth_wall" ? walls : under).insert({c["position"][0].get<int>(), c["position"][1].get<int>()});
     struct Case {
         int x, y;
         bool wall;
     } cases[] = {
-        {1, 2, true}, {4, 2, true}, {5, 2, true},    // tunnel cells, the goal creature's too
-        {4, 1, true},                                // the shaft
-        {4, 3, true}, {5, 3, true},                  // between ground in the row
-        {7, 2, false}, {8, 3, false}, {0, 4, false}, // open to the sky
-        {0, 0, false}, {6, 2, false},                // ground needs no wall
+        {1, 2, true},  {4, 2, true},  {5, 2, true},   // tunnel cells, the goal creature's too
+        {4, 1, true},                                 // the shaft
+        {4, 3, true},  {5, 3, true},                  // between ground in the row
+        {7, 2, false}, {8, 3, false}, {0, 4, false},  // open to the sky
+        {0, 0, false}, {6, 2, false},                 // ground needs no wall
     };
     for (const Case& c : cases) EXPECT_EQ(walls.count({c.x, c.y}) == 1, c.wall) << c.x << "," << c.y;
     for (int x = 0; x < 9; ++x) EXPECT_EQ(under.count({x, -1}), 1u) << "earth under column " << x;

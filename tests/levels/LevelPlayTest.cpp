@@ -9,15 +9,15 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/render/NullRenderer.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
 #include "levels/KillPlane.h"
 #include "levels/Target.h"
-#include "support/BlockWorld.h"
 #include "player/MoveBlock.h"
 #include "player/Player.h"
+#include "support/BlockWorld.h"
 #include "support/TestRuntime.h"
 
 using blockworld::Held;

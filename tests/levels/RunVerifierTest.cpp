@@ -19,8 +19,8 @@
 #include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "support/ReadFile.h"
-#include "support/TempDirectory.h"
 #include "support/RunBlockfall.h"
+#include "support/TempDirectory.h"
 
 namespace fs = std::filesystem;
 
@@ -74,8 +74,8 @@ TEST(RunVerifier, ProvesTheShippedSolutionAndRefusesEveryChange) {
     const std::string claim = "--level " + std::to_string(level) + " --time ";
 
     std::string withoutRules = run;
-    withoutRules.erase(withoutRules.find("rules "), withoutRules.find('\n', withoutRules.find("rules ")) + 1 -
-                                                        withoutRules.find("rules "));
+    withoutRules.erase(withoutRules.find("rules "),
+                       withoutRules.find('\n', withoutRules.find("rules ")) + 1 - withoutRules.find("rules "));
     std::string otherRules = run;
     otherRules.replace(otherRules.find("rules "), 6 + std::to_string(RULES_VERSION).size(),
                        "rules " + std::to_string(RULES_VERSION + 1));
@@ -99,8 +99,7 @@ TEST(RunVerifier, ProvesTheShippedSolutionAndRefusesEveryChange) {
         {"without its rules line", withoutRules, claim + time, 1, "refused: rules-changed"},
         {"of other rules", otherRules, claim + time, 1, "refused: rules-changed"},
         {"cut in half", firstHalf, claim + time, 1, "refused: not-completed"},
-        {"limited to fewer game seconds than it needs", run, claim + time + " --max-seconds 2", 1,
-         "refused: not-completed"},
+        {"limited to fewer game seconds than it needs", run, claim + time + " --max-seconds 2", 1, "refused: not-completed"},
         {"garbage", "garbage\n\x01\x02\xff", claim + time, 1, "refused: bad-run"},
         {"empty", "", claim + time, 1, "refused: bad-run"},
         {"a frame that is not one", ChangeFrame(run, 10, "h=1", "h=x"), claim + time, 1, "refused: bad-run"},

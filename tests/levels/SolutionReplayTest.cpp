@@ -47,8 +47,7 @@ std::vector<int> LevelsWithSolutions() {
     std::vector<int> levels;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(BLOCKFALL_DATA_DIR) + "/replays")) {
         const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() == ".replay" && !stem.empty() &&
-            stem.find_first_not_of("0123456789") == std::string::npos)
+        if (entry.path().extension() == ".replay" && !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos)
             levels.push_back(std::stoi(stem));
     }
     std::sort(levels.begin(), levels.end());
@@ -64,8 +63,7 @@ TEST_P(LevelSolution, CompletesTheLevelAndHandsOver) {
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << "not completed:\n" << p.out;
     EXPECT_EQ(p.Count("New Max Level: " + std::to_string(level)), 1);
-    const std::string loaded = e.next.empty() ? "Loaded scene " + std::to_string(level + 1) + " "
-                                              : "\"" + e.next + "\"";
+    const std::string loaded = e.next.empty() ? "Loaded scene " + std::to_string(level + 1) + " " : "\"" + e.next + "\"";
     EXPECT_EQ(p.Count(loaded), 1) << "did not hand over:\n" << p.out;
 }
 
@@ -81,14 +79,15 @@ TEST(SolutionReplay, LevelsWonByTouch) {
         int level;
         const char* used;  // a line the touch controls log, if any
     } cases[] = {
-        {"1-touch", 1, "Touch Punch Active!"},
-        {"7-touch", 7, nullptr},  // without the shift the hero ends in the gap
+        {"1-touch", 1, "Touch Punch Active!"}, {"7-touch", 7, nullptr},  // without the shift the hero ends in the gap
     };
     for (const Case& c : cases) {
         Played p = Replay(c.replay);
         EXPECT_EQ(p.status, 0) << c.replay;
         EXPECT_EQ(p.Count("TouchInput Script starting"), 2) << c.replay << ": this level and the next have the layer:\n" << p.out;
-        if (c.used) { EXPECT_GE(p.Count(c.used), 1) << c.replay; }
+        if (c.used) {
+            EXPECT_GE(p.Count(c.used), 1) << c.replay;
+        }
         EXPECT_EQ(p.Count("Moved forward ONE level!"), 1) << c.replay << ":\n" << p.out;
         EXPECT_EQ(p.Count("Loaded scene " + std::to_string(c.level + 1) + " "), 1) << c.replay;
     }
@@ -100,13 +99,13 @@ TEST(SolutionReplay, FailedAttemptsReloadTheLevel) {
         const char* reload;   // the scene loaded again
         const char* because;  // a line the failure logs
     } cases[] = {
-        {"6-crushed", "Loaded scene 6 ", "Center Collision!!"},  // the goal creature is crushed
-        {"1-restart", "Loaded scene 1 ", "Player Script starting"},  // R held
-        {"9-laser", "Loaded scene 9 ", "Player Script starting"},  // climbing into a powered beam
-        {"11-spike", "Loaded scene 11 ", "Collision: Player"},  // landing on the spike
-        {"12-enemy", "Loaded scene 12 ", "Player Script starting"},  // walking into the enemy
+        {"6-crushed", "Loaded scene 6 ", "Center Collision!!"},                  // the goal creature is crushed
+        {"1-restart", "Loaded scene 1 ", "Player Script starting"},              // R held
+        {"9-laser", "Loaded scene 9 ", "Player Script starting"},                // climbing into a powered beam
+        {"11-spike", "Loaded scene 11 ", "Collision: Player"},                   // landing on the spike
+        {"12-enemy", "Loaded scene 12 ", "Player Script starting"},              // walking into the enemy
         {"13-bumped", "Loaded scene 13 ", "Walker 2,2 (AutoMove) START: left"},  // a walker reaches the goal creature
-        {"15-spikes", "Loaded scene 15 ", "Collision: Player"},  // the hero takes the portal onto the spikes
+        {"15-spikes", "Loaded scene 15 ", "Collision: Player"},                  // the hero takes the portal onto the spikes
     };
     for (const Case& c : cases) {
         Played p = Replay(c.replay);

@@ -23,7 +23,8 @@ public:
         nlohmann::json objects = {{{"name", "Level"}, {"components", {{{"type", "LevelController"}}, {{"type", "SceneLoader"}}}}},
                                   {{"prefab", "target"}, {"position", {2, 1}}},
                                   {{"prefab", "block"}, {"name", "Crusher"}, {"position", {6, 1}}}};
-        for (int x = -2; x <= 5; ++x) objects.push_back({{"prefab", "ground"}, {"name", "G" + std::to_string(x)}, {"position", {x, 0}}});
+        for (int x = -2; x <= 5; ++x)
+            objects.push_back({{"prefab", "ground"}, {"name", "G" + std::to_string(x)}, {"position", {x, 0}}});
         if (withHero) objects.push_back({{"prefab", "hero"}, {"position", {0, 1}}});
         ASSERT_TRUE(test.BuildScene({{"objects", objects}}, "Level", 3));
         target = test.Find("Target")->GetComponent<Target>();
@@ -78,7 +79,10 @@ TEST_F(TargetTest, ADeathAfterTheWinKeepsTheResultAndTheHeroStaysFrozen) {
     } cases[] = {
         {"hero dies", [](TargetTest& t) { t.test.Find("Player")->GetComponent<Player>()->Die(); }},
         {"goal creature dies", [](TargetTest& t) { t.target->Die(); }},
-        {"goal creature crushed", [](TargetTest& t) { t.crusher->SetPosition({2, 1, 0}); }},
+        {"goal creature crushed",
+         [](TargetTest& t) {
+             t.crusher->SetPosition({2, 1, 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
-#include "menus/BuiltLevels.h"
-#include "engine/interface/Localization.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/Graphic.h"
 #include "engine/interface/InputField.h"
+#include "engine/interface/Localization.h"
 #include "engine/interface/RectTransform.h"
-#include "engine/interface/Toggle.h"
 #include "engine/interface/TextLabel.h"
+#include "engine/interface/Toggle.h"
+#include "levels/SceneLoader.h"
+#include "menus/BuiltLevels.h"
 #include "menus/InfoCanvas.h"
 #include "menus/OptionsController.h"
 #include "menus/PanelHolder.h"
 #include "menus/SceneButton.h"
-#include "levels/SceneLoader.h"
 #include "menus/StartScreenController.h"
 #include "records/LoadFullSQRTable.h"
 #include "records/PanelEnterName.h"
@@ -109,15 +109,15 @@ TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
         bool verifiedMark = false;
     };
     std::vector<Case> cases = {
-        {-1, 1, false, false, "", ""},          // fresh install: level 1 only, no times
-        {-1, 2, true, false, "", ""},           // a verified record, but locked: no mark
-        {12, 12, false, true, "-", ""},         // beyond the table's rows
-        {12, 13, false, false, "", ""},         // playable, not completed
+        {-1, 1, false, false, "", ""},   // fresh install: level 1 only, no times
+        {-1, 2, true, false, "", ""},    // a verified record, but locked: no mark
+        {12, 12, false, true, "-", ""},  // beyond the table's rows
+        {12, 13, false, false, "", ""},  // playable, not completed
         {12, 14, true, false, "", ""},
-        {3, 1, false, true, "Ada", "7.5s"},     // 7.499 rounds to two decimals
+        {3, 1, false, true, "Ada", "7.5s"},                // 7.499 rounds to two decimals
         {3, 2, false, true, "Grace Hopper", "10s", true},  // the server replayed its run
-        {3, 3, false, true, "", ""},            // a level without a record
-        {50, 16, false, true, "-", ""},         // unlock-all: every built level
+        {3, 3, false, true, "", ""},                       // a level without a record
+        {50, 16, false, true, "-", ""},                    // unlock-all: every built level
         {50, menus::LastBuiltLevel(), false, true, "-", ""},
     };
     // While the build list holds fewer levels than the selection has buttons.
@@ -301,10 +301,8 @@ TEST(MenuRules, NameFieldsRefuseOnlyWhatTheirRuleRefuses) {
         const char* text;
         bool namePanel, options;
     } cases[] = {
-        {"", false, false},
-        {"Enter Name", false, true},  // the name panel's placeholder words
-        {"enter name", true, true},
-        {" ", true, true},
+        {"", false, false},          {"Enter Name", false, true},  // the name panel's placeholder words
+        {"enter name", true, true},  {" ", true, true},
         {"Ann;Lee-1,2", true, true},  // the table's separators are the server's business
         {"Ёжик", true, true},
     };

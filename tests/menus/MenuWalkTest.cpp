@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,9 +20,8 @@ namespace {
 class MenuWalk : public ::testing::Test {
 protected:
     void SetUp() override {
-        home = fs::temp_directory_path() /
-               ("blockfall-menu-walk-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        home = fs::temp_directory_path() / ("blockfall-menu-walk-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home);
         fs::create_directories(home);
     }
@@ -56,9 +55,9 @@ const char* const DOWN = "0.05 v=-1\n0.2\n";
 
 TEST_F(MenuWalk, AFreshInstallAsksTheNameAndStartsTheIntro) {
     std::string script = "0.5\n";
-    script += ENTER;                            // "New Game" is selected: the name panel opens
+    script += ENTER;                                      // "New Game" is selected: the name panel opens
     script += "0.3\n0.01 t=%20Ada%20Lovelace%20\n0.2\n";  // typed into the focused field, spaces kept
-    script += ENTER;                            // OK
+    script += ENTER;                                      // OK
     script += "1.5\n";
     const std::string out = Play(script);
     EXPECT_TRUE(std::regex_search(out, std::regex("Loaded scene [0-9]+ \"03_Intro\""))) << out;
@@ -73,10 +72,10 @@ TEST_F(MenuWalk, AFreshInstallAsksTheNameAndStartsTheIntro) {
 TEST_F(MenuWalk, TheLevelSelectionPagesForthAndBackAndStartsLevelThree) {
     Prefs(R"({"PlayerName": {"text": "Ann"}, "MaxLevel": {"int": 4}, "MusicToggle": {"int": 1}})");
     std::string script = "0.5\n";
-    script += DOWN;   // "Levels"
-    script += ENTER;  // the level selection opens on page 1
-    script += "0.6\n0.05 k=Right\n0.6\n";   // page 2
-    script += "0.05 k=Left\n0.6\n";          // page 1 again, its first button selected
+    script += DOWN;                              // "Levels"
+    script += ENTER;                             // the level selection opens on page 1
+    script += "0.6\n0.05 k=Right\n0.6\n";        // page 2
+    script += "0.05 k=Left\n0.6\n";              // page 1 again, its first button selected
     script += "0.05 h=1\n0.2\n0.05 h=1\n0.2\n";  // D twice: level 3 (arrows would page)
     script += ENTER;
     script += "1.5\n";
@@ -89,12 +88,12 @@ TEST_F(MenuWalk, GermanAndMusicOffSurviveARestart) {
     Prefs(R"({"PlayerName": {"text": "Ann"}, "MaxLevel": {"int": 2}})");
     std::string script = "0.5\n";
     script += DOWN;
-    script += DOWN;   // "Options"
-    script += ENTER;  // OK is selected one frame after the screen opens
-    script += "0.3\n0.05 v=1\n0.2\n";  // up: the German flag above OK
-    script += ENTER;                   // Deutsch
-    script += "0.05 v=1\n0.2\n0.05 v=1\n0.2\n";  // up: sound effects, music (nearest above each)
-    script += ENTER;                   // music off, stored at once
+    script += DOWN;                               // "Options"
+    script += ENTER;                              // OK is selected one frame after the screen opens
+    script += "0.3\n0.05 v=1\n0.2\n";             // up: the German flag above OK
+    script += ENTER;                              // Deutsch
+    script += "0.05 v=1\n0.2\n0.05 v=1\n0.2\n";   // up: sound effects, music (nearest above each)
+    script += ENTER;                              // music off, stored at once
     script += "0.05 k=Backspace b=Fire2\n0.5\n";  // back without OK
     const std::string out = Play(script);
     EXPECT_EQ(File("language.json")["language"], "German") << out;
@@ -118,12 +117,12 @@ TEST_F(MenuWalk, TheInfoScreenHandsTheMakersLinksToTheSystemAndGoesBack) {
     std::string script = "0.5\n";
     for (int i = 0; i < 4; ++i) script += DOWN;  // "Info"
     script += ENTER;
-    script += ENTER;                       // the web site, the screen's default button
+    script += ENTER;  // the web site, the screen's default button
     script += DOWN;
     script += DOWN;
-    script += ENTER;                       // the e-mail
+    script += ENTER;  // the e-mail
     script += "0.05 k=Backspace b=Fire2\n0.3\n";
-    script += ENTER;                       // back on the start screen: "New Game" starts the intro
+    script += ENTER;  // back on the start screen: "New Game" starts the intro
     script += "1\n";
     const std::string out = Play(script);
     EXPECT_NE(out.find("Opening https://maker.test/\n"), std::string::npos) << out;

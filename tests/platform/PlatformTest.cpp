@@ -2,11 +2,11 @@
 // select colours, the platform pictures and the frame-rate rules.
 #include <gtest/gtest.h>
 
-#include "engine/input/Input.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Button.h"
+#include "engine/render/Renderer.h"
 #include "menus/ButtonController.h"
 #include "platform/DisplaySpriteByPlatform.h"
 #include "platform/GamepadDetection.h"
@@ -43,7 +43,11 @@ TEST(CursorVisibility, HidesAfterTwoStillSecondsAndShowsOnMovement) {
         {"still 2 s", false, false, true, {{122, false}}, false},
         {"hidden, then the mouse moves", false, false, true, {{130, false}, {1, true}}, true},
         {"moved before the hide: stays shown and hides 2 s after the next still frame",
-         false, false, true, {{60, false}, {1, true}, {100, false}}, true},
+         false,
+         false,
+         true,
+         {{60, false}, {1, true}, {100, false}},
+         true},
         {"... and then hides", false, false, true, {{60, false}, {1, true}, {125, false}}, false},
         {"moving from the start leaves a hidden cursor hidden", false, false, false, {{200, true}}, false},
         {"... until still for a frame and moved again", false, false, false, {{200, true}, {1, false}, {1, true}}, true},
@@ -67,7 +71,9 @@ TEST(CursorVisibility, HidesAfterTwoStillSecondsAndShowsOnMovement) {
 json MenuScene() {
     json button = {{"name", "Button"},
                    {"components",
-                    {{{"type", "RectTransform"}, {"sizeDelta", {300, 80}}}, {{"type", "Image"}}, {{"type", "Button"}},
+                    {{{"type", "RectTransform"}, {"sizeDelta", {300, 80}}},
+                     {{"type", "Image"}},
+                     {{"type", "Button"}},
                      {{"type", "ButtonController"}, {"selectColor", "#00ffe0"}}}}};
     json canvas = {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {button}}};
     return {{"objects", {canvas, {{"name", "Platform"}, {"components", {{{"type", "GamepadDetection"}}}}}}}};
@@ -115,10 +121,8 @@ TEST(DisplaySpriteByPlatform, ShowsThePictureOfTheDeviceInUseOnce) {
         const char* picture;
     } cases[] = {
         {true, {XBOX}, "key_punch_touch"},  // a phone shows its touch picture, pad or not
-        {false, {}, "key_punch_pc"},
-        {false, {XBOX}, "key_punch_xbox"},
-        {false, {PS4}, "key_punch_ps"},
-        {false, {"Joystick 1"}, "key_punch_pc"},
+        {false, {}, "key_punch_pc"},       {false, {XBOX}, "key_punch_xbox"},
+        {false, {PS4}, "key_punch_ps"},    {false, {"Joystick 1"}, "key_punch_pc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -132,8 +136,11 @@ TEST(DisplaySpriteByPlatform, ShowsThePictureOfTheDeviceInUseOnce) {
         json picture = {{"name", "Key"},
                         {"components",
                          {{{"type", "Sprite"}, {"image", "scene_default"}},
-                          {{"type", "DisplaySpriteByPlatform"}, {"spriteMobile", "key_punch_touch"}, {"spritePC", "key_punch_pc"},
-                           {"spriteXBOX", "key_punch_xbox"}, {"spritePS", "key_punch_ps"}}}}};
+                          {{"type", "DisplaySpriteByPlatform"},
+                           {"spriteMobile", "key_punch_touch"},
+                           {"spritePC", "key_punch_pc"},
+                           {"spriteXBOX", "key_punch_xbox"},
+                           {"spritePS", "key_punch_ps"}}}}};
         json platform = {{"name", "Platform"}, {"components", {{{"type", "DetectPlatform"}}, {{"type", "GamepadDetection"}}}}};
         ASSERT_TRUE(test.BuildScene({{"objects", {picture, platform}}}));
         test.Frames(1, pads);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "support/BlockWorld.h"
 #include "audio/SFXManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/physics/Physics.h"
 #include "player/MoveBlock.h"
 #include "player/PlayerSpecials.h"
+#include "support/BlockWorld.h"
 
 using blockworld::At;
 using blockworld::Ground;

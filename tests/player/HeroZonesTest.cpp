@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "support/BlockWorld.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "player/PlayerSpecials.h"
+#include "support/BlockWorld.h"
 
 using blockworld::At;
-using blockworld::json;
 using blockworld::Held;
+using blockworld::json;
 using engine::Log;
 
 namespace {
@@ -88,12 +88,8 @@ TEST_F(HeroZonesTest, ThePunchAimsAtTheCellOfTheHerosCentre) {
         SCOPED_TRACE(c.what);
         const char* side = c.breakableSides ? "block_breakable" : "block";
         const char* floatingSide = c.breakableSides ? "block_floating_breakable" : "block_floating";
-        json objects = {At(side, "X3", 3, 1),
-                        At("block_breakable", "X4", 4, 1),
-                        At(side, "X5", 5, 1),
-                        At(floatingSide, "U3", 3, 3),
-                        At("block_floating_breakable", "U4", 4, 3),
-                        At(floatingSide, "U5", 5, 3)};
+        json objects = {At(side, "X3", 3, 1),         At("block_breakable", "X4", 4, 1),          At(side, "X5", 5, 1),
+                        At(floatingSide, "U3", 3, 3), At("block_floating_breakable", "U4", 4, 3), At(floatingSide, "U5", 5, 3)};
         Build(objects);
         test.Find("Player")->SetPosition({c.heroX, 2.05f, 0});
         test.Seconds(0.3);

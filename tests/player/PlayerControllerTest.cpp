@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/render/Animator.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
 #include "player/Player.h"
 #include "support/TestRuntime.h"
 
@@ -13,9 +13,8 @@ TEST(PlayerRules, TrimZeroesTheWeakerAxisAndATieKeepsBoth) {
     struct Case {
         float h, v, trim, expectH, expectV;
     } cases[] = {
-        {1, 0, 1, 1, 0},     {0, -1, 1, 0, -1},    {1, 1, 1, 1, 1},       // tie keeps both
-        {1, 1, 0.5f, 1, 0},  {0.4f, 1, 0.5f, 0, 1}, {0.5f, 1, 0.5f, 0.5f, 1},
-        {-0.7f, 0.3f, 2, -0.7f, 0}, {0, 0, 1, 0, 0},
+        {1, 0, 1, 1, 0},    {0, -1, 1, 0, -1},     {1, 1, 1, 1, 1},  // tie keeps both
+        {1, 1, 0.5f, 1, 0}, {0.4f, 1, 0.5f, 0, 1}, {0.5f, 1, 0.5f, 0.5f, 1}, {-0.7f, 0.3f, 2, -0.7f, 0}, {0, 0, 1, 0, 0},
     };
     for (const Case& c : cases) {
         float h = c.h, v = c.v;
@@ -31,10 +30,10 @@ TEST(PlayerRules, PunchGoesWhereTheStrongerAxisPointsAndOnlyForward) {
         const char* facing;
         int expected;  // 0 above, 1 front, 2 below, -1 none
     } cases[] = {
-        {0, 1, "right", 0},   {0, -1, "left", 2},   {1, 0, "right", 1},   {-1, 0, "left", 1},
-        {-1, 0, "right", -1},  // backwards: no punch (the hero does not turn while busy)
-        {1, 0, "left", -1},    {1, 1, "right", -1},  // a tie chooses nothing
-        {0, 0, "right", -1},   // the button alone does nothing
+        {0, 1, "right", 0},        {0, -1, "left", 2},        {1, 0, "right", 1},
+        {-1, 0, "left", 1},        {-1, 0, "right", -1},  // backwards: no punch (the hero does not turn while busy)
+        {1, 0, "left", -1},        {1, 1, "right", -1},   // a tie chooses nothing
+        {0, 0, "right", -1},                              // the button alone does nothing
         {0.9f, -0.2f, "right", 1}, {0.2f, -0.9f, "right", 2},
     };
     for (const Case& c : cases)
@@ -46,9 +45,11 @@ class PlayerMovementTest : public ::testing::Test {
 protected:
     void Build(engine::Vec2 hero, bool ladder) {
         nlohmann::json objects = nlohmann::json::array();
-        for (int x = -3; x <= 3; ++x) objects.push_back({{"prefab", "ground"}, {"name", "G" + std::to_string(x)}, {"position", {x, 0}}});
+        for (int x = -3; x <= 3; ++x)
+            objects.push_back({{"prefab", "ground"}, {"name", "G" + std::to_string(x)}, {"position", {x, 0}}});
         if (ladder)
-            for (int y = 1; y <= 4; ++y) objects.push_back({{"prefab", "ladder"}, {"name", "L" + std::to_string(y)}, {"position", {0, y}}});
+            for (int y = 1; y <= 4; ++y)
+                objects.push_back({{"prefab", "ladder"}, {"name", "L" + std::to_string(y)}, {"position", {0, y}}});
         objects.push_back({{"prefab", "hero"}, {"position", {hero.x, hero.y}}});
         ASSERT_TRUE(test.BuildScene({{"objects", objects}}));
         player = test.Find("Player")->GetComponent<Player>();

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/BlockWorld.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
 #include "levels/Block.h"
 #include "player/DestroyBlock.h"
 #include "player/HighlightBlock.h"
@@ -18,6 +17,7 @@
 #include "player/Player.h"
 #include "player/Punch.h"
 #include "records/PlayerPrefsController.h"
+#include "support/BlockWorld.h"
 
 using blockworld::At;
 using blockworld::Ground;
@@ -57,16 +57,15 @@ TEST(PunchColumn, LockTimeCountsEveryBlockAboveInTheExactColumn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime test;
-        json objects = {blockworld::Services(), blockworld::Hero(-5, 0, 1), Zone(-3, 0),
-                        At("block_breakable", "X", 3, 1)};
+        json objects = {blockworld::Services(), blockworld::Hero(-5, 0, 1), Zone(-3, 0), At("block_breakable", "X", 3, 1)};
         int i = 0;
         for (const auto& p : c.others) objects.push_back(At(p.prefab, "C" + std::to_string(i++), p.x, p.y));
         ASSERT_TRUE(blockworld::Build(test, objects));
         Punch& zone = *test.Find("Zone")->GetComponent<Punch>();
         Log::Clear();
         zone.FindAllBlocksInSameColumn(test.Find("X")->Position());
-        EXPECT_EQ(Log::Lines(), (std::vector<std::string>{"Blocks: " + std::to_string(c.blocks),
-                                                          std::string("Punch Time: ") + c.punchTime}));
+        EXPECT_EQ(Log::Lines(),
+                  (std::vector<std::string>{"Blocks: " + std::to_string(c.blocks), std::string("Punch Time: ") + c.punchTime}));
         EXPECT_EQ(zone.punchTime, 0.3f * float(c.blocks));
         EXPECT_EQ(test.Find("Hero")->GetComponent<Player>()->punchTime, zone.punchTime) << "the hero is locked as long";
     }
@@ -76,8 +75,8 @@ TEST(PunchColumn, LockTimeCountsEveryBlockAboveInTheExactColumn) {
 class PunchTest : public ::testing::Test {
 protected:
     void Build(float zoneX = 3) {
-        json objects = {blockworld::Services(), blockworld::Hero(-5, 1, 1), Ground(3, 0),
-                        At("block_breakable", "X", 3, 1), At("block", "Top", 3, 2), Zone(zoneX, 1)};
+        json objects = {blockworld::Services(),           blockworld::Hero(-5, 1, 1), Ground(3, 0),
+                        At("block_breakable", "X", 3, 1), At("block", "Top", 3, 2),   Zone(zoneX, 1)};
         ASSERT_TRUE(blockworld::Build(test, objects));
         blockworld::GravityOn(test);
         test.Frames(2);
@@ -244,7 +243,9 @@ struct ZoneCase {
 // A punch zone holds the block the last report of a step names; spikes and
 // laser emitters beside that block must not clear it.
 TEST(HazardLayers, TheHerosZonesDoNotSeeSpikesOrEmitters) {
-    json emitter = {{"name", "Emitter"}, {"layer", "Laser"}, {"position", {2, 0}},
+    json emitter = {{"name", "Emitter"},
+                    {"layer", "Laser"},
+                    {"position", {2, 0}},
                     {"components", {{{"type", "BoxCollider"}, {"size", {0.8, 0.8}}, {"isTrigger", true}}}}};
     const ZoneCase cases[] = {
         {"a spike", At("spike", "Spike", 2, 0)},

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "support/BlockWorld.h"
 #include "engine/input/Input.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
 #include "levels/Block.h"
 #include "player/MoveBlock.h"
 #include "player/Player.h"
 #include "player/PlayerSpecials.h"
 #include "player/ShiftBlocks.h"
+#include "support/BlockWorld.h"
 
 using blockworld::At;
 using blockworld::json;
@@ -41,7 +41,8 @@ TEST(RowShift, MovesTheUnbrokenRunFromTheTargetAwayFromTheHero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime test;
-        json objects = {blockworld::Services(), blockworld::Hero(-5, 1, c.facing),
+        json objects = {blockworld::Services(),
+                        blockworld::Hero(-5, 1, c.facing),
                         {{"name", "Shifter"}, {"components", {{{"type", "ShiftBlocks"}}}}}};
         blockworld::GroundRow(objects, -2, 12, 0);
         for (float x : c.xs) objects.push_back(At("block", Name(x), x, 1));
@@ -58,9 +59,12 @@ TEST(RowShift, MovesTheUnbrokenRunFromTheTargetAwayFromTheHero) {
 
 TEST(RowShift, TheRowIsMatchedByExactY) {
     TestRuntime test;
-    json objects = {blockworld::Services(), blockworld::Hero(-5, 1, 1),
-                    {{"name", "Shifter"}, {"components", {{{"type", "ShiftBlocks"}}}}}, At("block", "A", 4, 1),
-                    At("block_floating", "Off", 5, 1.0001f), At("block", "C", 6, 1)};
+    json objects = {blockworld::Services(),
+                    blockworld::Hero(-5, 1, 1),
+                    {{"name", "Shifter"}, {"components", {{{"type", "ShiftBlocks"}}}}},
+                    At("block", "A", 4, 1),
+                    At("block_floating", "Off", 5, 1.0001f),
+                    At("block", "C", 6, 1)};
     blockworld::GroundRow(objects, 0, 9, 0);
     ASSERT_TRUE(blockworld::Build(test, objects));
     test.Find("Shifter")->GetComponent<ShiftBlocks>()->ShiftBlocksInSameRow({4, 1, 0});
@@ -75,19 +79,18 @@ TEST(RowShift, TheRowIsMatchedByExactY) {
 class ShiftTest : public ::testing::Test {
 protected:
     void Build(float facing) {
-        json zone = {{"name", "Shift Zone"},
-                     {"layer", "PlayerSensor"},
-                     {"position", {0.8, 0}},
-                     {"components",
-                      {{{"type", "BoxCollider"}, {"size", {0.6, 0.6}}, {"isTrigger", true}}, {{"type", "ShiftBlocks"}}}},
-                     {"children",
-                      {{{"name", "Aim"}},
-                       {{"name", "Burst"},
-                        {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"burst", 5}}}}}}}};
-        json hero = blockworld::Hero(0, 1, facing,
-                                     {{{"type", "PlayerSpecials"}, {"shiftChargeTemplate", "shift_charge"}}});
+        json zone = {
+            {"name", "Shift Zone"},
+            {"layer", "PlayerSensor"},
+            {"position", {0.8, 0}},
+            {"components", {{{"type", "BoxCollider"}, {"size", {0.6, 0.6}}, {"isTrigger", true}}, {{"type", "ShiftBlocks"}}}},
+            {"children",
+             {{{"name", "Aim"}},
+              {{"name", "Burst"}, {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"burst", 5}}}}}}}};
+        json hero = blockworld::Hero(0, 1, facing, {{{"type", "PlayerSpecials"}, {"shiftChargeTemplate", "shift_charge"}}});
         hero["children"] = json::array({zone});
-        json objects = {blockworld::Services(), hero, At("block", "A", 1, 1), At("block", "B", 2, 1),
+        json objects = {blockworld::Services(),       hero,
+                        At("block", "A", 1, 1),       At("block", "B", 2, 1),
                         At("block", "Behind", -3, 1), At("block_floating", "Float", 4, 3)};
         blockworld::GroundRow(objects, -4, 6, 0);
         ASSERT_TRUE(blockworld::Build(test, objects));

@@ -4,8 +4,8 @@
 // slides in with a special and out after the shift.
 #include <gtest/gtest.h>
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Canvas.h"
 #include "engine/interface/RectTransform.h"
 #include "levels/LevelController.h"

@@ -38,8 +38,8 @@ bool BestTimeServer::Start() {
     if (pid == 0) {
         // The log goes to a file so that a full pipe can never stall it.
         if (!std::freopen(logPath.c_str(), "w", stderr)) _exit(126);
-        execl(BLOCKFALL_SERVER_BINARY, BLOCKFALL_SERVER_BINARY, "--port", "0", "--db", database.c_str(),
-              "--secret-file", secretPath.c_str(), "--threads", "1", static_cast<char*>(nullptr));
+        execl(BLOCKFALL_SERVER_BINARY, BLOCKFALL_SERVER_BINARY, "--port", "0", "--db", database.c_str(), "--secret-file",
+              secretPath.c_str(), "--threads", "1", static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) return false;

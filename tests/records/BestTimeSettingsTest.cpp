@@ -68,24 +68,23 @@ TEST_F(BestTimeSettingsTest, FileThenEnvironment) {
         {"environment alone", std::nullopt, "http://b.test:2/", "env-secret", "http://b.test:2", "env-secret", 0},
         {"trailing slashes dropped", R"({"server": "http://a.test:1/base//", "secret": "s"})", nullptr, nullptr,
          "http://a.test:1/base", "s", 0},
-        {"not JSON", std::string(R"({"server": "http://a.test:1", "secret": ")") + FILE_SECRET + "\" oops}", nullptr,
-         nullptr, "", "", 1},
+        {"not JSON", std::string(R"({"server": "http://a.test:1", "secret": ")") + FILE_SECRET + "\" oops}", nullptr, nullptr, "",
+         "", 1},
         {"not an object", R"(["http://a.test:1"])", nullptr, nullptr, "", "", 1},
         {"unknown key", R"({"server": "http://a.test:1", "secret": "s", "sever": "x"})", nullptr, nullptr, "", "", 1},
         {"not a text", R"({"server": 8080, "secret": "s"})", nullptr, nullptr, "", "", 1},
         {"number out of range", R"({"server": "http://a.test:1", "secret": 1e999})", nullptr, nullptr, "", "", 1},
-        {"nested too deeply", R"({"server": "http://a.test:1", "secret": )" + std::string(100000, '[') + "}", nullptr,
-         nullptr, "", "", 1},
-        {"bad file, environment still counts", "{", "http://b.test:2", "env-secret", "http://b.test:2", "env-secret",
-         1},
+        {"nested too deeply", R"({"server": "http://a.test:1", "secret": )" + std::string(100000, '[') + "}", nullptr, nullptr,
+         "", "", 1},
+        {"bad file, environment still counts", "{", "http://b.test:2", "env-secret", "http://b.test:2", "env-secret", 1},
         {"server without secret", R"({"server": "http://a.test:1"})", nullptr, nullptr, "http://a.test:1", "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(home + "/settings.json");
         if (c.file) WriteFile(*c.file);
-        for (auto [name, value] : {std::pair{Settings::SERVER_VARIABLE, c.envServer},
-                                   std::pair{Settings::SECRET_VARIABLE, c.envSecret}}) {
+        for (auto [name, value] :
+             {std::pair{Settings::SERVER_VARIABLE, c.envServer}, std::pair{Settings::SECRET_VARIABLE, c.envSecret}}) {
             if (value) setenv(name, value, 1);
             else unsetenv(name);
         }
@@ -131,7 +130,8 @@ TEST_F(BestTimeSettingsTest, APipeOrAFolderInPlaceOfTheFileIsNotWaitedFor) {
             continue;
         }
         EXPECT_FALSE(loaded.HasServer());
-        EXPECT_EQ(Log::Lines(), std::vector<std::string>{path + ": cannot read the file (not a regular file); no best-time server"});
+        EXPECT_EQ(Log::Lines(),
+                  std::vector<std::string>{path + ": cannot read the file (not a regular file); no best-time server"});
     }
 }
 

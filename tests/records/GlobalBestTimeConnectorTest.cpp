@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "BestTimeServer.h"
-#include "engine/net/Http.h"
 #include "engine/core/Log.h"
+#include "engine/net/Http.h"
 #include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
@@ -139,9 +139,7 @@ TEST_F(BestTimeClientTest, ReplaceStoresOnlyABetterTime) {
         float first, replacement, found;
     };
     const Case cases[] = {
-        {12.5f, 10.0f, 10.0f},
-        {12.5f, 20.0f, 12.5f},
-        {12.5f, 12.345678f, 12.34568f},  // seven significant digits travel
+        {12.5f, 10.0f, 10.0f}, {12.5f, 20.0f, 12.5f}, {12.5f, 12.345678f, 12.34568f},  // seven significant digits travel
     };
     int levelID = 0;
     for (const Case& c : cases) {
@@ -231,7 +229,9 @@ TEST_F(BestTimeClientTest, OnlyAnUnresolvableHostClearsTheOnlineFlag) {
         LevelController& lc = Level(test, 1);
         lc.isGlobalTimeAvailable = true;
         WaitForReplies();
-        if (c.line) { EXPECT_TRUE(Log::Contains(*c.line)); }
+        if (c.line) {
+            EXPECT_TRUE(Log::Contains(*c.line));
+        }
         EXPECT_TRUE(LogHas("Error: "));
         EXPECT_EQ(Connector::isOnline, c.onlineAfter);
         EXPECT_TRUE(lc.GetIsGlobalTime()) << "no callback after a transfer error";
@@ -426,15 +426,13 @@ TEST(BestTimeClientReplies, LongRepliesAreLoggedAsAShortExcerpt) {
 
 TEST(BestTimeClientWire, TimeTextHasAtMostSevenSignificantDigits) {
     const std::pair<float, const char*> cases[] = {
-        {7.5f, "7.5"},         {10.0f, "10"},         {12.345678f, "12.34568"}, {0.1f, "0.1"},
-        {100.0f, "100"},       {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"},
-        {0.0001f, "0.0001"},   {0.00001f, "1E-05"},
+        {7.5f, "7.5"},       {10.0f, "10"},           {12.345678f, "12.34568"},      {0.1f, "0.1"},
+        {100.0f, "100"},     {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
     };
     for (const auto& [time, text] : cases) EXPECT_EQ(Connector::TimeText(time), text) << time;
 }
 
-TEST(BestTimeClientWire, DigestOfEmptyTextIsTheStandardOne) {
-    EXPECT_EQ(MD5::Md5Sum(""), "d41d8cd98f00b204e9800998ecf8427e");
-}
+TEST(BestTimeClientWire, DigestOfEmptyTextIsTheStandardOne) { EXPECT_EQ(MD5::Md5Sum(""), "d41d8cd98f00b204e9800998ecf8427e"); }
 
 }  // namespace

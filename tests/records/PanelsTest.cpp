@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/Graphic.h"
 #include "engine/interface/UiSystem.h"
@@ -40,8 +40,8 @@ protected:
     // A level (controller, teardown, loader) with the shipped level frame.
     void SetUp() override {
         ASSERT_TRUE(test.LoadBuildList());
-        json components = json::array({{{"type", "LevelController"}}, {{"type", "LevelEnd"}},
-                                         {{"type", "SceneLoader"}}, {{"type", "GamepadDetection"}}});
+        json components = json::array(
+            {{{"type", "LevelController"}}, {{"type", "LevelEnd"}}, {{"type", "SceneLoader"}}, {{"type", "GamepadDetection"}}});
         json level = {{"name", "Level"}, {"components", components}};
         json services = {{"name", "Services"}, {"components", json::array({{{"type", "SFXManager"}}})}};
         json doc = {{"objects", json::array({level, services, {{"prefab", "level_frame"}}})}};
@@ -103,11 +103,9 @@ TEST_F(PanelsTest, PanelButtonsAreReachedByKeyboardInLayoutOrder) {
         std::map<std::string, float> axes;
         const char* selected;
     } steps[] = {
-        {{{"Vertical", -1}}, "Reload"},
-        {{{"Vertical", -1}}, "Main Menu"},
+        {{{"Vertical", -1}}, "Reload"},    {{{"Vertical", -1}}, "Main Menu"},
         {{{"Vertical", -1}}, "Main Menu"},  // nothing below the last button
-        {{{"Vertical", 1}}, "Reload"},
-        {{{"Vertical", 1}}, "Resume"},
+        {{{"Vertical", 1}}, "Reload"},     {{{"Vertical", 1}}, "Resume"},
         {{{"Horizontal", 1}}, "Resume"},  // the time displays are not controls
     };
     for (const Step& s : steps) {

@@ -75,12 +75,12 @@ TEST(RecordRun, PauseResumeFinishAndUploadTheRecordByKeyboard) {
                                          "4.2 h=1\n"
                                          "0.4 h=1 b=Fire1\n1.5\n0.4 h=1 b=Fire1\n1.3\n0.4 h=1 b=Fire1\n1.0\n"
                                          "0.4 h=1 b=Fire1\n0.8\n3.5 h=1\n"
-                                         "2.5\n"                      // the win pause; the record panel opens
+                                         "2.5\n"                     // the win pause; the record panel opens
                                          "0.05 k=Return b=Submit\n"  // "yes", the panel's default button
                                          "3\n";
     const std::string out = RunCommand("BLOCKFALL_SERVER=" + server.Url() + " BLOCKFALL_SECRET='" + SECRET + "' " +
-                                BLOCKFALL_BINARY + " --headless --scene 2 --input-script " + (dir / "run.script").string() +
-                                " --prefs " + (dir / "prefs.json").string());
+                                       BLOCKFALL_BINARY + " --headless --scene 2 --input-script " +
+                                       (dir / "run.script").string() + " --prefs " + (dir / "prefs.json").string());
     auto count = [&](const std::string& line) {
         size_t n = 0;
         for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;

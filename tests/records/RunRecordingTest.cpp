@@ -6,18 +6,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/input/Replay.h"
+#include "engine/net/Settings.h"
+#include "engine/render/Renderer.h"
 #include "levels/LevelController.h"
 #include "levels/RunVerifier.h"
-#include "records/GlobalBestTimeConnector.h"
-#include "engine/render/Renderer.h"
-#include "engine/net/Settings.h"
 #include "records/Ghost.h"
+#include "records/GlobalBestTimeConnector.h"
 #include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"
 #include "support/AnsweringServer.h"
@@ -112,7 +112,7 @@ TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
                  {"6-crushed", 6},
                  {"12-enemy", 12},
                  {"1-restart", 1},
-                 {"4", 5, 335, 355, "\nfocus 0\n"},  // while the hero waits for the punched block
+                 {"4", 5, 335, 355, "\nfocus 0\n"},     // while the hero waits for the punched block
                  {"4", 5, -1, -1, "\nbefore ", true}};  // and closed again in the fourth
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before + " lost focus at " + std::to_string(c.lostAt));
@@ -161,7 +161,8 @@ TEST(RunRecording, TheBestRunsGhostFollowsItAndChangesNothing) {
 
     GhostTrail withGhost, switchedOff;
     const Played ghosted = PlayAndKeepRun(solution, 5, {}, &best, &withGhost);
-    const Played alone = PlayAndKeepRun(solution, 5, [] { PlayerPrefsController::SetToggleGhosts(0); }, &best, &switchedOff);
+    const Played alone = PlayAndKeepRun(
+        solution, 5, [] { PlayerPrefsController::SetToggleGhosts(0); }, &best, &switchedOff);
 
     EXPECT_TRUE(withGhost.seen);
     EXPECT_GT(withGhost.frames, 100);
@@ -238,11 +239,13 @@ TEST(RunRecording, TheRecordsGhostComesFromTheServer) {
         bool shown;
     } cases[] = {
         {"a verified run", first.run, true},
-        {"a run of another version of the level", [&] {
+        {"a run of another version of the level",
+         [&] {
              std::string other = first.run;
              const size_t at = other.find("scene-hash ") + 11;
              return other.replace(at, 16, "0123456789abcdef");
-         }(), false},
+         }(),
+         false},
         {"not a run", "garbage", false},
     };
     for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/interface/LocalizationToken.h"
 #include "engine/core/Runtime.h"
+#include "engine/interface/LocalizationToken.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/Slider.h"
 #include "engine/interface/TextLabel.h"
@@ -54,7 +54,7 @@ TEST(GlobalTimeSlider, RacesToTheGlobalBestThenSlidesOutOnce) {
     struct Step {
         double seconds;  // of play since the timer started
         float value;
-        bool moving;     // left its rest place
+        bool moving;  // left its rest place
     } steps[] = {{5, 5, false}, {9.9, 9.9f, false}, {10.05, 10, true}, {11.2, 10, true}};
     double played = 0;
     for (const Step& s : steps) {
@@ -121,9 +121,9 @@ TEST(PersonalTimeSlider, WithoutTheTokenObjectItStillRaces) {
     TestRuntime test;
     PlayerPrefsController::SetPersonalBestTime(7, 1.0f);
     json level = {{"name", "Level"}, {"components", json::array({{{"type", "LevelController"}}})}};
-    json display = {{"name", "Display"},
-                    {"components", json::array({{{"type", "Slider"}, {"interactable", false}},
-                                                {{"type", "PersonalTimeSlider"}}})}};
+    json display = {
+        {"name", "Display"},
+        {"components", json::array({{{"type", "Slider"}, {"interactable", false}}, {{"type", "PersonalTimeSlider"}}})}};
     json canvas = {{"name", "Canvas"}, {"components", json::array({{{"type", "Canvas"}}})}, {"children", json::array({display})}};
     ASSERT_TRUE(test.BuildScene({{"objects", json::array({level, canvas})}}, "Level", 7));
     test.Frames(1);

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <map>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Compression.h"
 #include "engine/net/Http.h"
@@ -68,7 +68,8 @@ TEST(UploadProof, TheRunTravelsWithItsOwnDigest) {
     TestRuntime test;
     ASSERT_TRUE(test.LoadBuildList());
     Configure(server.Url());
-    const std::string run = "blockfall-replay 1\nscene 3\nseed 1\nscene-hash 00ff\nrules 1\n0.016666668 h=1 v=0\nend scene 3 loads 1\n";
+    const std::string run =
+        "blockfall-replay 1\nscene 3\nseed 1\nscene-hash 00ff\nrules 1\n0.016666668 h=1 v=0\nend scene 3 loads 1\n";
     struct Case {
         const char* what;
         std::string run;

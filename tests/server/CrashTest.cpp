@@ -25,8 +25,7 @@ enum class Backend { Sqlite, Postgres };
 
 class CrashTest : public testing::TestWithParam<Backend> {};
 
-TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
-{
+TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord) {
     TempDirectory directory;
     std::optional<ScratchPostgres> postgres;
     std::string database = directory.File("records.sqlite");
@@ -51,7 +50,7 @@ TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
         float time;
     };
     std::vector<Sent> inFlight;
-    std::map<int, float> acknowledged; // level -> best time the server said it stored
+    std::map<int, float> acknowledged;  // level -> best time the server said it stored
     int sent = 0;
     int acknowledgedCount = 0;
     bool killed = false;
@@ -63,14 +62,15 @@ TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
             const float time = 10000.0f - static_cast<float>(sent);
             char timeText[32];
             std::snprintf(timeText, sizeof timeText, "%.7g", time);
-            inFlight.push_back({client.PostForm(url, SubmitFields(level, "P" + std::to_string(sent), timeText, SECRET)),
-                level, time});
+            inFlight.push_back(
+                {client.PostForm(url, SubmitFields(level, "P" + std::to_string(sent), timeText, SECRET)), level, time});
             ++sent;
         }
         client.Poll();
         // Killed while writes are out: a batch may have answered every
         // request at once, and then the next ones are sent first.
-        const auto unanswered = std::count_if(inFlight.begin(), inFlight.end(), [](const Sent& s) { return !s.request->IsDone(); });
+        const auto unanswered =
+            std::count_if(inFlight.begin(), inFlight.end(), [](const Sent& s) { return !s.request->IsDone(); });
         if (!killed && acknowledgedCount >= ACKNOWLEDGED_BEFORE_KILL && unanswered > 0) {
             unansweredAtKill = static_cast<int>(unanswered);
             server.Kill();
@@ -105,7 +105,9 @@ TEST_P(CrashTest, KillDuringWriteBurstLosesNoAcknowledgedRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CrashTest, testing::Values(Backend::Sqlite, Backend::Postgres),
-    [](const testing::TestParamInfo<Backend>& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
+                         [](const testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+                         });
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

@@ -31,8 +31,7 @@ enum class Backend { Sqlite, Postgres };
 
 class EndpointTest : public testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string database = directory.File("records.sqlite");
         if (GetParam() == Backend::Postgres) {
             if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
@@ -48,8 +47,7 @@ protected:
         base = "http://127.0.0.1:" + std::to_string(server->Port());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (server) server->Stop();
         if (service) service->Stop();
         server.reset();
@@ -58,23 +56,20 @@ protected:
         if (logFile >= 0) ::close(logFile);
     }
 
-    std::shared_ptr<engine::HttpRequest> Post(const std::string& path, const Fields& fields)
-    {
+    std::shared_ptr<engine::HttpRequest> Post(const std::string& path, const Fields& fields) {
         auto request = client.PostForm(base + path, fields);
         WaitFor(client, request);
         return request;
     }
 
     // The game's find, its reply unescaped as the game does.
-    std::string Find(int level)
-    {
+    std::string Find(int level) {
         const auto reply = Post("/zarvel/find_time.php?", FindFields(level, SECRET));
         EXPECT_EQ(reply->Error(), "");
         return engine::UrlUnescape(reply->Text());
     }
 
-    std::string Submit(const char* path, int level, const std::string& name, const std::string& timeText)
-    {
+    std::string Submit(const char* path, int level, const std::string& name, const std::string& timeText) {
         const auto reply = Post(path, SubmitFields(level, name, timeText, SECRET));
         EXPECT_EQ(reply->Error(), "");
         return reply->Text();
@@ -94,21 +89,20 @@ protected:
 constexpr const char* ADD = "/zarvel/add_time.php?";
 constexpr const char* REPLACE = "/zarvel/replace_time.php?";
 
-TEST_P(EndpointTest, FindAddAndReplaceKeepTheBestRecord)
-{
+TEST_P(EndpointTest, FindAddAndReplaceKeepTheBestRecord) {
     EXPECT_EQ(Find(4), "zero");
     const struct {
         const char* path;
         const char* name;
         const char* time;
         const char* reply;
-        const char* find; // The record afterwards.
+        const char* find;  // The record afterwards.
     } steps[] = {
         {ADD, "Ann", "20", "ok", "4,Ann,20"},
-        {REPLACE, "Bob", "12.5", "ok", "4,Bob,12.5"},       // better
-        {REPLACE, "Cid", "13", "kept", "4,Bob,12.5"},       // worse
-        {ADD, "Dee", "30", "kept", "4,Bob,12.5"},           // a late add cannot undo a record
-        {REPLACE, "Eve", "12.5", "kept", "4,Bob,12.5"},     // a tie keeps the holder
+        {REPLACE, "Bob", "12.5", "ok", "4,Bob,12.5"},    // better
+        {REPLACE, "Cid", "13", "kept", "4,Bob,12.5"},    // worse
+        {ADD, "Dee", "30", "kept", "4,Bob,12.5"},        // a late add cannot undo a record
+        {REPLACE, "Eve", "12.5", "kept", "4,Bob,12.5"},  // a tie keeps the holder
         {REPLACE, "Fay", "7.123457", "ok", "4,Fay,7.123457"},
     };
     for (const auto& step : steps) {
@@ -119,8 +113,7 @@ TEST_P(EndpointTest, FindAddAndReplaceKeepTheBestRecord)
     EXPECT_EQ(Find(3), "zero");
 }
 
-TEST_P(EndpointTest, TableListsLevelsInOrderWithEmptyRowsForGaps)
-{
+TEST_P(EndpointTest, TableListsLevelsInOrderWithEmptyRowsForGaps) {
     const auto empty = Post("/zarvel/read_time.php", TableFields(SECRET));
     EXPECT_EQ(empty->Error(), "");
     EXPECT_EQ(empty->Text(), "");
@@ -132,8 +125,7 @@ TEST_P(EndpointTest, TableListsLevelsInOrderWithEmptyRowsForGaps)
     EXPECT_EQ(engine::UrlUnescape(table->Text()), "1-Ann-12.5;2--;3-Bob-7.25;");
 }
 
-TEST_P(EndpointTest, NamesWithSpacesAndPercentComeBackAsTyped)
-{
+TEST_P(EndpointTest, NamesWithSpacesAndPercentComeBackAsTyped) {
     const std::string names[] = {"Ann Lee", "100% sure", "a+b", "Zo\xC3\xAB"};
     int level = 1;
     for (const std::string& name : names) {
@@ -146,8 +138,7 @@ TEST_P(EndpointTest, NamesWithSpacesAndPercentComeBackAsTyped)
     }
 }
 
-TEST_P(EndpointTest, WrongDigestIsRefusedAndChangesNothing)
-{
+TEST_P(EndpointTest, WrongDigestIsRefusedAndChangesNothing) {
     Submit(ADD, 2, "Ann", "20");
     const Fields forged[] = {
         SubmitFields(2, "Mallory", "1", "guessed"),
@@ -165,8 +156,7 @@ TEST_P(EndpointTest, WrongDigestIsRefusedAndChangesNothing)
     EXPECT_EQ(Find(2), "2,Ann,20");
 }
 
-TEST_P(EndpointTest, BadRequestsGetAClearStatusAndTheServerCarriesOn)
-{
+TEST_P(EndpointTest, BadRequestsGetAClearStatusAndTheServerCarriesOn) {
     // Raw requests over a socket of our own: the client library would not
     // send most of these.
     const struct {
@@ -177,9 +167,11 @@ TEST_P(EndpointTest, BadRequestsGetAClearStatusAndTheServerCarriesOn)
         {"unknown path", "POST /zarvel/drop.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404"},
         {"wrong method", "GET /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405"},
         {"oversized body", "POST /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", "HTTP/1.1 413"},
-        {"oversized body with a run", "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n", "HTTP/1.1 413"},
+        {"oversized body with a run", "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n",
+         "HTTP/1.1 413"},
         {"malformed request line", "POST\r\n\r\n", "HTTP/1.1 400"},
-        {"malformed form", "POST /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 9\r\n\r\nlevel=%ZZ", "HTTP/1.1 400"},
+        {"malformed form", "POST /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\nContent-Length: 9\r\n\r\nlevel=%ZZ",
+         "HTTP/1.1 400"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,8 +190,7 @@ TEST_P(EndpointTest, BadRequestsGetAClearStatusAndTheServerCarriesOn)
     EXPECT_EQ(Find(1), "zero");
 }
 
-TEST_P(EndpointTest, OneLogLinePerRequestWithoutSecretOrDigest)
-{
+TEST_P(EndpointTest, OneLogLinePerRequestWithoutSecretOrDigest) {
     const Fields find = FindFields(5, SECRET);
     Post("/zarvel/find_time.php?", find);
     Post(ADD, SubmitFields(5, "Ann", "3.5", SECRET));
@@ -225,12 +216,11 @@ TEST_P(EndpointTest, OneLogLinePerRequestWithoutSecretOrDigest)
     EXPECT_NE(lines[2].find("POST /zarvel/read_time.php 403"), std::string::npos) << lines[2];
 }
 
-std::string BackendName(const testing::TestParamInfo<Backend>& info)
-{
+std::string BackendName(const testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EndpointTest, testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

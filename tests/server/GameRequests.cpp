@@ -12,33 +12,28 @@
 
 namespace blockfall::server::test {
 
-Fields FindFields(int level, const std::string& secret)
-{
+Fields FindFields(int level, const std::string& secret) {
     const std::string levelText = std::to_string(level);
     return {{"levelPost", levelText}, {"hashPost", engine::Md5Hex(levelText + secret)}};
 }
 
-Fields SubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& secret)
-{
+Fields SubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& secret) {
     const std::string escapedName = engine::UrlEscape(name);
-    return {{"levelPost", std::to_string(level)}, {"namePost", escapedName}, {"timePost", timeText},
-        {"hashPost", engine::Md5Hex(escapedName + timeText + secret)}};
+    return {{"levelPost", std::to_string(level)},
+            {"namePost", escapedName},
+            {"timePost", timeText},
+            {"hashPost", engine::Md5Hex(escapedName + timeText + secret)}};
 }
 
-Fields TableFields(const std::string& secret)
-{
-    return {{"hashPost", engine::Md5Hex(engine::UrlEscape(secret))}};
-}
+Fields TableFields(const std::string& secret) { return {{"hashPost", engine::Md5Hex(engine::UrlEscape(secret))}}; }
 
 Fields RunSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runText,
-    const std::string& secret)
-{
+                       const std::string& secret) {
     return RunFieldSubmitFields(level, name, timeText, RunField::Encode(runText), secret);
 }
 
-Fields RunFieldSubmitFields(int level, const std::string& name, const std::string& timeText,
-    const std::string& runPost, const std::string& secret)
-{
+Fields RunFieldSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runPost,
+                            const std::string& secret) {
     Fields fields = SubmitFields(level, name, timeText, secret);
     const std::string signedText = std::to_string(level) + "\n" + fields[1].second + "\n" + timeText + "\n" + runPost;
     fields.push_back({"runPost", runPost});
@@ -46,8 +41,7 @@ Fields RunFieldSubmitFields(int level, const std::string& name, const std::strin
     return fields;
 }
 
-void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpRequest>& request)
-{
+void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpRequest>& request) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!request->IsDone() && std::chrono::steady_clock::now() < giveUp) {
         client.Poll();
@@ -56,8 +50,7 @@ void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpReque
     ASSERT_TRUE(request->IsDone()) << "request never completed";
 }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> pieces(1);
     for (char c : text) {
         if (c == separator) {
@@ -69,4 +62,4 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return pieces;
 }
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

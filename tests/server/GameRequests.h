@@ -18,10 +18,10 @@ Fields SubmitFields(int level, const std::string& name, const std::string& timeT
 Fields TableFields(const std::string& secret);
 // SubmitFields with a run, its field and digest built as the game builds them.
 Fields RunSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runText,
-    const std::string& secret);
+                       const std::string& secret);
 // The same with runPost given as it goes on the wire (for broken fields).
-Fields RunFieldSubmitFields(int level, const std::string& name, const std::string& timeText,
-    const std::string& runPost, const std::string& secret);
+Fields RunFieldSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runPost,
+                            const std::string& secret);
 
 // Polls client until request is done; fails the test after a generous
 // guard (a hang, not a speed check).
@@ -30,4 +30,4 @@ void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpReque
 // Splits text at every separator, keeping empty pieces.
 std::vector<std::string> Split(const std::string& text, char separator);
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

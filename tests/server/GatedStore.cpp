@@ -2,16 +2,14 @@
 
 namespace blockfall::server::test {
 
-std::optional<Record> GatedStore::Find(int level)
-{
+std::optional<Record> GatedStore::Find(int level) {
     std::lock_guard lock(mutex);
     const auto found = records.find(level);
     if (found == records.end()) return std::nullopt;
     return found->second;
 }
 
-std::vector<Record> GatedStore::Records(int maxLevel)
-{
+std::vector<Record> GatedStore::Records(int maxLevel) {
     std::lock_guard lock(mutex);
     std::vector<Record> inOrder;
     for (const auto& [level, record] : records) {
@@ -20,15 +18,13 @@ std::vector<Record> GatedStore::Records(int maxLevel)
     return inOrder;
 }
 
-std::shared_ptr<const std::string> GatedStore::FindRun(int level)
-{
+std::shared_ptr<const std::string> GatedStore::FindRun(int level) {
     std::lock_guard lock(mutex);
     const auto found = records.find(level);
     return found != records.end() && found->second.verified ? found->second.run : nullptr;
 }
 
-std::vector<RecordStore::SubmitResult> GatedStore::SubmitBatch(const std::vector<Record>& batch)
-{
+std::vector<RecordStore::SubmitResult> GatedStore::SubmitBatch(const std::vector<Record>& batch) {
     std::unique_lock lock(mutex);
     batchAtGate = true;
     changed.notify_all();
@@ -48,41 +44,35 @@ std::vector<RecordStore::SubmitResult> GatedStore::SubmitBatch(const std::vector
     return results;
 }
 
-void GatedStore::Open()
-{
+void GatedStore::Open() {
     std::lock_guard lock(mutex);
     open = true;
     changed.notify_all();
 }
 
-void GatedStore::Close()
-{
+void GatedStore::Close() {
     std::lock_guard lock(mutex);
     open = false;
 }
 
-void GatedStore::WaitForBatchAtGate()
-{
+void GatedStore::WaitForBatchAtGate() {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return batchAtGate; });
 }
 
-bool GatedStore::IsBatchAtGate()
-{
+bool GatedStore::IsBatchAtGate() {
     std::lock_guard lock(mutex);
     return batchAtGate;
 }
 
-void GatedStore::Refuse(const std::string& name)
-{
+void GatedStore::Refuse(const std::string& name) {
     std::lock_guard lock(mutex);
     refused.insert(name);
 }
 
-std::vector<std::size_t> GatedStore::BatchSizes()
-{
+std::vector<std::size_t> GatedStore::BatchSizes() {
     std::lock_guard lock(mutex);
     return batchSizes;
 }
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

@@ -42,4 +42,4 @@ private:
     std::vector<std::size_t> batchSizes;
 };
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

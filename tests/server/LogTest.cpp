@@ -21,16 +21,14 @@
 namespace blockfall::server::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines = Split(text, '\n');
     EXPECT_EQ(lines.back(), "") << "the last line is cut";
     lines.pop_back();
     return lines;
 }
 
-TEST(ServerLogTest, RotationKeepsTheFileAndItsOlderPartWithinTheSize)
-{
+TEST(ServerLogTest, RotationKeepsTheFileAndItsOlderPartWithinTheSize) {
     TempDirectory directory;
     const std::string path = directory.File("requests.log");
     constexpr std::uint64_t MAX_BYTES = 8192;
@@ -49,7 +47,8 @@ TEST(ServerLogTest, RotationKeepsTheFileAndItsOlderPartWithinTheSize)
         log.Flush();
         EXPECT_LE(std::filesystem::file_size(path) + std::filesystem::file_size(path + ".1"), MAX_BYTES);
     }
-    const std::regex shape(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (POST /zarvel/find_time\.php 20[0-3] \d+\.\d{3} ms( \(digest mismatch\))?|last line))");
+    const std::regex shape(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (POST /zarvel/find_time\.php 20[0-3] \d+\.\d{3} ms( \(digest mismatch\))?|last line))");
     for (const std::string& file : {path + ".1", path}) {
         SCOPED_TRACE(file);
         const auto lines = Lines(ReadFile(file));
@@ -60,8 +59,7 @@ TEST(ServerLogTest, RotationKeepsTheFileAndItsOlderPartWithinTheSize)
     EXPECT_FALSE(std::filesystem::exists(path + ".2"));
 }
 
-TEST(ServerLogTest, NetworkTextCannotForgeALine)
-{
+TEST(ServerLogTest, NetworkTextCannotForgeALine) {
     TempDirectory directory;
     const std::string path = directory.File("requests.log");
     {
@@ -77,8 +75,7 @@ TEST(ServerLogTest, NetworkTextCannotForgeALine)
 
 // The real binary with --log: its start-up lines and the lines of requests
 // that carry the secret's digest hold none of it, and no database password.
-TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword)
-{
+TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword) {
     const std::string secret = "log test secret";
     const std::string password = "pw-7c1d";
     TempDirectory directory;
@@ -105,7 +102,7 @@ TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword)
     } requests[] = {
         {"/zarvel/add_time.php?", add, 200},
         {"/zarvel/find_time.php?", find, 200},
-        {"/zarvel/find_time.php?hashPost=" + find[1].second, find, 200}, // a digest in the query
+        {"/zarvel/find_time.php?hashPost=" + find[1].second, find, 200},  // a digest in the query
         {"/zarvel/find_time.php?", FindFields(3, "wrong"), 403},
         {"/zarvel/read_time.php", TableFields(secret), 200},
     };
@@ -114,16 +111,16 @@ TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword)
         WaitFor(client, request);
         EXPECT_EQ(request->Status(), r.status) << r.path;
     }
-    const int status = server.Terminate(); // Writes out the buffered lines.
+    const int status = server.Terminate();  // Writes out the buffered lines.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     const std::string log = ReadFile(logPath);
-    EXPECT_EQ(Lines(log).size(), 2 + std::size(requests)) << log; // start, stop and one per request
-    const std::string forbidden[] = {secret, engine::Md5Hex(secret), find[1].second, add[3].second, "Ann", "Lovelace",
-        password, "postgresql://"};
+    EXPECT_EQ(Lines(log).size(), 2 + std::size(requests)) << log;  // start, stop and one per request
+    const std::string forbidden[] = {secret,   engine::Md5Hex(secret), find[1].second, add[3].second, "Ann", "Lovelace",
+                                     password, "postgresql://"};
     for (const std::string& text : forbidden) EXPECT_EQ(log.find(text), std::string::npos) << text << " in\n" << log;
     EXPECT_EQ(ReadFile(server.StderrPath()), "") << "with --log, standard error stays quiet";
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

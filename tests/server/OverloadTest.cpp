@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <optional>
+#include <thread>
 
 namespace blockfall::server::test {
 namespace {
@@ -27,15 +27,14 @@ constexpr const char* ADD = "/zarvel/add_time.php?";
 const std::string FIND_REQUEST = [] {
     const std::string body = engine::FormEncode(FindFields(1, SECRET));
     return "POST /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: "
-        + std::to_string(body.size()) + "\r\n\r\n" + body;
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
 }();
 
 // Finds until one is served: places freed by clients that left come back
 // once the server has seen them go (a guard against a hang, not a speed
 // check).
-std::shared_ptr<engine::HttpRequest> FindUntilServed(engine::HttpClient& client, const std::string& url)
-{
+std::shared_ptr<engine::HttpRequest> FindUntilServed(engine::HttpClient& client, const std::string& url) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         auto find = client.PostForm(url, FindFields(1, SECRET));
@@ -48,31 +47,27 @@ std::shared_ptr<engine::HttpRequest> FindUntilServed(engine::HttpClient& client,
 class OverloadTest : public testing::Test {
 protected:
     // One event loop: anything that blocked it would stall every client.
-    void Start(HttpServer::Limits limits, std::size_t writeQueue = BestTimeService::DEFAULT_WRITE_QUEUE)
-    {
+    void Start(HttpServer::Limits limits, std::size_t writeQueue = BestTimeService::DEFAULT_WRITE_QUEUE) {
         service.emplace(store, *SharedSecret::FromText(SECRET), 50, 1, log, writeQueue);
         server.emplace(*service, log, "127.0.0.1", 0, 1, limits);
         server->Start();
         base = "http://127.0.0.1:" + std::to_string(server->Port());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         store.Open();
         if (server) server->Stop();
         if (service) service->Stop();
     }
 
-    std::shared_ptr<engine::HttpRequest> Send(const char* path, const Fields& fields)
-    {
+    std::shared_ptr<engine::HttpRequest> Send(const char* path, const Fields& fields) {
         return client.PostForm(base + path, fields);
     }
 
     // Lets the client's transfers run until done() holds (a generous guard
     // against a hang, not a speed check).
     template <typename Condition>
-    void PollUntil(Condition done)
-    {
+    void PollUntil(Condition done) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done() && std::chrono::steady_clock::now() < giveUp) {
             client.Poll();
@@ -81,32 +76,30 @@ protected:
         ASSERT_TRUE(done()) << "gave up waiting";
     }
 
-    std::shared_ptr<engine::HttpRequest> Post(const char* path, const Fields& fields)
-    {
+    std::shared_ptr<engine::HttpRequest> Post(const char* path, const Fields& fields) {
         auto request = Send(path, fields);
         WaitFor(client, request);
         return request;
     }
 
     GatedStore store;
-    ServerLog log {-1};
+    ServerLog log{-1};
     std::optional<BestTimeService> service;
     std::optional<HttpServer> server;
     engine::HttpClient client;
     std::string base;
 };
 
-TEST_F(OverloadTest, AFullWriteQueueAnswers503AndFindsGoOn)
-{
+TEST_F(OverloadTest, AFullWriteQueueAnswers503AndFindsGoOn) {
     Start({}, 1);
     ASSERT_EQ(Post(ADD, SubmitFields(1, "Ann", "20", SECRET))->Text(), "ok");
-    store.Close(); // The disk stalls.
+    store.Close();  // The disk stalls.
     auto syncing = Send(ADD, SubmitFields(1, "Bob", "15", SECRET));
     PollUntil([&] { return store.IsBatchAtGate(); });
     // Room for one more: of two more writes, whichever comes second is
     // refused at once while the other waits its turn.
-    std::shared_ptr<engine::HttpRequest> twoMore[] = {
-        Send(ADD, SubmitFields(2, "Cid", "9", SECRET)), Send(ADD, SubmitFields(3, "Dee", "9", SECRET))};
+    std::shared_ptr<engine::HttpRequest> twoMore[] = {Send(ADD, SubmitFields(2, "Cid", "9", SECRET)),
+                                                      Send(ADD, SubmitFields(3, "Dee", "9", SECRET))};
     PollUntil([&] { return twoMore[0]->IsDone() || twoMore[1]->IsDone(); });
     const bool firstRefused = twoMore[0]->IsDone();
     auto refused = twoMore[firstRefused ? 0 : 1];
@@ -131,16 +124,15 @@ TEST_F(OverloadTest, AFullWriteQueueAnswers503AndFindsGoOn)
     EXPECT_EQ(engine::UrlUnescape(Post(FIND, FindFields(1, SECRET))->Text()), "1,Bob,15");
 }
 
-TEST_F(OverloadTest, HalfSentRequestsDelayNobodyAndAreClosedAfterTheHeadTimeout)
-{
+TEST_F(OverloadTest, HalfSentRequestsDelayNobodyAndAreClosedAfterTheHeadTimeout) {
     HttpServer::Limits limits;
     limits.headTimeout = std::chrono::seconds(3);
     Start(limits);
     const std::string halves[] = {
-        "",                                             // connects, sends nothing
-        "POST /zarvel/find_time.php? HT",               // half a request line
-        "POST /zarvel/find_time.php? HTTP/1.1\r\nHost", // half the head
-        FIND_REQUEST.substr(0, FIND_REQUEST.size() - 3), // the head, part of the body
+        "",                                               // connects, sends nothing
+        "POST /zarvel/find_time.php? HT",                 // half a request line
+        "POST /zarvel/find_time.php? HTTP/1.1\r\nHost",   // half the head
+        FIND_REQUEST.substr(0, FIND_REQUEST.size() - 3),  // the head, part of the body
     };
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (const std::string& half : halves) {
@@ -168,8 +160,7 @@ TEST_F(OverloadTest, HalfSentRequestsDelayNobodyAndAreClosedAfterTheHeadTimeout)
     }
 }
 
-TEST_F(OverloadTest, ConnectionsPastTheLimitsHear503AndFreedPlacesAreReused)
-{
+TEST_F(OverloadTest, ConnectionsPastTheLimitsHear503AndFreedPlacesAreReused) {
     HttpServer::Limits limits;
     limits.maxConnections = 5;
     limits.maxPerClient = 3;
@@ -179,10 +170,8 @@ TEST_F(OverloadTest, ConnectionsPastTheLimitsHear503AndFreedPlacesAreReused)
         const char* from;
         bool served;
     } steps[] = {
-        {"127.0.0.2", true}, {"127.0.0.2", true}, {"127.0.0.2", true},
-        {"127.0.0.2", false}, // a fourth from one address
-        {"127.0.0.3", true}, {"127.0.0.3", true},
-        {"127.0.0.3", false}, // five in all
+        {"127.0.0.2", true},  {"127.0.0.2", true}, {"127.0.0.2", true},  {"127.0.0.2", false},  // a fourth from one address
+        {"127.0.0.3", true},  {"127.0.0.3", true}, {"127.0.0.3", false},                        // five in all
         {"127.0.0.1", false},
     };
     for (const auto& step : steps) {
@@ -204,13 +193,12 @@ TEST_F(OverloadTest, ConnectionsPastTheLimitsHear503AndFreedPlacesAreReused)
             EXPECT_TRUE(closed);
         }
     }
-    held.front().reset(); // One of 127.0.0.2's places is free again...
+    held.front().reset();  // One of 127.0.0.2's places is free again...
     // ...once the server has seen the close, which takes its own time.
     EXPECT_EQ(FindUntilServed(client, base + FIND)->Status(), 200);
 }
 
-TEST(OpenFileLimitTest, AtTheDescriptorLimitNewClientsHear503AndTheServerRecovers)
-{
+TEST(OpenFileLimitTest, AtTheDescriptorLimitNewClientsHear503AndTheServerRecovers) {
 #ifdef BLOCKFALL_SANITIZED
     // The sanitizers' runtime opens pipes of its own to check memory; out
     // of descriptors it reports errors that are not there. The plain build
@@ -221,7 +209,7 @@ TEST(OpenFileLimitTest, AtTheDescriptorLimitNewClientsHear503AndTheServerRecover
     // A limit far below what the connections below need; the connection
     // cap is set above it, so only the descriptor limit can stop them.
     ServerProcess server(directory,
-        {directory.File("records.sqlite"), SECRET, {"--max-connections", "10000", "--head-timeout", "60"}, 64});
+                         {directory.File("records.sqlite"), SECRET, {"--max-connections", "10000", "--head-timeout", "60"}, 64});
     const int port = server.WaitForPort();
     ASSERT_NE(port, 0) << ReadFile(server.StderrPath());
 
@@ -258,5 +246,5 @@ TEST(OpenFileLimitTest, AtTheDescriptorLimitNewClientsHear503AndTheServerRecover
     EXPECT_EQ(find->Text(), "zero");
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

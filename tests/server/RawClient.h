@@ -29,4 +29,4 @@ private:
     int fd = -1;
 };
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

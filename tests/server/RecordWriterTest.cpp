@@ -17,8 +17,7 @@ using Result = std::optional<RecordStore::SubmitResult>;
 class RecordWriterTest : public testing::Test {
 protected:
     // Queues a write whose result arrives in the returned future.
-    std::future<Result> Queue(RecordWriter& writer, Record record)
-    {
+    std::future<Result> Queue(RecordWriter& writer, Record record) {
         auto promise = std::make_shared<std::promise<Result>>();
         auto result = promise->get_future();
         const bool queued = writer.Queue(std::move(record), [promise](Result r) { promise->set_value(r); });
@@ -26,24 +25,22 @@ protected:
         return result;
     }
 
-    static bool IsDone(std::future<Result>& result)
-    {
+    static bool IsDone(std::future<Result>& result) {
         return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
 
-    ServerLog log {-1};
+    ServerLog log{-1};
     GatedStore store;
 };
 
-TEST_F(RecordWriterTest, WritesQueuedDuringASyncShareTheNextBatch)
-{
+TEST_F(RecordWriterTest, WritesQueuedDuringASyncShareTheNextBatch) {
     RecordWriter writer(store, 100, log);
     store.Close();
     auto first = Queue(writer, {1, "Ann", 20.0f});
     store.WaitForBatchAtGate();
     // The first batch is "syncing": these wait, and nobody is answered.
     std::vector<std::future<Result>> waiting;
-    const float times[] = {15.0f, 18.0f, 12.0f}; // level 1: better, worse, better
+    const float times[] = {15.0f, 18.0f, 12.0f};  // level 1: better, worse, better
     for (float time : times) waiting.push_back(Queue(writer, {1, "Bob", time}));
     waiting.push_back(Queue(writer, {2, "Cid", 9.0f}));
     EXPECT_FALSE(IsDone(first));
@@ -52,14 +49,13 @@ TEST_F(RecordWriterTest, WritesQueuedDuringASyncShareTheNextBatch)
     store.Open();
     EXPECT_EQ(first.get(), RecordStore::SubmitResult::Stored);
     const RecordStore::SubmitResult expected[] = {RecordStore::SubmitResult::Stored, RecordStore::SubmitResult::Kept,
-        RecordStore::SubmitResult::Stored, RecordStore::SubmitResult::Stored};
+                                                  RecordStore::SubmitResult::Stored, RecordStore::SubmitResult::Stored};
     for (std::size_t i = 0; i < waiting.size(); ++i) EXPECT_EQ(waiting[i].get(), expected[i]) << i;
-    EXPECT_EQ(store.BatchSizes(), (std::vector<std::size_t> {1, 4}));
+    EXPECT_EQ(store.BatchSizes(), (std::vector<std::size_t>{1, 4}));
     EXPECT_EQ(store.Find(1)->time, 12.0f);
 }
 
-TEST_F(RecordWriterTest, AFullQueueRefusesAtOnceAndTheQueuedStillLand)
-{
+TEST_F(RecordWriterTest, AFullQueueRefusesAtOnceAndTheQueuedStillLand) {
     RecordWriter writer(store, 2, log);
     store.Close();
     auto syncing = Queue(writer, {1, "Ann", 5.0f});
@@ -75,8 +71,7 @@ TEST_F(RecordWriterTest, AFullQueueRefusesAtOnceAndTheQueuedStillLand)
     EXPECT_EQ(Queue(writer, {4, "Dee", 5.0f}).get(), RecordStore::SubmitResult::Stored);
 }
 
-TEST_F(RecordWriterTest, ARecordTheStoreRefusesFailsAloneNotItsWholeBatch)
-{
+TEST_F(RecordWriterTest, ARecordTheStoreRefusesFailsAloneNotItsWholeBatch) {
     RecordWriter writer(store, 100, log);
     store.Refuse("Bad");
     store.Close();
@@ -93,8 +88,7 @@ TEST_F(RecordWriterTest, ARecordTheStoreRefusesFailsAloneNotItsWholeBatch)
     EXPECT_FALSE(store.Find(3).has_value());
 }
 
-TEST_F(RecordWriterTest, StopWritesWhatIsQueuedAndRefusesLaterWrites)
-{
+TEST_F(RecordWriterTest, StopWritesWhatIsQueuedAndRefusesLaterWrites) {
     std::vector<std::future<Result>> results;
     {
         RecordWriter writer(store, 100, log);
@@ -114,5 +108,5 @@ TEST_F(RecordWriterTest, StopWritesWhatIsQueuedAndRefusesLaterWrites)
     EXPECT_EQ(store.Records(50).size(), 5u);
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

@@ -11,8 +11,7 @@ namespace blockfall::server::test {
 
 namespace {
 
-void Execute(const std::string& clusterUrl, const std::string& sql)
-{
+void Execute(const std::string& clusterUrl, const std::string& sql) {
     PGconn* connection = PQconnectdb(clusterUrl.c_str());
     if (PQstatus(connection) != CONNECTION_OK) {
         const std::string error = PQerrorMessage(connection);
@@ -29,8 +28,7 @@ void Execute(const std::string& clusterUrl, const std::string& sql)
 
 // postgresql://[user@][host][:port][/database][?parameters] with the
 // database replaced.
-std::string WithDatabase(const std::string& url, const std::string& database)
-{
+std::string WithDatabase(const std::string& url, const std::string& database) {
     const std::size_t authority = url.find("://");
     if (authority == std::string::npos) throw std::runtime_error("not a postgresql:// URL");
     const std::size_t pathAt = url.find_first_of("/?", authority + 3);
@@ -40,26 +38,23 @@ std::string WithDatabase(const std::string& url, const std::string& database)
     return url.substr(0, pathAt) + "/" + database + query;
 }
 
-} // namespace
+}  // namespace
 
-bool ScratchPostgres::IsConfigured()
-{
+bool ScratchPostgres::IsConfigured() {
     const char* value = std::getenv(URL_VARIABLE);
     return value && *value;
 }
 
-ScratchPostgres::ScratchPostgres()
-{
+ScratchPostgres::ScratchPostgres() {
     if (!IsConfigured()) throw std::runtime_error(std::string(URL_VARIABLE) + " is not set");
     clusterUrl = std::getenv(URL_VARIABLE);
-    static std::atomic<int> counter {0};
+    static std::atomic<int> counter{0};
     name = "blockfall_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     Execute(clusterUrl, "CREATE DATABASE " + name);
     url = WithDatabase(clusterUrl, name);
 }
 
-ScratchPostgres::~ScratchPostgres()
-{
+ScratchPostgres::~ScratchPostgres() {
     try {
         Execute(clusterUrl, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
     } catch (const std::exception&) {
@@ -67,4 +62,4 @@ ScratchPostgres::~ScratchPostgres()
     }
 }
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

@@ -14,7 +14,7 @@ public:
     // False when the variable is not set: the PostgreSQL cases skip.
     static bool IsConfigured();
 
-    ScratchPostgres(); // Throws std::runtime_error when the cluster refuses.
+    ScratchPostgres();  // Throws std::runtime_error when the cluster refuses.
     ~ScratchPostgres();
     ScratchPostgres(const ScratchPostgres&) = delete;
     ScratchPostgres& operator=(const ScratchPostgres&) = delete;
@@ -28,4 +28,4 @@ private:
     std::string url;
 };
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

@@ -14,8 +14,7 @@
 namespace blockfall::server::test {
 namespace {
 
-TEST(ServerOptionsTest, DefaultsAndFlags)
-{
+TEST(ServerOptionsTest, DefaultsAndFlags) {
     std::string error;
     const auto defaults = ServerOptions::Parse({}, error);
     ASSERT_TRUE(defaults.has_value());
@@ -23,10 +22,28 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_EQ(defaults->maxLevel, 50);
     EXPECT_EQ(defaults->secretFile, "");
 
-    const auto given = ServerOptions::Parse({"--port", "0", "--bind=::1", "--db", "postgresql://u:pw@h/db",
-        "--secret-file", "/etc/bf/secret", "--max-level=120", "--threads", "3", "--verifier", "/opt/bf/verify",
-        "--data=/opt/bf/data", "--verify-workers", "2", "--verify-queue", "0", "--verify-timeout=5",
-        "--verify-memory", "0", "--require-run"}, error);
+    const auto given = ServerOptions::Parse({"--port",
+                                             "0",
+                                             "--bind=::1",
+                                             "--db",
+                                             "postgresql://u:pw@h/db",
+                                             "--secret-file",
+                                             "/etc/bf/secret",
+                                             "--max-level=120",
+                                             "--threads",
+                                             "3",
+                                             "--verifier",
+                                             "/opt/bf/verify",
+                                             "--data=/opt/bf/data",
+                                             "--verify-workers",
+                                             "2",
+                                             "--verify-queue",
+                                             "0",
+                                             "--verify-timeout=5",
+                                             "--verify-memory",
+                                             "0",
+                                             "--require-run"},
+                                            error);
     ASSERT_TRUE(given.has_value()) << error;
     EXPECT_EQ(given->port, 0);
     EXPECT_EQ(given->bind, "::1");
@@ -44,7 +61,8 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_FALSE(defaults->requireRun);
 
     const auto load = ServerOptions::Parse({"--log", "/var/log/bf.log", "--log-max-mb=0.5", "--write-queue", "16",
-        "--max-connections", "100", "--max-per-client", "8", "--head-timeout", "0.25"}, error);
+                                            "--max-connections", "100", "--max-per-client", "8", "--head-timeout", "0.25"},
+                                           error);
     ASSERT_TRUE(load.has_value()) << error;
     EXPECT_EQ(load->logFile, "/var/log/bf.log");
     EXPECT_FALSE(load->logOff);
@@ -59,15 +77,31 @@ TEST(ServerOptionsTest, DefaultsAndFlags)
     EXPECT_EQ(quiet->logFile, "");
 }
 
-TEST(ServerOptionsTest, BadCommandLinesAreRefused)
-{
+TEST(ServerOptionsTest, BadCommandLinesAreRefused) {
     const std::vector<std::string> cases[] = {
-        {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--max-level", "0"}, {"--max-level"},
-        {"--threads", "0"}, {"--db="}, {"--verbose"}, {"extra"}, {"--verify-workers", "0"},
-        {"--verify-timeout", "0"}, {"--verifier="}, {"--require-run=yes"},
-        {"--log="}, {"--log-max-mb", "0"}, {"--log-max-mb", "-1"}, {"--write-queue", "0"},
-        {"--max-connections", "0"}, {"--max-per-client", "x"}, {"--head-timeout", "0"},
-        {"--head-timeout", "nan"}, {"--head-timeout", "inf"}, {"--head-timeout", "5s"},
+        {"--port", "65536"},
+        {"--port", "-1"},
+        {"--port", "80x"},
+        {"--max-level", "0"},
+        {"--max-level"},
+        {"--threads", "0"},
+        {"--db="},
+        {"--verbose"},
+        {"extra"},
+        {"--verify-workers", "0"},
+        {"--verify-timeout", "0"},
+        {"--verifier="},
+        {"--require-run=yes"},
+        {"--log="},
+        {"--log-max-mb", "0"},
+        {"--log-max-mb", "-1"},
+        {"--write-queue", "0"},
+        {"--max-connections", "0"},
+        {"--max-per-client", "x"},
+        {"--head-timeout", "0"},
+        {"--head-timeout", "nan"},
+        {"--head-timeout", "inf"},
+        {"--head-timeout", "5s"},
     };
     for (const auto& arguments : cases) {
         std::string error;
@@ -76,8 +110,7 @@ TEST(ServerOptionsTest, BadCommandLinesAreRefused)
     }
 }
 
-TEST(SharedSecretTest, FileWinsOverEnvironmentAndLosesItsLineBreak)
-{
+TEST(SharedSecretTest, FileWinsOverEnvironmentAndLosesItsLineBreak) {
     TempDirectory directory;
     const std::string path = directory.File("secret");
     std::ofstream(path) << "file secret \r\n";
@@ -92,12 +125,11 @@ TEST(SharedSecretTest, FileWinsOverEnvironmentAndLosesItsLineBreak)
     EXPECT_TRUE(fromFile->Signs("1", engine::Md5Hex("1file secret ")));
     EXPECT_TRUE(fromFile->SignsTable(engine::Md5Hex(engine::UrlEscape("file secret "))));
     EXPECT_TRUE(fromEnvironment->Signs("1", engine::Md5Hex("1environment secret")));
-    EXPECT_TRUE(fromEnvironment->Signs("1", "B3CA20911073F485D918C9DFC148FBCD")); // either hex case
+    EXPECT_TRUE(fromEnvironment->Signs("1", "B3CA20911073F485D918C9DFC148FBCD"));  // either hex case
     EXPECT_FALSE(fromEnvironment->Signs("1", engine::Md5Hex("1environment secret").substr(1)));
 }
 
-TEST(SharedSecretTest, MissingSecretIsAnErrorThatNamesNoSecret)
-{
+TEST(SharedSecretTest, MissingSecretIsAnErrorThatNamesNoSecret) {
     TempDirectory directory;
     std::ofstream(directory.File("empty")) << "\n";
     unsetenv(SharedSecret::ENVIRONMENT_VARIABLE);
@@ -108,5 +140,5 @@ TEST(SharedSecretTest, MissingSecretIsAnErrorThatNamesNoSecret)
     }
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

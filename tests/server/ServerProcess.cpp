@@ -13,19 +13,18 @@
 
 namespace blockfall::server::test {
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-ServerProcess::ServerProcess(const TempDirectory& directory, const Settings& settings)
-{
+ServerProcess::ServerProcess(const TempDirectory& directory, const Settings& settings) {
     const std::string secretPath = directory.File("secret");
     std::ofstream(secretPath) << settings.secret << "\n";
     stderrPath = directory.File("server.stderr");
-    std::vector<std::string> arguments = {BLOCKFALL_SERVER_BINARY, "--port", "0", "--db", settings.database,
-        "--secret-file", secretPath, "--max-level", "1000", "--threads", "2"};
+    std::vector<std::string> arguments = {
+        BLOCKFALL_SERVER_BINARY, "--port", "0",         "--db", settings.database, "--secret-file", secretPath,
+        "--max-level",           "1000",   "--threads", "2"};
     arguments.insert(arguments.end(), settings.arguments.begin(), settings.arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -34,7 +33,7 @@ ServerProcess::ServerProcess(const TempDirectory& directory, const Settings& set
     if (pid == 0) {
         if (!std::freopen(stderrPath.c_str(), "w", stderr)) _exit(126);
         if (settings.openFileLimit != 0) {
-            const rlimit limit {settings.openFileLimit, settings.openFileLimit};
+            const rlimit limit{settings.openFileLimit, settings.openFileLimit};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
         }
         execv(BLOCKFALL_SERVER_BINARY, argv.data());
@@ -42,13 +41,11 @@ ServerProcess::ServerProcess(const TempDirectory& directory, const Settings& set
     }
 }
 
-ServerProcess::~ServerProcess()
-{
+ServerProcess::~ServerProcess() {
     if (pid > 0) Kill();
 }
 
-int ServerProcess::WaitForPort(const std::string& logPath) const
-{
+int ServerProcess::WaitForPort(const std::string& logPath) const {
     const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < giveUp) {
@@ -60,16 +57,14 @@ int ServerProcess::WaitForPort(const std::string& logPath) const
     return 0;
 }
 
-void ServerProcess::Kill()
-{
+void ServerProcess::Kill() {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     pid = -1;
 }
 
-int ServerProcess::Terminate()
-{
+int ServerProcess::Terminate() {
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -77,4 +72,4 @@ int ServerProcess::Terminate()
     return status;
 }
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

@@ -17,12 +17,12 @@ public:
     struct Settings {
         std::string database;
         std::string secret;
-        std::vector<std::string> arguments; // More flags.
-        unsigned long openFileLimit = 0;    // Soft and hard RLIMIT_NOFILE; 0: as inherited.
+        std::vector<std::string> arguments;  // More flags.
+        unsigned long openFileLimit = 0;     // Soft and hard RLIMIT_NOFILE; 0: as inherited.
     };
 
     ServerProcess(const TempDirectory& directory, const Settings& settings);
-    ~ServerProcess(); // Kills the server if it still runs.
+    ~ServerProcess();  // Kills the server if it still runs.
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -44,4 +44,4 @@ private:
 // The whole of a file, or the empty text.
 std::string ReadFile(const std::string& path);
 
-} // namespace blockfall::server::test
+}  // namespace blockfall::server::test

@@ -22,36 +22,31 @@ class ServiceTest : public testing::Test {
 protected:
     ServiceTest()
         : store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"))),
-          service(store, *SharedSecret::FromText(SECRET), 50, 1, log)
-    {
-    }
+          service(store, *SharedSecret::FromText(SECRET), 50, 1, log) {}
 
-    BestTimeService::Reply Call(const std::string& method, const std::string& target, const std::string& body)
-    {
+    BestTimeService::Reply Call(const std::string& method, const std::string& target, const std::string& body) {
         std::promise<BestTimeService::Reply> reply;
         service.Handle({method, target, body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
         return reply.get_future().get();
     }
 
-    BestTimeService::Reply Post(const std::string& path, const Fields& fields)
-    {
+    BestTimeService::Reply Post(const std::string& path, const Fields& fields) {
         return Call("POST", path, engine::FormEncode(fields));
     }
 
     TempDirectory directory;
-    ServerLog log {-1};
+    ServerLog log{-1};
     CachedRecordStore store;
     BestTimeService service;
 };
 
 // Every add field checked, each row one bad (or boundary) value, signed
 // correctly so that only the value itself decides.
-TEST_F(ServiceTest, SubmitFieldsAreValidated)
-{
+TEST_F(ServiceTest, SubmitFieldsAreValidated) {
     struct Case {
         const char* what;
         std::string level;
-        std::string escapedName; // namePost as the server receives it
+        std::string escapedName;  // namePost as the server receives it
         std::string time;
         int status;
     };
@@ -102,10 +97,12 @@ TEST_F(ServiceTest, SubmitFieldsAreValidated)
         CachedRecordStore fresh(std::make_unique<SqliteRecordStore>(directory.File(std::string(c.what) + ".sqlite")));
         BestTimeService checked(fresh, *SharedSecret::FromText(SECRET), 50, 1, log);
         std::promise<BestTimeService::Reply> answer;
-        const Fields fields {{"levelPost", c.level}, {"namePost", c.escapedName}, {"timePost", c.time},
-            {"hashPost", engine::Md5Hex(c.escapedName + c.time + SECRET)}};
+        const Fields fields{{"levelPost", c.level},
+                            {"namePost", c.escapedName},
+                            {"timePost", c.time},
+                            {"hashPost", engine::Md5Hex(c.escapedName + c.time + SECRET)}};
         checked.Handle({"POST", common::ADD_TIME_TARGET, engine::FormEncode(fields)},
-            [&](BestTimeService::Reply reply) { answer.set_value(std::move(reply)); });
+                       [&](BestTimeService::Reply reply) { answer.set_value(std::move(reply)); });
         const auto reply = answer.get_future().get();
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.status == 200 ? "ok" : "error");
@@ -113,22 +110,21 @@ TEST_F(ServiceTest, SubmitFieldsAreValidated)
     }
 }
 
-TEST_F(ServiceTest, FindLevelIsValidated)
-{
+TEST_F(ServiceTest, FindLevelIsValidated) {
     const struct {
         std::string level;
         int status;
     } cases[] = {{"1", 200}, {"50", 200}, {"0", 400}, {"51", 400}, {"x", 400}, {"", 400}, {"+1", 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        const auto reply = Post(common::FIND_TIME_TARGET, {{"levelPost", c.level}, {"hashPost", engine::Md5Hex(c.level + SECRET)}});
+        const auto reply =
+            Post(common::FIND_TIME_TARGET, {{"levelPost", c.level}, {"hashPost", engine::Md5Hex(c.level + SECRET)}});
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.status == 200 ? "zero" : "error");
     }
 }
 
-TEST_F(ServiceTest, BadFormsAndWrongDigestsChangeNothing)
-{
+TEST_F(ServiceTest, BadFormsAndWrongDigestsChangeNothing) {
     const std::string wrong = "not the secret";
     const struct {
         const char* what;
@@ -136,24 +132,22 @@ TEST_F(ServiceTest, BadFormsAndWrongDigestsChangeNothing)
         std::string body;
         int status;
     } cases[] = {
-        {"add signed with another secret", common::ADD_TIME_TARGET,
-            engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
+        {"add signed with another secret", common::ADD_TIME_TARGET, engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
         {"replace signed with another secret", common::REPLACE_TIME_TARGET,
-            engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
+         engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
         {"add digest over the unescaped name", common::ADD_TIME_TARGET,
-            engine::FormEncode({{"levelPost", "1"}, {"namePost", "A+n"}, {"timePost", "9"},
-                {"hashPost", engine::Md5Hex("A n9" + SECRET)}}),
-            403},
+         engine::FormEncode(
+             {{"levelPost", "1"}, {"namePost", "A+n"}, {"timePost", "9"}, {"hashPost", engine::Md5Hex("A n9" + SECRET)}}),
+         403},
         {"find signed with another secret", common::FIND_TIME_TARGET, engine::FormEncode(FindFields(1, wrong)), 403},
         {"table signed with another secret", common::READ_TIME_TARGET, engine::FormEncode(TableFields(wrong)), 403},
-        {"table digest over the raw secret", common::READ_TIME_TARGET,
-            engine::FormEncode({{"hashPost", engine::Md5Hex(SECRET)}}), 403},
+        {"table digest over the raw secret", common::READ_TIME_TARGET, engine::FormEncode({{"hashPost", engine::Md5Hex(SECRET)}}),
+         403},
         {"empty digest", common::FIND_TIME_TARGET, "levelPost=1&hashPost=", 403},
         {"no digest", common::ADD_TIME_TARGET, "levelPost=1&namePost=Ann&timePost=9", 400},
         {"no name", common::ADD_TIME_TARGET, "levelPost=1&timePost=9&hashPost=" + engine::Md5Hex("9" + SECRET), 400},
         {"no level", common::FIND_TIME_TARGET, "hashPost=x", 400},
-        {"field given twice", common::FIND_TIME_TARGET,
-            "levelPost=1&levelPost=2&hashPost=" + engine::Md5Hex("1" + SECRET), 400},
+        {"field given twice", common::FIND_TIME_TARGET, "levelPost=1&levelPost=2&hashPost=" + engine::Md5Hex("1" + SECRET), 400},
         {"broken escape", common::FIND_TIME_TARGET, "levelPost=%G1&hashPost=x", 400},
         {"empty body", common::READ_TIME_TARGET, "", 400},
     };
@@ -167,15 +161,14 @@ TEST_F(ServiceTest, BadFormsAndWrongDigestsChangeNothing)
     EXPECT_TRUE(store.Records(50).empty());
 }
 
-TEST_F(ServiceTest, RoutesAndMethods)
-{
+TEST_F(ServiceTest, RoutesAndMethods) {
     const struct {
         const char* method;
         std::string target;
         int status;
         const char* allow;
     } cases[] = {
-        {"POST", "/zarvel/find_time.php?", 400, ""}, // the game's address, query and all
+        {"POST", "/zarvel/find_time.php?", 400, ""},  // the game's address, query and all
         {"POST", "/zarvel/read_time.php", 400, ""},
         {"GET", "/zarvel/find_time.php?", 405, "POST"},
         {"PUT", "/zarvel/add_time.php?", 405, "POST"},
@@ -183,7 +176,7 @@ TEST_F(ServiceTest, RoutesAndMethods)
         {"GET", "/?anything", 200, ""},
         {"POST", "/zarvel/delete_time.php?", 404, ""},
         {"GET", "/../etc/passwd", 404, ""},
-        {"GET", "/run/3", 404, ""}, // no record, so no run
+        {"GET", "/run/3", 404, ""},  // no record, so no run
         {"GET", "/run/0", 404, ""},
         {"GET", "/run/51", 404, ""},
         {"GET", "/run/abc", 404, ""},
@@ -203,15 +196,16 @@ TEST_F(ServiceTest, RoutesAndMethods)
 
 // After the game unescapes a reply and splits it, every name must come back
 // as three fields (find) and three pieces per row (table).
-TEST_F(ServiceTest, RepliesStayParseableWhateverTheName)
-{
+TEST_F(ServiceTest, RepliesStayParseableWhateverTheName) {
     const struct {
         std::string name;
-        std::string shown; // What the game shows after unescaping.
+        std::string shown;  // What the game shows after unescaping.
     } cases[] = {
         {"Ann Lee", "Ann Lee"},
         {"100% a+b", "100% a+b"},
-        {"a,b", "a\xE2\x80\x9A" "b"},
+        {"a,b",
+         "a\xE2\x80\x9A"
+         "b"},
         {"x-y", "x\xE2\x80\x90y"},
         {"p;q", "p\xCD\xBEq"},
         {"Zo\xC3\xAB \xF0\x9F\x8E\xAE", "Zo\xC3\xAB \xF0\x9F\x8E\xAE"},
@@ -242,8 +236,7 @@ TEST_F(ServiceTest, RepliesStayParseableWhateverTheName)
     }
 }
 
-TEST_F(ServiceTest, PageEscapesNames)
-{
+TEST_F(ServiceTest, PageEscapesNames) {
     Post(common::ADD_TIME_TARGET, SubmitFields(2, "<b>&\"'", "3", SECRET));
     const auto page = Call("GET", "/", "");
     EXPECT_EQ(page.status, 200);
@@ -252,5 +245,5 @@ TEST_F(ServiceTest, PageEscapesNames)
     EXPECT_EQ(page.body.find("<b>"), std::string::npos);
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

@@ -20,20 +20,18 @@ namespace {
 
 enum class Backend { Sqlite, CachedSqlite, Postgres };
 
-std::string BackendName(const testing::TestParamInfo<Backend>& info)
-{
+std::string BackendName(const testing::TestParamInfo<Backend>& info) {
     switch (info.param) {
-    case Backend::Sqlite: return "Sqlite";
-    case Backend::CachedSqlite: return "CachedSqlite";
-    case Backend::Postgres: return "Postgres";
+        case Backend::Sqlite: return "Sqlite";
+        case Backend::CachedSqlite: return "CachedSqlite";
+        case Backend::Postgres: return "Postgres";
     }
     return "Unknown";
 }
 
 class StoreTest : public testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Backend::Postgres) {
             if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
             postgres.emplace();
@@ -42,14 +40,12 @@ protected:
     }
 
     // A second handle on the same data, as after a restart.
-    std::unique_ptr<RecordStore> Open()
-    {
+    std::unique_ptr<RecordStore> Open() {
         switch (GetParam()) {
-        case Backend::Sqlite: return std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"));
-        case Backend::CachedSqlite:
-            return std::make_unique<CachedRecordStore>(
-                std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
-        case Backend::Postgres: return std::make_unique<PostgresRecordStore>(postgres->Url(), 8);
+            case Backend::Sqlite: return std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"));
+            case Backend::CachedSqlite:
+                return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
+            case Backend::Postgres: return std::make_unique<PostgresRecordStore>(postgres->Url(), 8);
         }
         return nullptr;
     }
@@ -59,22 +55,21 @@ protected:
     std::unique_ptr<RecordStore> store;
 };
 
-TEST_P(StoreTest, SubmitsStoreOnlyStrictlyBetterTimes)
-{
+TEST_P(StoreTest, SubmitsStoreOnlyStrictlyBetterTimes) {
     using Result = RecordStore::SubmitResult;
     struct Step {
         const char* name;
         float time;
         Result expected;
-        const char* holder; // The record afterwards.
+        const char* holder;  // The record afterwards.
         float holderTime;
     };
     const Step steps[] = {
-        {"Ann", 20.0f, Result::Stored, "Ann", 20.0f},   // first record
-        {"Bob", 15.5f, Result::Stored, "Bob", 15.5f},   // better
-        {"Cid", 18.0f, Result::Kept, "Bob", 15.5f},     // worse
-        {"Dee", 15.5f, Result::Kept, "Bob", 15.5f},     // a tie keeps the holder
-        {"Eve", 15.499999f, Result::Stored, "Eve", 15.499999f}, // one float step better
+        {"Ann", 20.0f, Result::Stored, "Ann", 20.0f},            // first record
+        {"Bob", 15.5f, Result::Stored, "Bob", 15.5f},            // better
+        {"Cid", 18.0f, Result::Kept, "Bob", 15.5f},              // worse
+        {"Dee", 15.5f, Result::Kept, "Bob", 15.5f},              // a tie keeps the holder
+        {"Eve", 15.499999f, Result::Stored, "Eve", 15.499999f},  // one float step better
     };
     EXPECT_FALSE(store->Find(7).has_value());
     for (const Step& step : steps) {
@@ -89,22 +84,21 @@ TEST_P(StoreTest, SubmitsStoreOnlyStrictlyBetterTimes)
     EXPECT_FALSE(store->Find(6).has_value());
 }
 
-TEST_P(StoreTest, ABatchComparesEachRecordWithTheOneBeforeIt)
-{
+TEST_P(StoreTest, ABatchComparesEachRecordWithTheOneBeforeIt) {
     using Result = RecordStore::SubmitResult;
     store->Submit(Record{7, "Old", 30.0f});
     const std::vector<Record> batch = {
-        {7, "Ann", 20.0f}, // better than the stored record
-        {7, "Bob", 25.0f}, // worse than Ann, earlier in the same batch
-        {8, "Cid", 9.0f},  // a new level
-        {7, "Dee", 19.5f}, // better than Ann
-        {8, "Eve", 9.0f},  // a tie with Cid
+        {7, "Ann", 20.0f},  // better than the stored record
+        {7, "Bob", 25.0f},  // worse than Ann, earlier in the same batch
+        {8, "Cid", 9.0f},   // a new level
+        {7, "Dee", 19.5f},  // better than Ann
+        {8, "Eve", 9.0f},   // a tie with Cid
     };
     EXPECT_EQ(store->SubmitBatch(batch),
-        (std::vector<Result> {Result::Stored, Result::Kept, Result::Stored, Result::Stored, Result::Kept}));
+              (std::vector<Result>{Result::Stored, Result::Kept, Result::Stored, Result::Stored, Result::Kept}));
     EXPECT_TRUE(store->SubmitBatch({}).empty());
     store.reset();
-    store = Open(); // Durable, and the cache (if any) agreed with the disk.
+    store = Open();  // Durable, and the cache (if any) agreed with the disk.
     const auto seven = store->Find(7);
     const auto eight = store->Find(8);
     ASSERT_TRUE(seven && eight);
@@ -113,17 +107,15 @@ TEST_P(StoreTest, ABatchComparesEachRecordWithTheOneBeforeIt)
     EXPECT_EQ(eight->name, "Cid");
 }
 
-TEST_P(StoreTest, RecordsComeInLevelOrderUpToTheMaximum)
-{
+TEST_P(StoreTest, RecordsComeInLevelOrderUpToTheMaximum) {
     for (int level : {9, 2, 51, 4}) store->Submit(Record{level, "L" + std::to_string(level), 1.0f + level});
     std::vector<int> levels;
     for (const Record& record : store->Records(50)) levels.push_back(record.level);
-    EXPECT_EQ(levels, (std::vector<int> {2, 4, 9}));
+    EXPECT_EQ(levels, (std::vector<int>{2, 4, 9}));
     EXPECT_TRUE(store->Records(1).empty());
 }
 
-TEST_P(StoreTest, RecordsSurviveReopeningAndKeepTheirText)
-{
+TEST_P(StoreTest, RecordsSurviveReopeningAndKeepTheirText) {
     // Names are stored exactly, separators and all; replies disguise them.
     const std::string name = "Zo\xC3\xAB, a-b; 100% \xF0\x9F\x8E\xAE";
     store->Submit(Record{3, name, 12.34568f});
@@ -135,8 +127,7 @@ TEST_P(StoreTest, RecordsSurviveReopeningAndKeepTheirText)
     EXPECT_EQ(record->time, 12.34568f);
 }
 
-TEST_P(StoreTest, ParallelWritesKeepTheBestTime)
-{
+TEST_P(StoreTest, ParallelWritesKeepTheBestTime) {
     constexpr int THREADS = 8;
     constexpr int WRITES = 25;
     constexpr int LEVELS = 3;
@@ -173,8 +164,7 @@ TEST_P(StoreTest, ParallelWritesKeepTheBestTime)
 
 // A verified record carries its run; a plain record that replaces it
 // clears both; a record that does not win changes neither.
-TEST_P(StoreTest, VerifiedMarkAndRunFollowTheStoredRecord)
-{
+TEST_P(StoreTest, VerifiedMarkAndRunFollowTheStoredRecord) {
     using Result = RecordStore::SubmitResult;
     // Compressed runs are binary: a NUL and high bytes must survive.
     const std::string runA("x\x9c\0\xff run A", 11);
@@ -182,15 +172,15 @@ TEST_P(StoreTest, VerifiedMarkAndRunFollowTheStoredRecord)
     const struct {
         const char* name;
         float time;
-        const std::string* run; // null: a plain record
+        const std::string* run;  // null: a plain record
         Result expected;
-        const char* holder; // afterwards
+        const char* holder;  // afterwards
         const std::string* holderRun;
     } steps[] = {
         {"Ann", 20.0f, nullptr, Result::Stored, "Ann", nullptr},
         {"Bob", 15.0f, &runA, Result::Stored, "Bob", &runA},
         {"Cid", 16.0f, &runB, Result::Kept, "Bob", &runA},
-        {"Dee", 14.0f, nullptr, Result::Stored, "Dee", nullptr}, // plain replaces verified
+        {"Dee", 14.0f, nullptr, Result::Stored, "Dee", nullptr},  // plain replaces verified
         {"Eve", 13.0f, &runB, Result::Stored, "Eve", &runB},
     };
     auto check = [&](const char* holder, const std::string* holderRun) {
@@ -224,8 +214,7 @@ TEST_P(StoreTest, VerifiedMarkAndRunFollowTheStoredRecord)
 
 // A database written before records could be verified opens, keeps its
 // records (all plain) and takes verified ones from then on.
-TEST_P(StoreTest, DatabaseWithoutRunColumnsOpensAndKeepsItsRecords)
-{
+TEST_P(StoreTest, DatabaseWithoutRunColumnsOpensAndKeepsItsRecords) {
     store.reset();
     const char* oldSchema[] = {
         "DROP TABLE best_times",
@@ -269,25 +258,23 @@ TEST_P(StoreTest, DatabaseWithoutRunColumnsOpensAndKeepsItsRecords)
     EXPECT_EQ(store->Find(1)->name, "Ann");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoreTest,
-    testing::Values(Backend::Sqlite, Backend::CachedSqlite, Backend::Postgres), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values(Backend::Sqlite, Backend::CachedSqlite, Backend::Postgres),
+                         BackendName);
 
-TEST(PostgresRecordStoreTest, AFailedBatchStoresNothingAndTheStoreCarriesOn)
-{
+TEST(PostgresRecordStoreTest, AFailedBatchStoresNothingAndTheStoreCarriesOn) {
     if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
     ScratchPostgres postgres;
-    PostgresRecordStore store(postgres.Url(), 1); // one connection: the failed one must be fit for reuse
+    PostgresRecordStore store(postgres.Url(), 1);  // one connection: the failed one must be fit for reuse
     // PostgreSQL refuses a name that is not UTF-8 (the service never sends one).
     const std::vector<Record> batch = {{1, "Ann", 5.0f}, {2, "\xFF", 5.0f}, {3, "Bob", 5.0f}};
     EXPECT_THROW(store.SubmitBatch(batch), RecordStore::Failure);
     EXPECT_TRUE(store.Records(50).empty());
     EXPECT_EQ(store.SubmitBatch({{1, "Ann", 5.0f}, {3, "Bob", 5.0f}}),
-        (std::vector<RecordStore::SubmitResult> {RecordStore::SubmitResult::Stored, RecordStore::SubmitResult::Stored}));
+              (std::vector<RecordStore::SubmitResult>{RecordStore::SubmitResult::Stored, RecordStore::SubmitResult::Stored}));
     EXPECT_EQ(store.Records(50).size(), 2u);
 }
 
-TEST(SqliteRecordStoreTest, SecondProcessCannotOpenTheSameFile)
-{
+TEST(SqliteRecordStoreTest, SecondProcessCannotOpenTheSameFile) {
     // The cache is only right while this process is the sole writer.
     TempDirectory directory;
     SqliteRecordStore first(directory.File("records.sqlite"));
@@ -295,8 +282,7 @@ TEST(SqliteRecordStoreTest, SecondProcessCannotOpenTheSameFile)
     EXPECT_THROW(SqliteRecordStore second(directory.File("records.sqlite")), RecordStore::Failure);
 }
 
-TEST(SqliteRecordStoreTest, NotADatabaseIsAFailureNotACrash)
-{
+TEST(SqliteRecordStoreTest, NotADatabaseIsAFailureNotACrash) {
     TempDirectory directory;
     {
         FILE* file = std::fopen(directory.File("junk.sqlite").c_str(), "w");
@@ -307,8 +293,7 @@ TEST(SqliteRecordStoreTest, NotADatabaseIsAFailureNotACrash)
     EXPECT_THROW(SqliteRecordStore store(directory.File("no/such/folder/records.sqlite")), RecordStore::Failure);
 }
 
-TEST(RecordStoreTest, OpenChoosesTheBackendByTheAddress)
-{
+TEST(RecordStoreTest, OpenChoosesTheBackendByTheAddress) {
     EXPECT_TRUE(RecordStore::IsPostgresUrl("postgresql://user@host/db"));
     EXPECT_TRUE(RecordStore::IsPostgresUrl("postgres://host/db"));
     EXPECT_FALSE(RecordStore::IsPostgresUrl("/var/lib/blockfall/postgresql.sqlite"));
@@ -316,5 +301,5 @@ TEST(RecordStoreTest, OpenChoosesTheBackendByTheAddress)
     EXPECT_TRUE(RecordStore::Open(directory.File("records.sqlite"), 1)->AnswersFromMemory());
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

@@ -7,8 +7,8 @@
 #include "GameRequests.h"
 #include "HttpServer.h"
 #include "RunField.h"
-#include "VerificationPool.h"
 #include "SqliteRecordStore.h"
+#include "VerificationPool.h"
 #include "support/TempDirectory.h"
 
 #include "engine/net/Http.h"
@@ -56,16 +56,14 @@ esac
 echo "error: unexpected time $4"; exit 2
 )";
 
-std::string WriteFakeVerifier(const TempDirectory& directory)
-{
+std::string WriteFakeVerifier(const TempDirectory& directory) {
     const std::string path = directory.File("fake-verify");
     std::ofstream(path) << FAKE_VERIFIER;
     ::chmod(path.c_str(), 0755);
     return path;
 }
 
-VerificationPool::Options FakeOptions(const std::string& program)
-{
+VerificationPool::Options FakeOptions(const std::string& program) {
     VerificationPool::Options options;
     options.program = program;
     options.workers = 4;
@@ -74,19 +72,17 @@ VerificationPool::Options FakeOptions(const std::string& program)
     return options;
 }
 
-VerificationPool::Verdict VerifyNow(VerificationPool& verifier, int level, const std::string& time, const std::string& run)
-{
+VerificationPool::Verdict VerifyNow(VerificationPool& verifier, int level, const std::string& time, const std::string& run) {
     auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
     EXPECT_TRUE(verifier.Queue(level, time, run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
     return verdict->get_future().get();
 }
 
-TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus)
-{
+TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus) {
     TempDirectory directory;
-    ServerLog log {-1};
+    ServerLog log{-1};
     VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
-    options.timeout = std::chrono::seconds(3); // the one that hangs costs this long
+    options.timeout = std::chrono::seconds(3);  // the one that hangs costs this long
     VerificationPool verifier(options, log);
     using Outcome = VerificationPool::Outcome;
     const struct {
@@ -95,7 +91,7 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus)
         const char* time;
         std::string run;
         Outcome outcome;
-        const char* code; // Refused only
+        const char* code;  // Refused only
     } cases[] = {
         {"verified", 3, "9.5", "run of level 3", Outcome::Verified, ""},
         {"run for another level", 4, "9.5", "run of level 3", Outcome::Refused, "wrong-level"},
@@ -113,7 +109,8 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus)
     for (const auto& c : cases) {
         auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
         verdicts.push_back(verdict->get_future());
-        ASSERT_TRUE(verifier.Queue(c.level, c.time, c.run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
+        ASSERT_TRUE(
+            verifier.Queue(c.level, c.time, c.run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -124,10 +121,9 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus)
     }
 }
 
-TEST(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret)
-{
+TEST(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret) {
     TempDirectory directory;
-    ServerLog log {-1};
+    ServerLog log{-1};
     VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
     options.dataDirectory = directory.Path();
     VerificationPool verifier(options, log);
@@ -139,21 +135,19 @@ TEST(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret)
     EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Verified) << "the child saw the secret: " << verdict.code;
 }
 
-TEST(VerificationPoolTest, MissingVerifierFailsWithoutHarm)
-{
+TEST(VerificationPoolTest, MissingVerifierFailsWithoutHarm) {
     TempDirectory directory;
-    ServerLog log {-1};
+    ServerLog log{-1};
     VerificationPool verifier(FakeOptions(directory.File("no-such-verifier")), log);
     const auto verdict = VerifyNow(verifier, 1, "9.5", "run");
     EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Failed);
     EXPECT_NE(verdict.code.find("cannot start"), std::string::npos) << verdict.code;
 }
 
-TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits)
-{
+TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
     TempDirectory directory;
     const std::string program = WriteFakeVerifier(directory);
-    ServerLog log {-1};
+    ServerLog log{-1};
     const struct {
         unsigned workers;
         std::size_t maxQueued;
@@ -168,7 +162,8 @@ TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits)
         // Runs with 2.5 hold their worker until "release" exists (never).
         auto queue = [&] {
             auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
-            const bool queued = verifier.Queue(1, "2.5", "run", [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
+            const bool queued =
+                verifier.Queue(1, "2.5", "run", [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
             if (queued) verdicts.push_back(verdict->get_future());
             return queued;
         };
@@ -192,69 +187,62 @@ protected:
     VerifiedRecordTest()
         : store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"))),
           verifier(FakeOptions(WriteFakeVerifier(directory)), log),
-          service(store, *SharedSecret::FromText(SECRET), 50, 2, log)
-    {
+          service(store, *SharedSecret::FromText(SECRET), 50, 2, log) {
         service.UseVerifier(&verifier, false);
     }
 
-    ~VerifiedRecordTest() override
-    {
+    ~VerifiedRecordTest() override {
         verifier.Stop();
         service.Stop();
     }
 
-    BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body)
-    {
+    BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body) {
         std::promise<BestTimeService::Reply> reply;
-        service.Handle({method, std::string(target), body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+        service.Handle({method, std::string(target), body},
+                       [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
         return reply.get_future().get();
     }
 
-    BestTimeService::Reply Post(std::string_view path, const Fields& fields)
-    {
+    BestTimeService::Reply Post(std::string_view path, const Fields& fields) {
         return Call("POST", path, engine::FormEncode(fields));
     }
 
-    std::string Find(int level)
-    {
-        return engine::UrlUnescape(Post(BestTimeService::FIND_PATH, FindFields(level, SECRET)).body);
-    }
+    std::string Find(int level) { return engine::UrlUnescape(Post(BestTimeService::FIND_PATH, FindFields(level, SECRET)).body); }
 
     TempDirectory directory;
-    ServerLog log {-1};
+    ServerLog log{-1};
     CachedRecordStore store;
     VerificationPool verifier;
     BestTimeService service;
 };
 
-TEST_F(VerifiedRecordTest, VerdictDecidesWhatIsStoredAndServed)
-{
+TEST_F(VerifiedRecordTest, VerdictDecidesWhatIsStoredAndServed) {
     const struct {
         const char* what;
         std::string_view path;
         int level;
         const char* time;
-        const char* run; // null: a plain record
+        const char* run;  // null: a plain record
         int status;
         const char* body;
-        const char* find;     // level 3 afterwards
-        const char* verified; // GET /verified afterwards
-        int runStatus;        // GET /run/3 afterwards
+        const char* find;      // level 3 afterwards
+        const char* verified;  // GET /verified afterwards
+        int runStatus;         // GET /run/3 afterwards
     } steps[] = {
         {"plain record", BestTimeService::ADD_PATH, 3, "20", nullptr, 200, "ok", "3,Ann,20", "", 404},
         {"verified run", BestTimeService::REPLACE_PATH, 3, "9.5", "run of level 3", 200, "ok verified", "3,Ann,9.5", "3", 200},
-        {"run for another level", BestTimeService::ADD_PATH, 4, "9.5", "run of level 3", 422,
-            "refused: wrong-level", "3,Ann,9.5", "3", 200},
+        {"run for another level", BestTimeService::ADD_PATH, 4, "9.5", "run of level 3", 422, "refused: wrong-level", "3,Ann,9.5",
+         "3", 200},
         {"run in another time", BestTimeService::REPLACE_PATH, 3, "8.5", "run of level 3", 422, "refused: wrong-time",
-            "3,Ann,9.5", "3", 200},
+         "3,Ann,9.5", "3", 200},
         {"verifier crashes", BestTimeService::REPLACE_PATH, 3, "6.5", "run of level 3", 500, "error", "3,Ann,9.5", "3", 200},
-        {"verifier prints garbage", BestTimeService::REPLACE_PATH, 3, "5.5", "run of level 3", 500, "error", "3,Ann,9.5",
-            "3", 200},
-        {"verified but not better", BestTimeService::REPLACE_PATH, 3, "9.5", "run of level 3", 200, "kept", "3,Ann,9.5", "3", 200},
-        {"another level verified", BestTimeService::ADD_PATH, 1, "9.5", "run of level 1", 200, "ok verified", "3,Ann,9.5",
-            "1,3", 200},
-        {"plain record beats the verified one", BestTimeService::REPLACE_PATH, 3, "9", nullptr, 200, "ok", "3,Ann,9", "1",
-            404},
+        {"verifier prints garbage", BestTimeService::REPLACE_PATH, 3, "5.5", "run of level 3", 500, "error", "3,Ann,9.5", "3",
+         200},
+        {"verified but not better", BestTimeService::REPLACE_PATH, 3, "9.5", "run of level 3", 200, "kept", "3,Ann,9.5", "3",
+         200},
+        {"another level verified", BestTimeService::ADD_PATH, 1, "9.5", "run of level 1", 200, "ok verified", "3,Ann,9.5", "1,3",
+         200},
+        {"plain record beats the verified one", BestTimeService::REPLACE_PATH, 3, "9", nullptr, 200, "ok", "3,Ann,9", "1", 404},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -274,13 +262,13 @@ TEST_F(VerifiedRecordTest, VerdictDecidesWhatIsStoredAndServed)
     // The page marks the verified record, and only that one.
     const auto page = Call("GET", "/", "");
     EXPECT_NE(page.body.find("<td>1</td><td>Ann</td><td class=\"time\">9.5</td><td class=\"mark\"><span title="),
-        std::string::npos) << page.body;
-    EXPECT_NE(page.body.find("<td>3</td><td>Ann</td><td class=\"time\">9</td><td class=\"mark\"></td>"),
-        std::string::npos) << page.body;
+              std::string::npos)
+        << page.body;
+    EXPECT_NE(page.body.find("<td>3</td><td>Ann</td><td class=\"time\">9</td><td class=\"mark\"></td>"), std::string::npos)
+        << page.body;
 }
 
-TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun)
-{
+TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun) {
     std::string noise(RunField::MAX_COMPRESSED_BYTES + 3, '\0');
     std::mt19937 random(7);
     for (char& c : noise) c = static_cast<char>(random());
@@ -297,22 +285,26 @@ TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun)
         {"empty", RunFieldSubmitFields(2, "Ann", "9.5", "", SECRET)},
         {"inflates past 4 MiB", RunSubmitFields(2, "Ann", "9.5", std::string(RunField::MAX_TEXT_BYTES + 1, '0'), SECRET)},
         {"over 256 KiB compressed", RunSubmitFields(2, "Ann", "9.5", noise, SECRET)},
-        {"run digest with another secret", [&] {
+        {"run digest with another secret",
+         [&] {
              Fields fields = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
              fields.back() = RunSubmitFields(2, "Ann", "9.5", "run of level 2", "guessed").back();
              return fields;
          }()},
-        {"run digest without separators", [&] {
+        {"run digest without separators",
+         [&] {
              Fields fields = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
              fields.back().second = engine::Md5Hex("2Ann9.5" + good + SECRET);
              return fields;
          }()},
-        {"run without its digest", [&] {
+        {"run without its digest",
+         [&] {
              Fields fields = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
              fields.pop_back();
              return fields;
          }()},
-        {"run digest for another level", [&] {
+        {"run digest for another level",
+         [&] {
              Fields fields = RunSubmitFields(3, "Ann", "9.5", "run of level 2", SECRET);
              Fields other = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
              other.back() = fields.back();
@@ -328,27 +320,23 @@ TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun)
     EXPECT_EQ(Find(2), "zero");
     // The same run, sent properly, is taken: the cases above failed for
     // their one fault alone.
-    EXPECT_EQ(Post(BestTimeService::ADD_PATH, RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET)).body,
-        "ok verified");
+    EXPECT_EQ(Post(BestTimeService::ADD_PATH, RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET)).body, "ok verified");
 }
 
-TEST_F(VerifiedRecordTest, RequireRunRefusesPlainRecordsOnly)
-{
+TEST_F(VerifiedRecordTest, RequireRunRefusesPlainRecordsOnly) {
     service.UseVerifier(&verifier, true);
     const auto plain = Post(BestTimeService::ADD_PATH, SubmitFields(5, "Ann", "20", SECRET));
     EXPECT_EQ(plain.status, 403);
     EXPECT_EQ(plain.body, "refused: run-required");
     EXPECT_EQ(Find(5), "zero");
-    EXPECT_EQ(Post(BestTimeService::ADD_PATH, RunSubmitFields(5, "Ann", "9.5", "run of level 5", SECRET)).body,
-        "ok verified");
+    EXPECT_EQ(Post(BestTimeService::ADD_PATH, RunSubmitFields(5, "Ann", "9.5", "run of level 5", SECRET)).body, "ok verified");
     EXPECT_EQ(Find(5), "5,Ann,9.5");
     // A forged plain record cannot clear the verified one either.
     EXPECT_EQ(Post(BestTimeService::REPLACE_PATH, SubmitFields(5, "Eve", "1", SECRET)).status, 403);
     EXPECT_EQ(Call("GET", BestTimeService::VERIFIED_PATH, "").body, "5");
 }
 
-TEST_F(VerifiedRecordTest, ServiceWithoutVerifierAnswersErrorForRuns)
-{
+TEST_F(VerifiedRecordTest, ServiceWithoutVerifierAnswersErrorForRuns) {
     service.UseVerifier(nullptr, false);
     const auto reply = Post(BestTimeService::ADD_PATH, RunSubmitFields(5, "Ann", "9.5", "run of level 5", SECRET));
     EXPECT_EQ(reply.status, 500);
@@ -357,8 +345,7 @@ TEST_F(VerifiedRecordTest, ServiceWithoutVerifierAnswersErrorForRuns)
 
 // Over the network: a full verification queue answers 503 at once while
 // finds keep being answered, and the queued runs complete afterwards.
-TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed)
-{
+TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed) {
     TempDirectory directory;
     const int logFile = ::open(directory.File("server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     {
@@ -447,5 +434,5 @@ TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed)
     EXPECT_EQ(logText.find(sent[5].second), std::string::npos) << logText;
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

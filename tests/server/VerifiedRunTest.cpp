@@ -6,9 +6,9 @@
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
 #include "SqliteRecordStore.h"
-#include "support/TempDirectory.h"
 #include "TimeText.h"
 #include "VerificationPool.h"
+#include "support/TempDirectory.h"
 
 #include "engine/net/UrlText.h"
 
@@ -33,8 +33,7 @@ namespace fs = std::filesystem;
 const std::string SECRET = "verified run secret";
 constexpr int LEVEL = 5;
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -42,8 +41,7 @@ std::string ReadFile(const fs::path& path)
 }
 
 // The shipped solution with the rules line after its scene-hash line.
-std::string SolutionRun(int level)
-{
+std::string SolutionRun(int level) {
     std::string text = ReadFile(fs::path(BLOCKFALL_DATA_DIR) / "replays" / (std::to_string(level) + ".replay"));
     const std::size_t hash = text.find("\nscene-hash ");
     const std::size_t after = text.find('\n', hash + 1);
@@ -52,10 +50,9 @@ std::string SolutionRun(int level)
 
 // The finish time the game reports when it plays the solution, as the game
 // sends it.
-std::string SolutionTime(int level)
-{
-    const std::string command = std::string(BLOCKFALL_BINARY) + " --replay " + BLOCKFALL_DATA_DIR + "/replays/"
-        + std::to_string(level) + ".replay 2>&1";
+std::string SolutionTime(int level) {
+    const std::string command =
+        std::string(BLOCKFALL_BINARY) + " --replay " + BLOCKFALL_DATA_DIR + "/replays/" + std::to_string(level) + ".replay 2>&1";
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return "";
@@ -74,18 +71,15 @@ protected:
         Server(const TempDirectory& directory, const std::string& data, const ServerLog& log)
             : store(std::make_unique<SqliteRecordStore>(directory.File("records-" + std::to_string(++count) + ".sqlite"))),
               pool(Options(data), log),
-              service(store, *SharedSecret::FromText(SECRET), 50, 2, log)
-        {
+              service(store, *SharedSecret::FromText(SECRET), 50, 2, log) {
             service.UseVerifier(&pool, true);
         }
-        ~Server()
-        {
+        ~Server() {
             pool.Stop();
             service.Stop();
         }
 
-        static VerificationPool::Options Options(const std::string& data)
-        {
+        static VerificationPool::Options Options(const std::string& data) {
             VerificationPool::Options options;
             options.program = BLOCKFALL_VERIFY_BINARY;
             options.dataDirectory = data;
@@ -94,10 +88,10 @@ protected:
             return options;
         }
 
-        BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body)
-        {
+        BestTimeService::Reply Call(const std::string& method, std::string_view target, const std::string& body) {
             std::promise<BestTimeService::Reply> reply;
-            service.Handle({method, std::string(target), body}, [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+            service.Handle({method, std::string(target), body},
+                           [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
             return reply.get_future().get();
         }
 
@@ -107,19 +101,17 @@ protected:
         BestTimeService service;
     };
 
-    static std::string Submit(Server& server, int level, const std::string& time, const std::string& run)
-    {
+    static std::string Submit(Server& server, int level, const std::string& time, const std::string& run) {
         const auto reply = server.Call("POST", BestTimeService::REPLACE_PATH,
-            engine::FormEncode(RunSubmitFields(level, "Ann", time, run, SECRET)));
+                                       engine::FormEncode(RunSubmitFields(level, "Ann", time, run, SECRET)));
         return std::to_string(reply.status) + " " + reply.body;
     }
 
     TempDirectory directory;
-    ServerLog log {-1};
+    ServerLog log{-1};
 };
 
-TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused)
-{
+TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     const std::string run = SolutionRun(LEVEL);
     const std::string time = SolutionTime(LEVEL);
     ASSERT_FALSE(time.empty()) << "the game did not report the solution's time";
@@ -163,8 +155,7 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused)
     EXPECT_EQ(engine::UrlUnescape(find.body), std::to_string(LEVEL) + ",Ann," + time);
 }
 
-TEST_F(VerifiedRunTest, RunOfAChangedLevelFileIsRefused)
-{
+TEST_F(VerifiedRunTest, RunOfAChangedLevelFileIsRefused) {
     // A copy of the data whose level file differs by one byte.
     const fs::path data = fs::path(directory.Path()) / "data";
     fs::copy(BLOCKFALL_DATA_DIR, data, fs::copy_options::recursive);
@@ -182,5 +173,5 @@ TEST_F(VerifiedRunTest, RunOfAChangedLevelFileIsRefused)
     EXPECT_EQ(server.Call("GET", "/run/" + std::to_string(LEVEL), "").status, 404);
 }
 
-} // namespace
-} // namespace blockfall::server::test
+}  // namespace
+}  // namespace blockfall::server::test

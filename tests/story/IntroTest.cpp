@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "engine/render/Animator.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
 #include "story/IntroMiniTuffin.h"
 #include "story/LookMirrorTrigger.h"
 #include "story/MirrorEvent.h"
@@ -49,10 +49,8 @@ TEST(IntroManager, HoldsTheHeroFromTheFirstToTheFifthSecond) {
         test.Frames(static_cast<int>((s.until - at) * 60 + 0.5f), Right());
         at = s.until;
         const float now = test.Find("Intro Tuffin")->Position().x;
-        if (s.walks)
-            EXPECT_GT(now, x + 0.05f);
-        else
-            EXPECT_NEAR(now, x, 0.01f);
+        if (s.walks) EXPECT_GT(now, x + 0.05f);
+        else EXPECT_NEAR(now, x, 0.01f);
         x = now;
     }
 }
@@ -83,8 +81,8 @@ TEST(PlayerIntroMovement, RightOnlyAndTheTrimPicksTheAxis) {
     struct Case {
         float h, v, trim, wantH, wantV;
     } cases[] = {
-        {-1, 0, 1, 0, 0},        {1, 0, 1, 1, 0},     {-1, 0.2f, 1, 0, 0.2f}, {0.5f, 1, 1, 0, 1},
-        {1, 0.5f, 1, 1, 0},      {0.5f, 1, 0.4f, 0.5f, 0}, {0.5f, 1, 0.5f, 0.5f, 1}, {0.8f, -1, 1, 0, -1},
+        {-1, 0, 1, 0, 0},   {1, 0, 1, 1, 0},          {-1, 0.2f, 1, 0, 0.2f},   {0.5f, 1, 1, 0, 1},
+        {1, 0.5f, 1, 1, 0}, {0.5f, 1, 0.4f, 0.5f, 0}, {0.5f, 1, 0.5f, 0.5f, 1}, {0.8f, -1, 1, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << "," << c.v << " trim " << c.trim);
@@ -132,8 +130,8 @@ bool Shown(TestRuntime& t, const std::string& bubble) { return t.Find(bubble + "
 // first exit, and nothing after that changes it.
 TEST(WaveTrigger, WavesOnEntryAndWalksOffAtTheFirstExitOnly) {
     TestRuntime t;
-    ASSERT_TRUE(t.BuildScene(IntroFixture(
-        {{{"name", "Area"}, {"components", {{{"type", "WaveTrigger"}, {"bubble", "Bubble 1"}}}}}})));
+    ASSERT_TRUE(
+        t.BuildScene(IntroFixture({{{"name", "Area"}, {"components", {{{"type", "WaveTrigger"}, {"bubble", "Bubble 1"}}}}}})));
     auto* wave = t.Find("Area")->GetComponent<WaveTrigger>();
     auto* friendAnim = t.Find("Friend")->GetComponent<engine::Animator>();
     auto* friendBody = t.Find("Friend")->GetComponent<engine::RigidBody>();
@@ -201,9 +199,9 @@ TEST(ShowSpeechBubble, EachEntryShowsAgainAndSchedulesItsOwnHide) {
 // a second contact in the middle that changes nothing.
 TEST(LookMirrorTrigger, TheSequenceRunsOnceWithItsTimes) {
     TestRuntime t;
-    ASSERT_TRUE(t.BuildScene(IntroFixture(
-        {{{"name", "Area"},
-          {"components", {{{"type", "LookMirrorTrigger"}, {"bubble1", "Bubble 1"}, {"bubble2", "Bubble 2"}}}}}})));
+    ASSERT_TRUE(t.BuildScene(
+        IntroFixture({{{"name", "Area"},
+                       {"components", {{{"type", "LookMirrorTrigger"}, {"bubble1", "Bubble 1"}, {"bubble2", "Bubble 2"}}}}}})));
     auto* look = t.Find("Area")->GetComponent<LookMirrorTrigger>();
     auto* hero = t.Find("Hero")->GetComponent<PlayerIntroMovement>();
     auto* friendBody = t.Find("Friend")->GetComponent<engine::RigidBody>();
@@ -214,10 +212,10 @@ TEST(LookMirrorTrigger, TheSequenceRunsOnceWithItsTimes) {
         float at;
         bool bubble1, bubble2, heroMoving, friendFacesLeft, friendWalks;
     } steps[] = {
-        {0.1f, true, false, false, false, false},  {2.9f, true, false, false, false, false},
+        {0.1f, true, false, false, false, false},   {2.9f, true, false, false, false, false},
         {3.25f, false, false, false, false, false}, {3.4f, false, true, false, true, false},
-        {6.2f, false, true, false, true, false},   {6.6f, false, false, false, true, false},
-        {8.2f, false, false, false, true, false},  {8.4f, false, false, true, false, true},
+        {6.2f, false, true, false, true, false},    {6.6f, false, false, false, true, false},
+        {8.2f, false, false, false, true, false},   {8.4f, false, false, true, false, true},
     };
     float now = 0;
     for (const Step& s : steps) {
@@ -245,14 +243,14 @@ TEST(MirrorEvent, EachFigureVanishesAndTheHeroLoadsTheFirstLevel) {
         SCOPED_TRACE(c.first);
         TestRuntime t;
         ASSERT_TRUE(t.LoadBuildList());
-        ASSERT_TRUE(t.BuildScene(IntroFixture({{{"name", "Mirror"},
-                                                {"position", {20, 40}},
-                                                {"components",
-                                                 {{{"type", "MirrorEvent"}, {"vfx_SpawnMiniTuffin", "portal_burst"},
-                                                   {"feedbackHeartBreak", "Mirror"}},
-                                                  {{"type", "FeedbackPlayer"}, {"flashDuration", 0.3}}}}},
-                                               {{"name", "Crate"}, {"components", {{{"type", "BoxCollider"}}}}}}),
-                                 "03_Intro", 19));
+        ASSERT_TRUE(t.BuildScene(
+            IntroFixture({{{"name", "Mirror"},
+                           {"position", {20, 40}},
+                           {"components",
+                            {{{"type", "MirrorEvent"}, {"vfx_SpawnMiniTuffin", "portal_burst"}, {"feedbackHeartBreak", "Mirror"}},
+                             {{"type", "FeedbackPlayer"}, {"flashDuration", 0.3}}}}},
+                          {{"name", "Crate"}, {"components", {{{"type", "BoxCollider"}}}}}}),
+            "03_Intro", 19));
         auto* mirror = t.Find("Mirror")->GetComponent<MirrorEvent>();
         std::set<uint64_t> seen;
         t.Frames(1);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -13,7 +13,7 @@ TEST(SplashCursor, HiddenUntilTheMouseMovesOrTheStartScreenOpens) {
         const char* what;
         float stillSeconds;  // before the mouse moves
         bool moves;
-        float thenSeconds;   // after the move (or more still time)
+        float thenSeconds;  // after the move (or more still time)
         bool visible;
         const char* scene;
     } cases[] = {
@@ -53,15 +53,17 @@ nlohmann::json LogoScene(float delay, float duration) {
              {{{"name", "Canvas"},
                {"components", {{{"type", "Canvas"}}}},
                {"children",
-                {{{"name", "Start"},
-                  {"components", {{{"type", "RectTransform"}, {"anchoredPosition", {-500, 40}}}}}},
+                {{{"name", "Start"}, {"components", {{{"type", "RectTransform"}, {"anchoredPosition", {-500, 40}}}}}},
                  {{"name", "Part"},
                   {"components",
                    {{{"type", "RectTransform"}, {"anchoredPosition", {100, -20}}},
                     {{"type", "Image"}, {"color", {1, 1, 1, 0.8}}},
                     {{"type", "Logo"}},
-                    {{"type", "LogoFadeEffect"}, {"fadeStart", "Canvas/Start"}, {"fadeDuration", duration},
-                     {"fadeStartDelay", delay}, {"easeFunction", "Linear"}}}}}}}}}}};
+                    {{"type", "LogoFadeEffect"},
+                     {"fadeStart", "Canvas/Start"},
+                     {"fadeDuration", duration},
+                     {"fadeStartDelay", delay},
+                     {"easeFunction", "Linear"}}}}}}}}}}};
 }
 
 // The logo part waits at the start rectangle for its delay, slides to its
@@ -73,8 +75,7 @@ TEST(SplashLogo, SlidesAfterItsDelayAndFadesInOverThreeSeconds) {
         float x, y;   // anchored position
         float alpha;  // -1: only "between 0 and 0.8, exclusive"
     } cases[] = {
-        {0.0f, -500, 40, 0},  {0.9f, -500, 40, -1}, {1.5f, -200, 10, -1},
-        {2.0f, 100, -20, -1}, {3.5f, 100, -20, 0.8f},
+        {0.0f, -500, 40, 0}, {0.9f, -500, 40, -1}, {1.5f, -200, 10, -1}, {2.0f, 100, -20, -1}, {3.5f, 100, -20, 0.8f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "engine/physics/Physics.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneManager.h"
 #include "engine/interface/TextLabel.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
 #include "story/EndCollision.h"
 #include "story/OutroTrigger.h"
 #include "story/TriggerFadeSprite.h"
@@ -71,12 +71,12 @@ TEST(TriggerFadeText, ShownOnceOnTheHerosFirstEntry) {
 TEST(TriggerFadeSprite, EachEntryShowsEveryStoryPictureAgain) {
     TestRuntime t;
     auto picture = [](const std::string& name, float a) {
-        return json{{"name", name},
-                    {"components", {{{"type", "Sprite"}, {"color", {1, 1, 1, a}}}, {{"type", "FadeSprite"}}}}};
+        return json{{"name", name}, {"components", {{{"type", "Sprite"}, {"color", {1, 1, 1, a}}}, {{"type", "FadeSprite"}}}}};
     };
     json area = {{"name", "Area"}, {"components", {{{"type", "TriggerFadeSprite"}}}}};
     ASSERT_TRUE(t.BuildScene(
-        {{"objects", {Services(), Figure("Hero", "Player"), Figure("Crate", "Untagged"), picture("A", 1), picture("B", 0.5f), area}}}));
+        {{"objects",
+          {Services(), Figure("Hero", "Player"), Figure("Crate", "Untagged"), picture("A", 1), picture("B", 0.5f), area}}}));
     auto* trigger = t.Find("Area")->GetComponent<TriggerFadeSprite>();
     auto alpha = [&](const char* name) { return t.Find(name)->GetComponent<engine::Sprite>()->color.a; };
     std::set<uint64_t> seen;
@@ -102,12 +102,16 @@ TEST(TriggerFadeSprite, EachEntryShowsEveryStoryPictureAgain) {
 // first entry; later entries and other colliders do nothing.
 TEST(OutroTrigger, PlacesTheCompanionAtThePortalOnce) {
     TestRuntime t;
-    json area = {{"name", "Area"},
-                 {"components",
-                  {{{"type", "OutroTrigger"}, {"miniTuffin", "Friend"}, {"portalTransform", "Portal"}, {"effect", "portal_burst"}}}}};
+    json area = {
+        {"name", "Area"},
+        {"components",
+         {{{"type", "OutroTrigger"}, {"miniTuffin", "Friend"}, {"portalTransform", "Portal"}, {"effect", "portal_burst"}}}}};
     ASSERT_TRUE(t.BuildScene({{"objects",
-                               {Figure("Hero", "Player"), Figure("Crate", "Untagged"), Figure("Friend", "Target", {0, 30}),
-                                {{"name", "Portal"}, {"position", {6, -4}}}, area}}}));
+                               {Figure("Hero", "Player"),
+                                Figure("Crate", "Untagged"),
+                                Figure("Friend", "Target", {0, 30}),
+                                {{"name", "Portal"}, {"position", {6, -4}}},
+                                area}}}));
     auto* outro = t.Find("Area")->GetComponent<OutroTrigger>();
     auto effects = [&] {
         int n = 0;
@@ -152,7 +156,8 @@ TEST(EndCollision, WhiteScreenAtTwoSecondsStartScreenAtSeven) {
         float seconds;  // after the touch
         bool white;     // white screen and closing text active
         const char* scene;
-    } steps[] = {{1.9f, false, "99_Ending"}, {2.1f, true, "99_Ending"}, {6.9f, true, "99_Ending"}, {7.1f, true, "01_Start Screen"}};
+    } steps[] = {
+        {1.9f, false, "99_Ending"}, {2.1f, true, "99_Ending"}, {6.9f, true, "99_Ending"}, {7.1f, true, "01_Start Screen"}};
     float at = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.seconds);

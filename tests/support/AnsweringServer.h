@@ -20,7 +20,9 @@ public:
         : answer([status, body](const std::string&) { return std::make_pair(status, body); }) {
         worker = std::thread([this] { Serve(); });
     }
-    explicit AnsweringServer(Answer answer) : answer(std::move(answer)) { worker = std::thread([this] { Serve(); }); }
+    explicit AnsweringServer(Answer answer) : answer(std::move(answer)) {
+        worker = std::thread([this] { Serve(); });
+    }
     ~AnsweringServer() {
         stopping = true;
         listener.Close();
@@ -58,8 +60,9 @@ private:
                 bodies.push_back(request.substr(std::min(request.size(), request.find("\r\n\r\n") + 4)));
             }
             const auto [status, body] = answer(request.substr(0, request.find("\r\n")));
-            const std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            const std::string reply = "HTTP/1.1 " + std::to_string(status) +
+                                      " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                      body;
             ssize_t written = write(client, reply.data(), reply.size());
             (void)written;
             close(client);
@@ -72,4 +75,3 @@ private:
     std::vector<std::string> bodies;
     std::thread worker;
 };
-

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "player/MoveBlock.h"
 #include "support/TestRuntime.h"
 
@@ -21,9 +21,7 @@ inline json At(const std::string& prefab, const std::string& name, float x, floa
     return {{"prefab", prefab}, {"name", name}, {"position", {x, y}}};
 }
 
-inline json Ground(float x, float y) {
-    return At("ground", "Ground " + std::to_string(x) + "," + std::to_string(y), x, y);
-}
+inline json Ground(float x, float y) { return At("ground", "Ground " + std::to_string(x) + "," + std::to_string(y), x, y); }
 
 // A ground row from x0 to x1 at height y.
 inline void GroundRow(json& objects, int x0, int x1, float y) {
@@ -39,7 +37,7 @@ inline json Services() {
 inline json Hero(float x, float y, float facing, json extraComponents = json::array()) {
     json components = {{{"type", "Player"}}};
     for (auto& c : extraComponents) components.push_back(c);
-    return {{"name", "Hero"},     {"tag", "Player"},          {"layer", "Player"},
+    return {{"name", "Hero"},     {"tag", "Player"},         {"layer", "Player"},
             {"position", {x, y}}, {"scale", {facing, 1, 1}}, {"components", components}};
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The real game binary run from a test: its exit status and everything it
 // printed (stdout and stderr together).
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 struct RunResult {
     int status = -1;  // -1: could not start, or did not exit normally

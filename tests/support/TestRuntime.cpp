@@ -1,10 +1,10 @@
 #include "support/TestRuntime.h"
 
 #include "Game.h"
-#include "engine/input/Input.h"
 #include "engine/core/Assets.h"
-#include "engine/physics/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Layers.h"
 
 namespace {
 engine::RuntimeOptions Headless(engine::RuntimeOptions o) {

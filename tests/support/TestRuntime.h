@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 
 class TestRuntime {
 public:

@@ -9,12 +9,12 @@
 using namespace blockfall::tools;
 
 namespace {
-const std::string KIT = "instrument lead\n  wave square\nend\n"
-                        "instrument drum\n  wave noise\n  pitch 200\nend\n";
+const std::string KIT =
+    "instrument lead\n  wave square\nend\n"
+    "instrument drum\n  wave noise\n  pitch 200\nend\n";
 }
 
-TEST(MusicParser, BadScriptsNameFileLineAndColumn)
-{
+TEST(MusicParser, BadScriptsNameFileLineAndColumn) {
     struct Case {
         std::string text;
         const char* error;
@@ -26,8 +26,7 @@ TEST(MusicParser, BadScriptsNameFileLineAndColumn)
         {"instrument a\nend\ninstrument a\nend\n", "m.music:3:12: instrument 'a' is already defined"},
         {KIT + "pattern p\n  bass C3 -\nend\n", "m.music:9:3: no instrument 'bass' defined above"},
         {KIT + "pattern p\n  lead C4 - . .\n  drum x .\nend\n", "m.music:10:3: line has 2 steps, line 9 has 4"},
-        {KIT + "pattern p\n  lead - C4\nend\n",
-         "m.music:9:8: '-' holds a note, but no note comes before it on this line"},
+        {KIT + "pattern p\n  lead - C4\nend\n", "m.music:9:8: '-' holds a note, but no note comes before it on this line"},
         {KIT + "pattern p\n  lead C4 Z9\nend\n", "m.music:9:11: expected a note (C4), x, X, '-' or '.', got 'Z9'"},
         {KIT + "pattern p\n  lead C4\n", "m.music:8:1: pattern 'p' has no 'end' line"},
         {KIT + "pattern p\n  lead C4\nend\nsong p q\n", "m.music:11:8: no pattern 'q' defined above"},
@@ -46,8 +45,7 @@ TEST(MusicParser, BadScriptsNameFileLineAndColumn)
     }
 }
 
-TEST(MusicParser, LaysOutTiesHitsAndJoinedPatterns)
-{
+TEST(MusicParser, LaysOutTiesHitsAndJoinedPatterns) {
     MusicParseResult result = MusicParser::Parse("m.music", "tempo 120\nsteps 4\necho 2 0.3\n" + KIT +
                                                                 "pattern tune\n"
                                                                 "  lead C4 - - . | E4 . . .\n"
@@ -61,7 +59,7 @@ TEST(MusicParser, LaysOutTiesHitsAndJoinedPatterns)
     const MusicScript& m = result.script;
     EXPECT_EQ(m.totalSteps, 16);
     EXPECT_DOUBLE_EQ(m.StepSeconds(), 0.125);
-    EXPECT_DOUBLE_EQ(m.echo.delay, 0.25); // two steps
+    EXPECT_DOUBLE_EQ(m.echo.delay, 0.25);  // two steps
     struct Expected {
         size_t instrument;
         int start;
@@ -85,8 +83,7 @@ TEST(MusicParser, LaysOutTiesHitsAndJoinedPatterns)
 
 // Each backdrop range has its own track, long enough not to wear thin while
 // a level is worked out: at least 90 s before it repeats.
-TEST(MusicParser, LevelTracksRunAtLeast90SecondsBeforeRepeating)
-{
+TEST(MusicParser, LevelTracksRunAtLeast90SecondsBeforeRepeating) {
     for (int range = 1; range <= 5; ++range) {
         std::string path = std::string(BLOCKFALL_DATA_DIR) + "/music/music_levels_" + std::to_string(range) + ".music";
         SCOPED_TRACE(path);

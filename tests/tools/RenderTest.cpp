@@ -25,15 +25,13 @@ using namespace blockfall::tools;
 
 namespace {
 
-SoundScript Sound(const std::string& text)
-{
+SoundScript Sound(const std::string& text) {
     SoundParseResult result = SoundParser::Parse("t.sound", text);
     EXPECT_FALSE(result.error) << result.error->Describe();
     return result.script;
 }
 
-MusicScript Music(const std::string& text)
-{
+MusicScript Music(const std::string& text) {
     MusicParseResult result = MusicParser::Parse("t.music", text);
     EXPECT_FALSE(result.error) << result.error->Describe();
     return result.script;
@@ -41,22 +39,20 @@ MusicScript Music(const std::string& text)
 
 // A folder of this run's own: the system temp folder is shared with every
 // other test run on the machine, which writes the same names.
-std::string TempPath(const std::string& name)
-{
+std::string TempPath(const std::string& name) {
     static const TempDirectory directory;
     return directory.File(name);
 }
 
-} // namespace
+}  // namespace
 
-TEST(Pitch, NoteNames)
-{
+TEST(Pitch, NoteNames) {
     struct Case {
         const char* name;
         double hz;
     };
-    const Case cases[] = {{"A4", 440.0}, {"C4", 261.6256}, {"a4", 440.0}, {"A#4", 466.1638},
-                          {"Bb3", 233.0819}, {"C-1", 8.1758}, {"E2", 82.4069}};
+    const Case cases[] = {{"A4", 440.0},     {"C4", 261.6256}, {"a4", 440.0},  {"A#4", 466.1638},
+                          {"Bb3", 233.0819}, {"C-1", 8.1758},  {"E2", 82.4069}};
     for (const Case& c : cases) {
         auto hz = Pitch::FromNoteName(c.name);
         ASSERT_TRUE(hz.has_value()) << c.name;
@@ -67,47 +63,46 @@ TEST(Pitch, NoteNames)
     }
 }
 
-TEST(SoundRenderer, HitsLoudnessTargetUnderPeakCeilingAndRepeats)
-{
-    SoundScript script = Sound("loudness -16\npeak -1\nseed 4\n"
-                               "voice\n  wave triangle\n  pitch 440\n  length 0.5\nend\n"
-                               "voice\n  wave noise\n  length 0.3\n  volume 0.1\nend\n");
+TEST(SoundRenderer, HitsLoudnessTargetUnderPeakCeilingAndRepeats) {
+    SoundScript script = Sound(
+        "loudness -16\npeak -1\nseed 4\n"
+        "voice\n  wave triangle\n  pitch 440\n  length 0.5\nend\n"
+        "voice\n  wave noise\n  length 0.3\n  volume 0.1\nend\n");
     AudioBuffer a = SoundRenderer::Render(script);
     AudioBuffer b = SoundRenderer::Render(script);
     EXPECT_EQ(a.channels, 1);
     EXPECT_EQ(a.sampleRate, 44100);
-    EXPECT_NEAR(a.Seconds(), 0.58, 0.02); // 0.5 s held, 0.08 s release
+    EXPECT_NEAR(a.Seconds(), 0.58, 0.02);  // 0.5 s held, 0.08 s release
     EXPECT_NEAR(Loudness::MaxWindow(a, 0.2), -16.0, 0.1);
     EXPECT_LE(Loudness::PeakDb(a), -1.0 + 1e-3);
-    EXPECT_EQ(a.samples, b.samples); // same script and seed, same clip
-    EXPECT_EQ(a.samples.back(), 0.0f); // the cut ends on silence
+    EXPECT_EQ(a.samples, b.samples);    // same script and seed, same clip
+    EXPECT_EQ(a.samples.back(), 0.0f);  // the cut ends on silence
 
     script.seed = 5;
     EXPECT_NE(SoundRenderer::Render(script).samples, a.samples);
 }
 
-TEST(SoundRenderer, ShortClickStopsAtPeakCeiling)
-{
+TEST(SoundRenderer, ShortClickStopsAtPeakCeiling) {
     AudioBuffer click = SoundRenderer::Render(Sound("loudness -6\npeak -3\nvoice\n  length 0.005\nend\n"));
     EXPECT_NEAR(Loudness::PeakDb(click), -3.0, 0.01);
     EXPECT_LT(Loudness::MaxWindow(click, 0.2), -6.0);
 }
 
-TEST(MusicRenderer, LoopIsExactlyTheSongAndRingingWrapsToTheStart)
-{
+TEST(MusicRenderer, LoopIsExactlyTheSongAndRingingWrapsToTheStart) {
     // One bar of 8 steps at 120 BPM, 2 steps a beat: 2 seconds. The last
     // note is held to the very end, so its release must reappear at the start.
-    MusicScript script = Music("tempo 120\nsteps 2\n"
-                               "instrument pad\n  wave sine\n  envelope 0.01 0.1 0.8 0.4\nend\n"
-                               "pattern p\n  pad . . . . . . A4 -\nend\n"
-                               "song p\n");
+    MusicScript script = Music(
+        "tempo 120\nsteps 2\n"
+        "instrument pad\n  wave sine\n  envelope 0.01 0.1 0.8 0.4\nend\n"
+        "pattern p\n  pad . . . . . . A4 -\nend\n"
+        "song p\n");
     AudioBuffer loop = MusicRenderer::Render(script);
     ASSERT_EQ(loop.channels, 2);
     EXPECT_EQ(loop.Frames(), 88200u);
     EXPECT_EQ(MusicRenderer::LoopFrames(script, 44100), 88200u);
     EXPECT_NEAR(Loudness::Integrated(loop), -20.0, 0.1);
     float startLevel = 0.0f;
-    for (size_t i = 0; i < 2205 * 2; ++i) { // first 50 ms
+    for (size_t i = 0; i < 2205 * 2; ++i) {  // first 50 ms
         startLevel = std::max(startLevel, std::abs(loop.samples[i]));
     }
     EXPECT_GT(startLevel, 0.05f);
@@ -117,8 +112,7 @@ TEST(MusicRenderer, LoopIsExactlyTheSongAndRingingWrapsToTheStart)
     }
 }
 
-TEST(AudioFileWriter, WavAndOggReadBack)
-{
+TEST(AudioFileWriter, WavAndOggReadBack) {
     // A second, and a level track's two minutes (one long write once crashed
     // the Vorbis encoder).
     for (size_t seconds : {1, 120}) {
@@ -152,8 +146,7 @@ TEST(AudioFileWriter, WavAndOggReadBack)
     EXPECT_EQ(error, "output must end in .wav or .ogg");
 }
 
-TEST(PngWriter, PictureReadsBackPixelForPixel)
-{
+TEST(PngWriter, PictureReadsBackPixelForPixel) {
     SpriteParseResult parsed = SpriteParser::Parse("t.sprite", "colour r #ff000080\nsize 2 1\nframe x\nr.\n");
     ASSERT_FALSE(parsed.error);
     std::string path = TempPath("x.png");

@@ -7,8 +7,7 @@
 
 using namespace blockfall::tools;
 
-TEST(SoundParser, BadScriptsNameFileLineAndColumn)
-{
+TEST(SoundParser, BadScriptsNameFileLineAndColumn) {
     struct Case {
         const char* text;
         const char* error;
@@ -20,8 +19,7 @@ TEST(SoundParser, BadScriptsNameFileLineAndColumn)
         {"volume 1\n", "s.sound:1:1: unknown keyword 'volume' (seed, loudness, peak, echo, voice)"},
         {"seed 1\nseed 2\n", "s.sound:2:1: 'seed' is already set on line 1"},
         {"voice\n  wobble 3\nend\n", "s.sound:2:3: unknown voice key 'wobble'"},
-        {"voice\n  wave hum\nend\n",
-         "s.sound:2:8: wave must be sine, triangle, square, saw, noise or crunch, got 'hum'"},
+        {"voice\n  wave hum\nend\n", "s.sound:2:8: wave must be sine, triangle, square, saw, noise or crunch, got 'hum'"},
         {"voice\n  volume 9\nend\n", "s.sound:2:10: must be between 0 and 4, got 9"},
         {"voice\n  pitch loud\nend\n", "s.sound:2:9: expected a frequency in Hz or a note name like C4, got 'loud'"},
         {"voice\n  envelope 0.1 0.1 0.5\nend\n", "s.sound:2:24: missing release seconds"},
@@ -39,25 +37,25 @@ TEST(SoundParser, BadScriptsNameFileLineAndColumn)
     }
 }
 
-TEST(SoundParser, ReadsVoicesNotesFiltersAndComments)
-{
-    SoundParseResult result = SoundParser::Parse("s.sound", "# a test\n"
-                                                             "seed 9\n"
-                                                             "loudness -18   # quieter\n"
-                                                             "echo 0.1 0.3\n"
-                                                             "voice\n"
-                                                             "  wave square\n"
-                                                             "  duty 0.25 0.5\n"
-                                                             "  notes A4 . C#5\n"
-                                                             "  step 0.05\n"
-                                                             "  pitch A4 A5\n"
-                                                             "  lowpass 4000 500 q=2 over=0.2\n"
-                                                             "end\n");
+TEST(SoundParser, ReadsVoicesNotesFiltersAndComments) {
+    SoundParseResult result = SoundParser::Parse("s.sound",
+                                                 "# a test\n"
+                                                 "seed 9\n"
+                                                 "loudness -18   # quieter\n"
+                                                 "echo 0.1 0.3\n"
+                                                 "voice\n"
+                                                 "  wave square\n"
+                                                 "  duty 0.25 0.5\n"
+                                                 "  notes A4 . C#5\n"
+                                                 "  step 0.05\n"
+                                                 "  pitch A4 A5\n"
+                                                 "  lowpass 4000 500 q=2 over=0.2\n"
+                                                 "end\n");
     ASSERT_FALSE(result.error) << result.error->Describe();
     const SoundScript& s = result.script;
     EXPECT_EQ(s.seed, 9u);
     EXPECT_DOUBLE_EQ(s.loudness, -18.0);
-    EXPECT_DOUBLE_EQ(s.echo.mix, 0.4); // default when left out
+    EXPECT_DOUBLE_EQ(s.echo.mix, 0.4);  // default when left out
     ASSERT_EQ(s.voices.size(), 1u);
     const SoundVoice& v = s.voices[0];
     EXPECT_EQ(v.instrument.wave, Instrument::Wave::Square);
@@ -66,7 +64,7 @@ TEST(SoundParser, ReadsVoicesNotesFiltersAndComments)
     EXPECT_NEAR(*v.notes[0], 440.0, 1e-9);
     EXPECT_FALSE(v.notes[1].has_value());
     EXPECT_NEAR(*v.notes[2], 554.365, 1e-3);
-    EXPECT_NEAR(v.instrument.bend, 12.0, 1e-9); // A4 -> A5 is an octave
+    EXPECT_NEAR(v.instrument.bend, 12.0, 1e-9);  // A4 -> A5 is an octave
     ASSERT_EQ(v.instrument.filters.size(), 1u);
     EXPECT_DOUBLE_EQ(v.instrument.filters[0].to, 500.0);
     EXPECT_DOUBLE_EQ(v.instrument.filters[0].q, 2.0);

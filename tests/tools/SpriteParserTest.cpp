@@ -9,8 +9,7 @@ using namespace blockfall::tools;
 
 namespace {
 
-SpriteParseResult ParseText(const std::string& text, std::map<std::string, std::string> files = {})
-{
+SpriteParseResult ParseText(const std::string& text, std::map<std::string, std::string> files = {}) {
     return SpriteParser::Parse("art/t.sprite", text, [files](const std::string& path) -> std::optional<std::string> {
         auto it = files.find(path);
         if (it == files.end()) {
@@ -20,8 +19,7 @@ SpriteParseResult ParseText(const std::string& text, std::map<std::string, std::
     });
 }
 
-const Picture* Find(const SpriteParseResult& result, const std::string& name)
-{
+const Picture* Find(const SpriteParseResult& result, const std::string& name) {
     for (const auto& picture : result.pictures) {
         if (picture.name == name) {
             return &picture;
@@ -34,10 +32,9 @@ const Rgba WHITE{255, 255, 255, 255};
 const Rgba RED{255, 0, 0, 255};
 const Rgba CLEAR{0, 0, 0, 0};
 
-} // namespace
+}  // namespace
 
-TEST(SpriteParser, BadScriptsNameFileLineAndColumn)
-{
+TEST(SpriteParser, BadScriptsNameFileLineAndColumn) {
     struct Case {
         const char* text;
         const char* error;
@@ -80,13 +77,13 @@ TEST(SpriteParser, BadScriptsNameFileLineAndColumn)
     }
 }
 
-TEST(SpriteParser, FramesSideBySideBecomeSeparatePictures)
-{
-    SpriteParseResult result = ParseText("colour w #ffffff\ncolour r #ff0000\nsize 2 2\n"
-                                         "frames a b\n"
-                                         "w. .r\n"
-                                         ".w r.\n"
-                                         "copy c b flipx\n");
+TEST(SpriteParser, FramesSideBySideBecomeSeparatePictures) {
+    SpriteParseResult result = ParseText(
+        "colour w #ffffff\ncolour r #ff0000\nsize 2 2\n"
+        "frames a b\n"
+        "w. .r\n"
+        ".w r.\n"
+        "copy c b flipx\n");
     ASSERT_FALSE(result.error) << result.error->Describe();
     ASSERT_EQ(result.pictures.size(), 3u);
     const Image& a = Find(result, "a")->image;
@@ -97,13 +94,12 @@ TEST(SpriteParser, FramesSideBySideBecomeSeparatePictures)
     EXPECT_EQ(a.At(1, 1), WHITE);
     EXPECT_EQ(b.At(1, 0), RED);
     EXPECT_EQ(b.At(0, 1), RED);
-    EXPECT_EQ(c.At(0, 0), RED); // mirrored
+    EXPECT_EQ(c.At(0, 0), RED);  // mirrored
     EXPECT_EQ(c.At(1, 1), RED);
     EXPECT_EQ(c.At(1, 0), CLEAR);
 }
 
-TEST(SpriteParser, IncludedPaletteIsShared)
-{
+TEST(SpriteParser, IncludedPaletteIsShared) {
     SpriteParseResult result =
         ParseText("include base.palette\nsize 1 1\nframe x\nk\n", {{"art/base.palette", "# ink\ncolour k #102030\n"}});
     ASSERT_FALSE(result.error) << result.error->Describe();
@@ -114,16 +110,16 @@ TEST(SpriteParser, IncludedPaletteIsShared)
     EXPECT_EQ(bad.error->Describe(), "art/base.palette:1:1: an included file holds only 'color' lines, got 'size'");
 }
 
-TEST(SpriteParser, DrawingStepsPaintClipAndErase)
-{
-    SpriteParseResult result = ParseText("picture p 4 4\n"
-                                         "  rect 0 0 2 4 #ffffff\n"
-                                         "  fill #ff0000 clip=1\n"        // only onto the white half
-                                         "  rect 0 0 1 1 #000000 erase=1\n"
-                                         "end\n"
-                                         "picture t 6 7\n"
-                                         "  text 0 0 #ffffff \"I\"\n"
-                                         "end\n");
+TEST(SpriteParser, DrawingStepsPaintClipAndErase) {
+    SpriteParseResult result = ParseText(
+        "picture p 4 4\n"
+        "  rect 0 0 2 4 #ffffff\n"
+        "  fill #ff0000 clip=1\n"  // only onto the white half
+        "  rect 0 0 1 1 #000000 erase=1\n"
+        "end\n"
+        "picture t 6 7\n"
+        "  text 0 0 #ffffff \"I\"\n"
+        "end\n");
     ASSERT_FALSE(result.error) << result.error->Describe();
     const Image& p = Find(result, "p")->image;
     EXPECT_EQ(p.At(0, 0), CLEAR);

@@ -31,4 +31,4 @@ private:
     std::vector<Rgba> pixels;
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

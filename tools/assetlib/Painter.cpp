@@ -14,14 +14,12 @@ namespace {
 constexpr double TAU = 2.0 * std::numbers::pi;
 
 // Classic 4x4 Bayer thresholds, as fractions in (0, 1).
-double BayerThreshold(int x, int y)
-{
+double BayerThreshold(int x, int y) {
     static constexpr int MATRIX[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return (MATRIX[y & 3][x & 3] + 0.5) / 16.0;
 }
 
-double Quantise(double t, int bands, int x, int y)
-{
+double Quantise(double t, int bands, int x, int y) {
     if (bands <= 1) {
         return t;
     }
@@ -32,23 +30,17 @@ double Quantise(double t, int bands, int x, int y)
     return std::clamp(q / (bands - 1), 0.0, 1.0);
 }
 
-double ApplyEase(double t, Painter::Ease ease)
-{
+double ApplyEase(double t, Painter::Ease ease) {
     switch (ease) {
-    case Painter::Ease::In:
-        return t * t;
-    case Painter::Ease::Out:
-        return 1.0 - (1.0 - t) * (1.0 - t);
-    case Painter::Ease::Smooth:
-        return t * t * (3.0 - 2.0 * t);
-    case Painter::Ease::Linear:
-        break;
+        case Painter::Ease::In: return t * t;
+        case Painter::Ease::Out: return 1.0 - (1.0 - t) * (1.0 - t);
+        case Painter::Ease::Smooth: return t * t * (3.0 - 2.0 * t);
+        case Painter::Ease::Linear: break;
     }
     return t;
 }
 
-Rgba SampleStops(const std::vector<Rgba>& stops, double t)
-{
+Rgba SampleStops(const std::vector<Rgba>& stops, double t) {
     if (stops.size() == 1) {
         return stops.front();
     }
@@ -57,16 +49,14 @@ Rgba SampleStops(const std::vector<Rgba>& stops, double t)
     return Rgba::Lerp(stops[index], stops[index + 1], scaled - static_cast<double>(index));
 }
 
-Rgba WithAlpha(Rgba colour, double alpha)
-{
+Rgba WithAlpha(Rgba colour, double alpha) {
     colour.a = static_cast<uint8_t>(std::clamp(std::lround(colour.a * alpha), 0L, 255L));
     return colour;
 }
 
-} // namespace
+}  // namespace
 
-void Painter::Plot(int x, int y, Rgba colour)
-{
+void Painter::Plot(int x, int y, Rgba colour) {
     if (erase) {
         Rgba below = image.At(x, y);
         below.a = static_cast<uint8_t>(below.a * (255 - colour.a) / 255);
@@ -88,13 +78,9 @@ void Painter::Plot(int x, int y, Rgba colour)
     image.Set(x, y, mixed);
 }
 
-void Painter::Fill(Rgba colour)
-{
-    Rect(0, 0, image.Width(), image.Height(), colour);
-}
+void Painter::Fill(Rgba colour) { Rect(0, 0, image.Width(), image.Height(), colour); }
 
-void Painter::Rect(int x, int y, int w, int h, Rgba colour)
-{
+void Painter::Rect(int x, int y, int w, int h, Rgba colour) {
     for (int py = y; py < y + h; ++py) {
         for (int px = x; px < x + w; ++px) {
             Plot(px, py, colour);
@@ -102,8 +88,7 @@ void Painter::Rect(int x, int y, int w, int h, Rgba colour)
     }
 }
 
-void Painter::RoundRect(double x, double y, double w, double h, double radius, Rgba colour)
-{
+void Painter::RoundRect(double x, double y, double w, double h, double radius, Rgba colour) {
     radius = std::clamp(radius, 0.0, std::min(w, h) / 2.0);
     for (int py = static_cast<int>(std::floor(y)); py < static_cast<int>(std::ceil(y + h)); ++py) {
         for (int px = static_cast<int>(std::floor(x)); px < static_cast<int>(std::ceil(x + w)); ++px) {
@@ -123,8 +108,7 @@ void Painter::RoundRect(double x, double y, double w, double h, double radius, R
     }
 }
 
-void Painter::Disc(double cx, double cy, double radius, Rgba colour)
-{
+void Painter::Disc(double cx, double cy, double radius, Rgba colour) {
     int x0 = static_cast<int>(std::floor(cx - radius));
     int x1 = static_cast<int>(std::ceil(cx + radius));
     int y0 = static_cast<int>(std::floor(cy - radius));
@@ -140,8 +124,7 @@ void Painter::Disc(double cx, double cy, double radius, Rgba colour)
     }
 }
 
-void Painter::VerticalGradient(double y0, double y1, const std::vector<Rgba>& stops, int bands)
-{
+void Painter::VerticalGradient(double y0, double y1, const std::vector<Rgba>& stops, int bands) {
     double span = std::max(y1 - y0, 1e-6);
     int top = std::max(0, static_cast<int>(std::floor(y0)));
     int bottom = std::min(image.Height(), static_cast<int>(std::ceil(y1)));
@@ -153,8 +136,7 @@ void Painter::VerticalGradient(double y0, double y1, const std::vector<Rgba>& st
     }
 }
 
-void Painter::Radial(double cx, double cy, double radius, Rgba inner, Rgba outer, Ease ease, int bands)
-{
+void Painter::Radial(double cx, double cy, double radius, Rgba inner, Rgba outer, Ease ease, int bands) {
     radius = std::max(radius, 1e-6);
     for (int py = 0; py < image.Height(); ++py) {
         for (int px = 0; px < image.Width(); ++px) {
@@ -168,9 +150,7 @@ void Painter::Radial(double cx, double cy, double radius, Rgba inner, Rgba outer
     }
 }
 
-void Painter::Hills(double baseY, double amplitude, double wavelength, Rgba colour, uint64_t seed, HillKind kind,
-                    bool fromTop)
-{
+void Painter::Hills(double baseY, double amplitude, double wavelength, Rgba colour, uint64_t seed, HillKind kind, bool fromTop) {
     Random random(seed);
     wavelength = std::max(wavelength, 2.0);
     // Three octaves: the big shape and two rougher ones on top.
@@ -188,7 +168,7 @@ void Painter::Hills(double baseY, double amplitude, double wavelength, Rgba colo
             double wave;
             if (kind == HillKind::Peaks) {
                 double f = u - std::floor(u);
-                wave = 1.0 - 4.0 * std::abs(f - 0.5); // triangle -1..1, sharp tops
+                wave = 1.0 - 4.0 * std::abs(f - 0.5);  // triangle -1..1, sharp tops
             } else {
                 wave = std::sin(u * TAU);
             }
@@ -210,8 +190,7 @@ void Painter::Hills(double baseY, double amplitude, double wavelength, Rgba colo
     }
 }
 
-bool Painter::Trees(int count, double minHeight, double maxHeight, Rgba colour, uint64_t seed, TreeKind kind)
-{
+bool Painter::Trees(int count, double minHeight, double maxHeight, Rgba colour, uint64_t seed, TreeKind kind) {
     if (lastEdge.empty()) {
         return false;
     }
@@ -247,8 +226,7 @@ bool Painter::Trees(int count, double minHeight, double maxHeight, Rgba colour, 
     return true;
 }
 
-void Painter::Stars(int count, double y0, double y1, Rgba colour, uint64_t seed)
-{
+void Painter::Stars(int count, double y0, double y1, Rgba colour, uint64_t seed) {
     Random random(seed);
     for (int i = 0; i < count; ++i) {
         int x = random.Below(image.Width());
@@ -266,8 +244,7 @@ void Painter::Stars(int count, double y0, double y1, Rgba colour, uint64_t seed)
     }
 }
 
-void Painter::Noise(double amount, uint64_t seed, int cell)
-{
+void Painter::Noise(double amount, uint64_t seed, int cell) {
     cell = std::max(cell, 1);
     for (int py = 0; py < image.Height(); ++py) {
         for (int px = 0; px < image.Width(); ++px) {
@@ -277,16 +254,13 @@ void Painter::Noise(double amount, uint64_t seed, int cell)
             }
             uint64_t h = Random::Hash(seed, static_cast<uint64_t>(px / cell), static_cast<uint64_t>(py / cell));
             double v = (static_cast<double>(h >> 11) / 9007199254740992.0 * 2.0 - 1.0) * amount;
-            auto shade = [v](uint8_t ch) {
-                return static_cast<uint8_t>(std::clamp(std::lround(ch * (1.0 + v)), 0L, 255L));
-            };
+            auto shade = [v](uint8_t ch) { return static_cast<uint8_t>(std::clamp(std::lround(ch * (1.0 + v)), 0L, 255L)); };
             image.Set(px, py, Rgba{shade(c.r), shade(c.g), shade(c.b), c.a});
         }
     }
 }
 
-void Painter::Swirl(double cx, double cy, double radius, int arms, double twist, double phase, Rgba colour)
-{
+void Painter::Swirl(double cx, double cy, double radius, int arms, double twist, double phase, Rgba colour) {
     radius = std::max(radius, 1e-6);
     for (int py = 0; py < image.Height(); ++py) {
         for (int px = 0; px < image.Width(); ++px) {
@@ -311,8 +285,7 @@ void Painter::Swirl(double cx, double cy, double radius, int arms, double twist,
     }
 }
 
-void Painter::Outline(Rgba colour, bool diagonal)
-{
+void Painter::Outline(Rgba colour, bool diagonal) {
     Image before = image;
     for (int py = 0; py < image.Height(); ++py) {
         for (int px = 0; px < image.Width(); ++px) {
@@ -335,8 +308,7 @@ void Painter::Outline(Rgba colour, bool diagonal)
     }
 }
 
-void Painter::Shadow(int dx, int dy, Rgba colour)
-{
+void Painter::Shadow(int dx, int dy, Rgba colour) {
     Image result(image.Width(), image.Height());
     for (int py = 0; py < image.Height(); ++py) {
         for (int px = 0; px < image.Width(); ++px) {
@@ -354,8 +326,7 @@ void Painter::Shadow(int dx, int dy, Rgba colour)
     image = result;
 }
 
-void Painter::Box(int x, int y, int w, int h, Rgba colour)
-{
+void Painter::Box(int x, int y, int w, int h, Rgba colour) {
     if (w <= 0 || h <= 0) {
         return;
     }
@@ -369,8 +340,7 @@ void Painter::Box(int x, int y, int w, int h, Rgba colour)
     }
 }
 
-void Painter::Ring(double cx, double cy, double outer, double inner, Rgba colour)
-{
+void Painter::Ring(double cx, double cy, double outer, double inner, Rgba colour) {
     int x0 = static_cast<int>(std::floor(cx - outer));
     int x1 = static_cast<int>(std::ceil(cx + outer));
     int y0 = static_cast<int>(std::floor(cy - outer));
@@ -385,8 +355,7 @@ void Painter::Ring(double cx, double cy, double outer, double inner, Rgba colour
     }
 }
 
-void Painter::Line(int x0, int y0, int x1, int y1, int width, Rgba colour)
-{
+void Painter::Line(int x0, int y0, int x1, int y1, int width, Rgba colour) {
     width = std::max(width, 1);
     // Bresenham; the brush is stamped into a mask first so a translucent
     // colour does not darken where dots overlap.
@@ -429,8 +398,7 @@ void Painter::Line(int x0, int y0, int x1, int y1, int width, Rgba colour)
     }
 }
 
-void Painter::Polygon(const std::vector<std::pair<double, double>>& points, Rgba colour)
-{
+void Painter::Polygon(const std::vector<std::pair<double, double>>& points, Rgba colour) {
     if (points.size() < 3) {
         return;
     }
@@ -462,8 +430,7 @@ void Painter::Polygon(const std::vector<std::pair<double, double>>& points, Rgba
     }
 }
 
-void Painter::Text(int x, int y, const std::string& text, Rgba colour, const TextStyle& style)
-{
+void Painter::Text(int x, int y, const std::string& text, Rgba colour, const TextStyle& style) {
     int scale = std::max(style.scale, 1);
     int width = PixelFont::Measure(text, style.spacing) * scale;
     int left = style.align == Align::Centre ? x - width / 2 : style.align == Align::Right ? x - width : x;
@@ -496,8 +463,7 @@ void Painter::Text(int x, int y, const std::string& text, Rgba colour, const Tex
     }
 }
 
-void Painter::Stamp(const Image& source, int x, int y, bool flipX, bool flipY)
-{
+void Painter::Stamp(const Image& source, int x, int y, bool flipX, bool flipY) {
     for (int sy = 0; sy < source.Height(); ++sy) {
         for (int sx = 0; sx < source.Width(); ++sx) {
             int fx = flipX ? source.Width() - 1 - sx : sx;
@@ -507,4 +473,4 @@ void Painter::Stamp(const Image& source, int x, int y, bool flipX, bool flipY)
     }
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -21,7 +21,7 @@ public:
 
     struct TextStyle {
         int scale = 1;
-        int spacing = 1;       // font pixels between glyphs
+        int spacing = 1;  // font pixels between glyphs
         Align align = Align::Left;
         // Drawn on the top-left / bottom-right edge of every scaled font
         // pixel when its alpha is not 0: a bevel that makes letters read as
@@ -58,8 +58,7 @@ public:
     void Radial(double cx, double cy, double radius, Rgba inner, Rgba outer, Ease ease, int bands);
     // A silhouette whose top edge waves around baseY by amplitude pixels.
     // fromTop hangs it from the top edge instead (cave ceilings).
-    void Hills(double baseY, double amplitude, double wavelength, Rgba colour, uint64_t seed, HillKind kind,
-               bool fromTop);
+    void Hills(double baseY, double amplitude, double wavelength, Rgba colour, uint64_t seed, HillKind kind, bool fromTop);
     // Trees standing on the most recent Hills edge. False if there is none.
     bool Trees(int count, double minHeight, double maxHeight, Rgba colour, uint64_t seed, TreeKind kind);
     void Stars(int count, double y0, double y1, Rgba colour, uint64_t seed);
@@ -83,7 +82,7 @@ private:
     Image& image;
     bool clip = false;
     bool erase = false;
-    std::vector<double> lastEdge; // top y of the last Hills per column
+    std::vector<double> lastEdge;  // top y of the last Hills per column
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

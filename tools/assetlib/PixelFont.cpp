@@ -7,8 +7,7 @@ namespace blockfall::tools {
 
 namespace {
 
-const std::map<char, PixelFont::Glyph>& Glyphs()
-{
+const std::map<char, PixelFont::Glyph>& Glyphs() {
     static const std::map<char, PixelFont::Glyph> GLYPHS = {
         {'A', {5, {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}}},
         {'B', {5, {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}}},
@@ -67,10 +66,9 @@ const std::map<char, PixelFont::Glyph>& Glyphs()
     return GLYPHS;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<PixelFont::Glyph> PixelFont::Find(char c)
-{
+std::optional<PixelFont::Glyph> PixelFont::Find(char c) {
     char key = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const auto& glyphs = Glyphs();
     auto it = glyphs.find(key);
@@ -80,8 +78,7 @@ std::optional<PixelFont::Glyph> PixelFont::Find(char c)
     return it->second;
 }
 
-int PixelFont::Measure(const std::string& text, int spacing)
-{
+int PixelFont::Measure(const std::string& text, int spacing) {
     int width = 0;
     int count = 0;
     for (char c : text) {
@@ -93,4 +90,4 @@ int PixelFont::Measure(const std::string& text, int spacing)
     return count > 0 ? width + spacing * (count - 1) : 0;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -15,7 +15,7 @@ public:
 
     struct Glyph {
         int width = 0;
-        std::vector<std::string> rows; // HEIGHT rows of '#' (ink) and '.'
+        std::vector<std::string> rows;  // HEIGHT rows of '#' (ink) and '.'
     };
 
     // Lower-case letters share the capitals. nullopt: no glyph for c.
@@ -25,4 +25,4 @@ public:
     static int Measure(const std::string& text, int spacing);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -6,8 +6,7 @@
 
 namespace blockfall::tools {
 
-bool PngWriter::Write(const Image& image, const std::string& path, std::string& error)
-{
+bool PngWriter::Write(const Image& image, const std::string& path, std::string& error) {
     if (image.Width() <= 0 || image.Height() <= 0) {
         error = "empty picture";
         return false;
@@ -29,4 +28,4 @@ bool PngWriter::Write(const Image& image, const std::string& path, std::string& 
     return true;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -14,4 +14,4 @@ public:
     static bool Write(const Image& image, const std::string& path, std::string& error);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -24,4 +24,4 @@ private:
     uint64_t state;
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -6,21 +6,18 @@
 namespace blockfall::tools {
 
 namespace {
-uint8_t Mix(uint8_t a, uint8_t b, double t)
-{
+uint8_t Mix(uint8_t a, uint8_t b, double t) {
     double v = a + (b - a) * t;
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
-} // namespace
+}  // namespace
 
-Rgba Rgba::Lerp(Rgba from, Rgba to, double t)
-{
+Rgba Rgba::Lerp(Rgba from, Rgba to, double t) {
     t = std::clamp(t, 0.0, 1.0);
     return Rgba{Mix(from.r, to.r, t), Mix(from.g, to.g, t), Mix(from.b, to.b, t), Mix(from.a, to.a, t)};
 }
 
-Rgba Rgba::Over(Rgba dst, Rgba src)
-{
+Rgba Rgba::Over(Rgba dst, Rgba src) {
     if (src.a == 255 || dst.a == 0) {
         return src;
     }
@@ -38,4 +35,4 @@ Rgba Rgba::Over(Rgba dst, Rgba src)
                 static_cast<uint8_t>(std::clamp(std::lround(outA * 255.0), 0L, 255L))};
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -19,4 +19,4 @@ struct Rgba {
     static Rgba Over(Rgba dst, Rgba src);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

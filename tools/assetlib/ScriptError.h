@@ -26,4 +26,4 @@ private:
     std::string message;
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

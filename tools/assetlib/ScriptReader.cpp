@@ -7,8 +7,7 @@
 
 namespace blockfall::tools {
 
-ScriptReader::ScriptReader(std::string fileName_, std::string_view text) : fileName(std::move(fileName_))
-{
+ScriptReader::ScriptReader(std::string fileName_, std::string_view text) : fileName(std::move(fileName_)) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -24,8 +23,7 @@ ScriptReader::ScriptReader(std::string fileName_, std::string_view text) : fileN
     }
 }
 
-bool ScriptReader::NextLine()
-{
+bool ScriptReader::NextLine() {
     while (nextIndex < lines.size()) {
         raw = lines[nextIndex++];
         lineNumber = static_cast<int>(nextIndex);
@@ -43,8 +41,7 @@ bool ScriptReader::NextLine()
     return false;
 }
 
-void ScriptReader::Split()
-{
+void ScriptReader::Split() {
     tokens.clear();
     size_t i = 0;
     while (i < raw.size()) {
@@ -65,8 +62,7 @@ void ScriptReader::Split()
     }
 }
 
-int ScriptReader::EndColumn() const
-{
+int ScriptReader::EndColumn() const {
     if (tokens.empty()) {
         return 1;
     }
@@ -74,18 +70,13 @@ int ScriptReader::EndColumn() const
     return last.column + static_cast<int>(last.text.size()) + 1;
 }
 
-void ScriptReader::Fail(int column, const std::string& message) const
-{
+void ScriptReader::Fail(int column, const std::string& message) const {
     throw ScriptError(fileName, lineNumber, column, message);
 }
 
-void ScriptReader::Fail(const Token& token, const std::string& message) const
-{
-    Fail(token.column, message);
-}
+void ScriptReader::Fail(const Token& token, const std::string& message) const { Fail(token.column, message); }
 
-double ScriptReader::Number(const Token& token) const
-{
+double ScriptReader::Number(const Token& token) const {
     double value = 0.0;
     const char* begin = token.text.data();
     const char* end = begin + token.text.size();
@@ -99,8 +90,7 @@ double ScriptReader::Number(const Token& token) const
     return value;
 }
 
-int ScriptReader::Integer(const Token& token) const
-{
+int ScriptReader::Integer(const Token& token) const {
     int value = 0;
     const char* begin = token.text.data();
     const char* end = begin + token.text.size();
@@ -111,19 +101,17 @@ int ScriptReader::Integer(const Token& token) const
     return value;
 }
 
-const Token& ScriptReader::Word(size_t index, const std::string& what) const
-{
+const Token& ScriptReader::Word(size_t index, const std::string& what) const {
     if (index >= tokens.size()) {
         Fail(EndColumn(), "missing " + what);
     }
     return tokens[index];
 }
 
-void ScriptReader::ExpectNoMoreThan(size_t count) const
-{
+void ScriptReader::ExpectNoMoreThan(size_t count) const {
     if (tokens.size() > count) {
         Fail(tokens[count], "unexpected '" + tokens[count].text + "'");
     }
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

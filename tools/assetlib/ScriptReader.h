@@ -56,4 +56,4 @@ private:
     bool trailingComments = false;
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

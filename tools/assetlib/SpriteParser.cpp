@@ -96,8 +96,7 @@ using Palette = std::array<std::optional<Rgba>, 128>;
 constexpr int MAX_SIZE = 2048;
 constexpr int MAX_INCLUDE_DEPTH = 4;
 
-std::optional<std::string> ReadFromDisk(const std::string& path)
-{
+std::optional<std::string> ReadFromDisk(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
@@ -107,21 +106,16 @@ std::optional<std::string> ReadFromDisk(const std::string& path)
     return text.str();
 }
 
-bool IsPaletteChar(char c)
-{
-    return c > ' ' && c < 127 && c != '.' && c != '#';
-}
+bool IsPaletteChar(char c) { return c > ' ' && c < 127 && c != '.' && c != '#'; }
 
 // Picture names become file names: keep them to a safe, portable alphabet.
-bool IsValidName(const std::string& name)
-{
+bool IsValidName(const std::string& name) {
     return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
 }
 
-std::optional<Rgba> ParseHexColour(const std::string& text)
-{
+std::optional<Rgba> ParseHexColour(const std::string& text) {
     if (text.size() != 7 && text.size() != 9) {
         return std::nullopt;
     }
@@ -133,7 +127,7 @@ std::optional<Rgba> ParseHexColour(const std::string& text)
         int value = 0;
         for (size_t k = 1; k <= 2; ++k) {
             char c = text[i + k];
-            int digit = (c >= '0' && c <= '9') ? c - '0'
+            int digit = (c >= '0' && c <= '9')   ? c - '0'
                         : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                         : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                  : -1;
@@ -152,16 +146,12 @@ class StepArgs {
 public:
     StepArgs(const ScriptReader& reader_, const Palette& palette_, std::set<std::string> allowed)
         : StepArgs(reader_, palette_, std::move(allowed),
-                   std::vector<Token>(reader_.Tokens().begin() + 1, reader_.Tokens().end()))
-    {
-    }
+                   std::vector<Token>(reader_.Tokens().begin() + 1, reader_.Tokens().end())) {}
 
     // words: the step's words after its keyword (the `text` step takes its
     // quoted string out first).
-    StepArgs(const ScriptReader& reader_, const Palette& palette_, std::set<std::string> allowed,
-             const std::vector<Token>& words)
-        : reader(reader_), palette(palette_)
-    {
+    StepArgs(const ScriptReader& reader_, const Palette& palette_, std::set<std::string> allowed, const std::vector<Token>& words)
+        : reader(reader_), palette(palette_) {
         allowed.insert("clip");
         allowed.insert("erase");
         const std::string& keyword = reader.Tokens()[0].text;
@@ -186,8 +176,7 @@ public:
     bool Clip() const { return OptionInteger("clip", 0) != 0; }
     bool Erase() const { return OptionInteger("erase", 0) != 0; }
 
-    void Expect(size_t count, const std::string& usage) const
-    {
+    void Expect(size_t count, const std::string& usage) const {
         if (positional.size() < count) {
             reader.Fail(reader.EndColumn(), "'" + reader.Tokens()[0].text + "' needs " + usage);
         }
@@ -195,8 +184,7 @@ public:
             reader.Fail(positional[count], "unexpected '" + positional[count].text + "'");
         }
     }
-    void ExpectAtLeast(size_t count, const std::string& usage) const
-    {
+    void ExpectAtLeast(size_t count, const std::string& usage) const {
         if (positional.size() < count) {
             reader.Fail(reader.EndColumn(), "'" + reader.Tokens()[0].text + "' needs " + usage);
         }
@@ -207,8 +195,7 @@ public:
     int Integer(size_t i) const { return reader.Integer(positional[i]); }
     Rgba Colour(size_t i) const { return ColourOf(positional[i]); }
 
-    Rgba ColourOf(const Token& token) const
-    {
+    Rgba ColourOf(const Token& token) const {
         if (token.text.size() == 1 && IsPaletteChar(token.text[0])) {
             const auto& entry = palette[static_cast<unsigned char>(token.text[0])];
             if (!entry) {
@@ -223,24 +210,19 @@ public:
         return *colour;
     }
 
-    Rgba OptionColour(const std::string& key, Rgba fallback) const
-    {
+    Rgba OptionColour(const std::string& key, Rgba fallback) const {
         auto it = options.find(key);
         return it == options.end() ? fallback : ColourOf(it->second);
     }
-    double OptionNumber(const std::string& key, double fallback) const
-    {
+    double OptionNumber(const std::string& key, double fallback) const {
         auto it = options.find(key);
         return it == options.end() ? fallback : reader.Number(it->second);
     }
-    int OptionInteger(const std::string& key, int fallback) const
-    {
+    int OptionInteger(const std::string& key, int fallback) const {
         auto it = options.find(key);
         return it == options.end() ? fallback : reader.Integer(it->second);
     }
-    std::string OptionWord(const std::string& key, const std::string& fallback,
-                           const std::vector<std::string>& choices) const
-    {
+    std::string OptionWord(const std::string& key, const std::string& fallback, const std::vector<std::string>& choices) const {
         auto it = options.find(key);
         if (it == options.end()) {
             return fallback;
@@ -266,13 +248,10 @@ class Parser {
 public:
     Parser(const std::string& fileName, std::string_view text, const SpriteParser::FileLoader& loader_, int depth_,
            Palette& palette_)
-        : reader(fileName, text), loader(loader_), depth(depth_), palette(palette_)
-    {
-    }
+        : reader(fileName, text), loader(loader_), depth(depth_), palette(palette_) {}
 
     // Palette-only mode for included files.
-    void ParsePaletteFile()
-    {
+    void ParsePaletteFile() {
         while (reader.NextLine()) {
             const Token& keyword = reader.Tokens()[0];
             if (keyword.text == "color" || keyword.text == "colour") {
@@ -285,8 +264,7 @@ public:
         }
     }
 
-    void ParseFile(std::vector<Picture>& out)
-    {
+    void ParseFile(std::vector<Picture>& out) {
         pictures = &out;
         while (reader.NextLine()) {
             const Token& keyword = reader.Tokens()[0];
@@ -311,8 +289,7 @@ public:
     }
 
 private:
-    void ParseColour()
-    {
+    void ParseColour() {
         const Token& key = reader.Word(1, "palette key");
         const Token& value = reader.Word(2, "colour");
         reader.ExpectNoMoreThan(3);
@@ -326,13 +303,12 @@ private:
         palette[static_cast<unsigned char>(key.text[0])] = *colour;
     }
 
-    void ParseInclude()
-    {
+    void ParseInclude() {
         const Token& path = reader.Word(1, "file name");
         reader.ExpectNoMoreThan(2);
         // Only a sibling file: scripts never reach outside their folder.
-        if (path.text.find('/') != std::string::npos || path.text.find('\\') != std::string::npos ||
-            path.text == "." || path.text == "..") {
+        if (path.text.find('/') != std::string::npos || path.text.find('\\') != std::string::npos || path.text == "." ||
+            path.text == "..") {
             reader.Fail(path, "include names a file in the same folder, without '/'");
         }
         if (depth >= MAX_INCLUDE_DEPTH) {
@@ -352,8 +328,7 @@ private:
         nested.ParsePaletteFile();
     }
 
-    void ParseSize()
-    {
+    void ParseSize() {
         const Token& w = reader.Word(1, "width");
         const Token& h = reader.Word(2, "height");
         reader.ExpectNoMoreThan(3);
@@ -361,8 +336,7 @@ private:
         frameHeight = CheckedSize(h);
     }
 
-    int CheckedSize(const Token& token)
-    {
+    int CheckedSize(const Token& token) {
         int value = reader.Integer(token);
         if (value < 1 || value > MAX_SIZE) {
             reader.Fail(token, "size must be 1.." + std::to_string(MAX_SIZE));
@@ -370,8 +344,7 @@ private:
         return value;
     }
 
-    std::string CheckedName(const Token& token)
-    {
+    std::string CheckedName(const Token& token) {
         if (!IsValidName(token.text)) {
             reader.Fail(token, "picture name may use only letters, digits, '_' and '-', got '" + token.text + "'");
         }
@@ -383,8 +356,7 @@ private:
     }
 
     // `frame NAME` (one frame) or `frames A B C` (frames side by side).
-    void ParseFrames(bool single)
-    {
+    void ParseFrames(bool single) {
         if (frameWidth == 0) {
             reader.Fail(reader.Tokens()[0], "'" + reader.Tokens()[0].text + "' needs a 'size W H' line before it");
         }
@@ -402,9 +374,8 @@ private:
         int startLine = reader.LineNumber();
         int startColumn = reader.Tokens()[0].column;
         std::vector<Image> frames(static_cast<size_t>(count), Image(frameWidth, frameHeight));
-        ReadRows(frameWidth * count, frameHeight, startLine, startColumn, [&](int x, int y, Rgba colour) {
-            frames[static_cast<size_t>(x / frameWidth)].Set(x % frameWidth, y, colour);
-        });
+        ReadRows(frameWidth * count, frameHeight, startLine, startColumn,
+                 [&](int x, int y, Rgba colour) { frames[static_cast<size_t>(x / frameWidth)].Set(x % frameWidth, y, colour); });
         for (int i = 0; i < count; ++i) {
             pictures->push_back(Picture{frameNames[static_cast<size_t>(i)], frames[static_cast<size_t>(i)], startLine});
         }
@@ -413,13 +384,12 @@ private:
     // Reads `height` rows of `width` pixel keys; spaces are ignored so frames
     // laid side by side may be set apart.
     template <typename Plot>
-    void ReadRows(int width, int height, int startLine, int startColumn, Plot plot)
-    {
+    void ReadRows(int width, int height, int startLine, int startColumn, Plot plot) {
         for (int y = 0; y < height; ++y) {
             if (!reader.NextLine()) {
-                throw ScriptError(reader.FileName(), startLine, startColumn,
-                                  "needs " + std::to_string(height) + " rows of pixels, the file ends after " +
-                                      std::to_string(y));
+                throw ScriptError(
+                    reader.FileName(), startLine, startColumn,
+                    "needs " + std::to_string(height) + " rows of pixels, the file ends after " + std::to_string(y));
             }
             const std::string& row = reader.Raw();
             int x = 0;
@@ -449,8 +419,7 @@ private:
 
     // `copy NAME SOURCE [flipx] [flipy] [dx=N] [dy=N]`: a variant of an
     // earlier picture of this file, mirrored and/or moved.
-    void ParseCopy()
-    {
+    void ParseCopy() {
         std::string name = CheckedName(reader.Word(1, "picture name"));
         const Picture* source = Earlier(reader.Word(2, "source picture"));
         bool flipX = false;
@@ -484,8 +453,7 @@ private:
         pictures->push_back(Picture{name, image, reader.LineNumber()});
     }
 
-    void ParsePicture()
-    {
+    void ParsePicture() {
         std::string name = CheckedName(reader.Word(1, "picture name"));
         int width = CheckedSize(reader.Word(2, "width"));
         int height = CheckedSize(reader.Word(3, "height"));
@@ -496,8 +464,7 @@ private:
         Painter painter(image);
         while (true) {
             if (!reader.NextLine()) {
-                throw ScriptError(reader.FileName(), startLine, startColumn,
-                                  "picture '" + name + "' has no 'end' line");
+                throw ScriptError(reader.FileName(), startLine, startColumn, "picture '" + name + "' has no 'end' line");
             }
             if (reader.Tokens()[0].text == "end") {
                 reader.ExpectNoMoreThan(1);
@@ -508,8 +475,7 @@ private:
         pictures->push_back(Picture{name, image, startLine});
     }
 
-    const Picture* Earlier(const Token& nameToken) const
-    {
+    const Picture* Earlier(const Token& nameToken) const {
         for (const Picture& picture : *pictures) {
             if (picture.name == nameToken.text) {
                 return &picture;
@@ -519,8 +485,7 @@ private:
     }
 
     // "X,Y" with the column of each half kept for errors.
-    std::pair<double, double> Point(const Token& token) const
-    {
+    std::pair<double, double> Point(const Token& token) const {
         size_t comma = token.text.find(',');
         if (comma == std::string::npos) {
             reader.Fail(token, "expected a point X,Y, got '" + token.text + "'");
@@ -532,8 +497,7 @@ private:
 
     // `text X Y COLOUR "STRING" [options]`: the string is the raw text
     // between the first pair of double quotes, spaces included.
-    void ParseText(Painter& painter)
-    {
+    void ParseText(Painter& painter) {
         const auto& tokens = reader.Tokens();
         const std::string& raw = reader.Raw();
         size_t open = std::string::npos;
@@ -555,8 +519,7 @@ private:
         std::string text = raw.substr(open + 1, close - open - 1);
         for (size_t i = 0; i < text.size(); ++i) {
             if (!PixelFont::Find(text[i])) {
-                reader.Fail(static_cast<int>(open + 2 + i),
-                            std::string("the pixel font has no glyph for '") + text[i] + "'");
+                reader.Fail(static_cast<int>(open + 2 + i), std::string("the pixel font has no glyph for '") + text[i] + "'");
             }
         }
         std::vector<Token> words(tokens.begin() + 1, tokens.begin() + static_cast<long>(firstQuoted));
@@ -579,15 +542,13 @@ private:
         }
         style.spacing = args.OptionInteger("spacing", 1);
         std::string align = args.OptionWord("align", "left", {"left", "centre", "center", "right"});
-        style.align = align == "left" ? Painter::Align::Left : align == "right" ? Painter::Align::Right
-                                                                                : Painter::Align::Centre;
+        style.align = align == "left" ? Painter::Align::Left : align == "right" ? Painter::Align::Right : Painter::Align::Centre;
         style.light = args.OptionColour("light", Rgba{});
         style.shade = args.OptionColour("shade", Rgba{});
         painter.Text(args.Integer(0), args.Integer(1), text, args.Colour(2), style);
     }
 
-    void ParseStep(Painter& painter)
-    {
+    void ParseStep(Painter& painter) {
         painter.SetClip(false);
         painter.SetErase(false);
         const Token& keyword = reader.Tokens()[0];
@@ -652,8 +613,7 @@ private:
             painter.SetClip(args.Clip());
             painter.SetErase(args.Erase());
             args.Expect(6, "X Y W H RADIUS COLOUR");
-            painter.RoundRect(args.Number(0), args.Number(1), args.Number(2), args.Number(3), args.Number(4),
-                              args.Colour(5));
+            painter.RoundRect(args.Number(0), args.Number(1), args.Number(2), args.Number(3), args.Number(4), args.Colour(5));
         } else if (op == "disc") {
             StepArgs args(reader, palette, {});
             painter.SetClip(args.Clip());
@@ -715,15 +675,14 @@ private:
             painter.SetClip(args.Clip());
             painter.SetErase(args.Erase());
             args.Expect(1, "AMOUNT");
-            painter.Noise(args.Number(0), static_cast<uint64_t>(args.OptionInteger("seed", 1)),
-                          args.OptionInteger("cell", 1));
+            painter.Noise(args.Number(0), static_cast<uint64_t>(args.OptionInteger("seed", 1)), args.OptionInteger("cell", 1));
         } else if (op == "swirl") {
             StepArgs args(reader, palette, {});
             painter.SetClip(args.Clip());
             painter.SetErase(args.Erase());
             args.Expect(7, "CX CY RADIUS ARMS TWIST PHASE COLOUR");
-            painter.Swirl(args.Number(0), args.Number(1), args.Number(2), args.Integer(3), args.Number(4),
-                          args.Number(5), args.Colour(6));
+            painter.Swirl(args.Number(0), args.Number(1), args.Number(2), args.Integer(3), args.Number(4), args.Number(5),
+                          args.Colour(6));
         } else if (op == "outline") {
             StepArgs args(reader, palette, {"diagonal"});
             painter.SetClip(args.Clip());
@@ -749,9 +708,8 @@ private:
             if (scale < 1 || scale > 16) {
                 reader.Fail(keyword, "scale must be 1..16");
             }
-            ReadRows(w, h, reader.LineNumber(), keyword.column, [&](int x, int y, Rgba colour) {
-                painter.Rect(x0 + x * scale, y0 + y * scale, scale, scale, colour);
-            });
+            ReadRows(w, h, reader.LineNumber(), keyword.column,
+                     [&](int x, int y, Rgba colour) { painter.Rect(x0 + x * scale, y0 + y * scale, scale, scale, colour); });
         } else {
             reader.Fail(keyword, "unknown drawing step '" + op + "'");
         }
@@ -767,10 +725,9 @@ private:
     int frameHeight = 0;
 };
 
-} // namespace
+}  // namespace
 
-SpriteParseResult SpriteParser::Parse(const std::string& fileName, std::string_view text, FileLoader loader)
-{
+SpriteParseResult SpriteParser::Parse(const std::string& fileName, std::string_view text, FileLoader loader) {
     if (!loader) {
         loader = ReadFromDisk;
     }
@@ -785,4 +742,4 @@ SpriteParseResult SpriteParser::Parse(const std::string& fileName, std::string_v
     return result;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -15,12 +15,12 @@ namespace blockfall::tools {
 struct Picture {
     std::string name;
     Image image;
-    int line = 0; // where the script started it, for duplicate-name reports
+    int line = 0;  // where the script started it, for duplicate-name reports
 };
 
 struct SpriteParseResult {
     std::vector<Picture> pictures;
-    std::optional<ScriptError> error; // set: the file is bad, pictures is partial
+    std::optional<ScriptError> error;  // set: the file is bad, pictures is partial
 };
 
 // Reads the text pixel-art format documented at the top of SpriteParser.cpp: palette
@@ -36,4 +36,4 @@ public:
     static SpriteParseResult Parse(const std::string& fileName, std::string_view text, FileLoader loader = {});
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

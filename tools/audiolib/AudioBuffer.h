@@ -15,4 +15,4 @@ struct AudioBuffer {
     double Seconds() const { return static_cast<double>(Frames()) / sampleRate; }
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -11,8 +11,7 @@ namespace blockfall::tools {
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
+bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -20,10 +19,9 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 // 110 kbit/s stereo.
 constexpr double VORBIS_QUALITY = 0.4;
 
-} // namespace
+}  // namespace
 
-bool AudioFileWriter::Write(const AudioBuffer& buffer, const std::string& path, std::string& error)
-{
+bool AudioFileWriter::Write(const AudioBuffer& buffer, const std::string& path, std::string& error) {
     bool ogg = EndsWith(path, ".ogg");
     if (!ogg && !EndsWith(path, ".wav")) {
         error = "output must end in .wav or .ogg";
@@ -62,9 +60,8 @@ bool AudioFileWriter::Write(const AudioBuffer& buffer, const std::string& path, 
     } else {
         // Own rounding rather than libsndfile's, so the bytes are fixed.
         std::vector<int16_t> pcm(buffer.samples.size());
-        std::transform(buffer.samples.begin(), buffer.samples.end(), pcm.begin(), [](float s) {
-            return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-        });
+        std::transform(buffer.samples.begin(), buffer.samples.end(), pcm.begin(),
+                       [](float s) { return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); });
         written = sf_writef_short(file, pcm.data(), frames);
     }
     if (written != frames) {
@@ -79,4 +76,4 @@ bool AudioFileWriter::Write(const AudioBuffer& buffer, const std::string& path, 
     return true;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

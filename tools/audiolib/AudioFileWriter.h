@@ -15,4 +15,4 @@ public:
     static bool Write(const AudioBuffer& buffer, const std::string& path, std::string& error);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -5,8 +5,7 @@
 
 namespace blockfall::tools {
 
-double Echo::Tail(const Settings& s)
-{
+double Echo::Tail(const Settings& s) {
     if (s.delay <= 0.0 || s.mix <= 0.0) {
         return 0.0;
     }
@@ -17,8 +16,7 @@ double Echo::Tail(const Settings& s)
     return s.delay * std::clamp(repeats, 1.0, 200.0);
 }
 
-void Echo::Apply(const Settings& s, const AudioBuffer& send, AudioBuffer& out)
-{
+void Echo::Apply(const Settings& s, const AudioBuffer& send, AudioBuffer& out) {
     if (s.delay <= 0.0 || s.mix <= 0.0) {
         return;
     }
@@ -44,4 +42,4 @@ void Echo::Apply(const Settings& s, const AudioBuffer& send, AudioBuffer& out)
     }
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

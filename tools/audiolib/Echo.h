@@ -9,9 +9,9 @@ namespace blockfall::tools {
 class Echo {
 public:
     struct Settings {
-        double delay = 0.0;    // seconds between repeats; 0 turns the echo off
-        double feedback = 0.0; // level of each repeat relative to the one before
-        double mix = 0.0;      // level of the first repeat relative to the input
+        double delay = 0.0;     // seconds between repeats; 0 turns the echo off
+        double feedback = 0.0;  // level of each repeat relative to the one before
+        double mix = 0.0;       // level of the first repeat relative to the input
     };
 
     // Seconds until the repeats have fallen below -60 dB.
@@ -22,4 +22,4 @@ public:
     static void Apply(const Settings& settings, const AudioBuffer& send, AudioBuffer& out);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -14,10 +14,10 @@ struct Instrument {
     struct Filter {
         enum class Kind { Lowpass, Highpass, Bandpass };
         Kind kind = Kind::Lowpass;
-        double from = 1000.0; // cutoff at the note's start
-        double to = 1000.0;   // cutoff after `over`
+        double from = 1000.0;  // cutoff at the note's start
+        double to = 1000.0;    // cutoff after `over`
         double q = 0.707;
-        double over = 0.0;    // seconds; 0: the note's whole sounding time
+        double over = 0.0;  // seconds; 0: the note's whole sounding time
     };
 
     Wave wave = Wave::Sine;
@@ -37,11 +37,11 @@ struct Instrument {
     double release = 0.08;
     double volume = 0.5;
 
-    double vibratoRate = 0.0;  // Hz
-    double vibratoDepth = 0.0; // semitones either way
-    double vibratoDelay = 0.0; // seconds before it starts, faded in over as long again
-    double tremoloRate = 0.0;  // Hz
-    double tremoloDepth = 0.0; // share of the level it dips by
+    double vibratoRate = 0.0;   // Hz
+    double vibratoDepth = 0.0;  // semitones either way
+    double vibratoDelay = 0.0;  // seconds before it starts, faded in over as long again
+    double tremoloRate = 0.0;   // Hz
+    double tremoloDepth = 0.0;  // share of the level it dips by
 
     // Two-operator FM: a sine at fmRatio x pitch bends the phase by an
     // index that moves from fmIndex to fmIndexEnd over fmTime (0: the gate).
@@ -51,7 +51,7 @@ struct Instrument {
     double fmTime = 0.0;
 
     std::vector<Filter> filters;
-    double drive = 0.0; // soft saturation; 0 leaves the wave clean
+    double drive = 0.0;  // soft saturation; 0 leaves the wave clean
 
     // Used by music only.
     double pan = 0.0;        // -1 left .. 1 right
@@ -60,4 +60,4 @@ struct Instrument {
     double gate = 1.0;       // share of a note's steps that it is held
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -15,15 +15,13 @@ constexpr double MAX_SECONDS = 60.0;
 constexpr double MIN_HZ = 1.0;
 constexpr double MAX_HZ = 20000.0;
 
-std::string Show(double value)
-{
+std::string Show(double value) {
     std::ostringstream text;
     text << value;
     return text.str();
 }
 
-Instrument::Ease ReadEase(const ScriptReader& reader, const Token& token)
-{
+Instrument::Ease ReadEase(const ScriptReader& reader, const Token& token) {
     if (token.text == "linear") {
         return Instrument::Ease::Linear;
     }
@@ -36,8 +34,7 @@ Instrument::Ease ReadEase(const ScriptReader& reader, const Token& token)
     reader.Fail(token, "ease must be linear, in or out, got '" + token.text + "'");
 }
 
-void ReadFilter(const ScriptReader& reader, Instrument& instrument, Instrument::Filter::Kind kind)
-{
+void ReadFilter(const ScriptReader& reader, Instrument& instrument, Instrument::Filter::Kind kind) {
     Instrument::Filter filter;
     filter.kind = kind;
     const auto& tokens = reader.Tokens();
@@ -64,10 +61,9 @@ void ReadFilter(const ScriptReader& reader, Instrument& instrument, Instrument::
     instrument.filters.push_back(filter);
 }
 
-} // namespace
+}  // namespace
 
-double InstrumentReader::Ranged(const ScriptReader& reader, const Token& token, double low, double high)
-{
+double InstrumentReader::Ranged(const ScriptReader& reader, const Token& token, double low, double high) {
     double value = reader.Number(token);
     if (value < low || value > high) {
         reader.Fail(token, "must be between " + Show(low) + " and " + Show(high) + ", got " + token.text);
@@ -75,8 +71,7 @@ double InstrumentReader::Ranged(const ScriptReader& reader, const Token& token, 
     return value;
 }
 
-double InstrumentReader::Frequency(const ScriptReader& reader, const Token& token)
-{
+double InstrumentReader::Frequency(const ScriptReader& reader, const Token& token) {
     if (auto hz = Pitch::FromNoteName(token.text)) {
         if (*hz < MIN_HZ || *hz > MAX_HZ) {
             reader.Fail(token, "note '" + token.text + "' is out of range");
@@ -89,8 +84,7 @@ double InstrumentReader::Frequency(const ScriptReader& reader, const Token& toke
     return Ranged(reader, token, MIN_HZ, MAX_HZ);
 }
 
-bool InstrumentReader::ReadKey(const ScriptReader& reader, Instrument& in, bool music)
-{
+bool InstrumentReader::ReadKey(const ScriptReader& reader, Instrument& in, bool music) {
     const auto& tokens = reader.Tokens();
     const std::string& key = tokens[0].text;
     auto seconds = [&](size_t index, const std::string& what) {
@@ -100,9 +94,8 @@ bool InstrumentReader::ReadKey(const ScriptReader& reader, Instrument& in, bool 
         const Token& name = reader.Word(1, "wave name");
         reader.ExpectNoMoreThan(2);
         static const std::pair<const char*, Instrument::Wave> WAVES[] = {
-            {"sine", Instrument::Wave::Sine},   {"triangle", Instrument::Wave::Triangle},
-            {"square", Instrument::Wave::Square}, {"saw", Instrument::Wave::Saw},
-            {"noise", Instrument::Wave::Noise}, {"crunch", Instrument::Wave::Crunch}};
+            {"sine", Instrument::Wave::Sine}, {"triangle", Instrument::Wave::Triangle}, {"square", Instrument::Wave::Square},
+            {"saw", Instrument::Wave::Saw},   {"noise", Instrument::Wave::Noise},       {"crunch", Instrument::Wave::Crunch}};
         for (const auto& [text, wave] : WAVES) {
             if (name.text == text) {
                 in.wave = wave;
@@ -221,4 +214,4 @@ bool InstrumentReader::ReadKey(const ScriptReader& reader, Instrument& in, bool 
     return false;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -24,4 +24,4 @@ public:
     static double Frequency(const ScriptReader& reader, const Token& token);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

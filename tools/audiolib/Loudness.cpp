@@ -15,8 +15,7 @@ struct Biquad {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
 
-    double Process(double x)
-    {
+    double Process(double x) {
         double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = x;
@@ -28,8 +27,7 @@ struct Biquad {
 
 // The two K-weighting stages, derived for any sample rate from their analog
 // prototypes (the published coefficients are for 48 kHz only).
-void KWeighting(double rate, Biquad& shelf, Biquad& lowCut)
-{
+void KWeighting(double rate, Biquad& shelf, Biquad& lowCut) {
     {
         double f0 = 1681.974450955533;
         double gain = 3.999843853973347;
@@ -58,8 +56,7 @@ void KWeighting(double rate, Biquad& shelf, Biquad& lowCut)
 }
 
 // K-weighted power of every frame, summed over the channels.
-std::vector<double> WeightedPower(const AudioBuffer& buffer)
-{
+std::vector<double> WeightedPower(const AudioBuffer& buffer) {
     size_t frames = buffer.Frames();
     std::vector<double> power(frames, 0.0);
     for (int c = 0; c < buffer.channels; ++c) {
@@ -74,15 +71,11 @@ std::vector<double> WeightedPower(const AudioBuffer& buffer)
     return power;
 }
 
-double ToLufs(double meanSquare)
-{
-    return meanSquare > 1e-20 ? -0.691 + 10.0 * std::log10(meanSquare) : SILENCE;
-}
+double ToLufs(double meanSquare) { return meanSquare > 1e-20 ? -0.691 + 10.0 * std::log10(meanSquare) : SILENCE; }
 
-} // namespace
+}  // namespace
 
-double Loudness::MaxWindow(const AudioBuffer& buffer, double window)
-{
+double Loudness::MaxWindow(const AudioBuffer& buffer, double window) {
     std::vector<double> power = WeightedPower(buffer);
     size_t length = std::max<size_t>(1, static_cast<size_t>(window * buffer.sampleRate));
     std::vector<double> prefix(power.size() + 1, 0.0);
@@ -101,8 +94,7 @@ double Loudness::MaxWindow(const AudioBuffer& buffer, double window)
     return ToLufs(best / static_cast<double>(length));
 }
 
-double Loudness::Integrated(const AudioBuffer& buffer)
-{
+double Loudness::Integrated(const AudioBuffer& buffer) {
     std::vector<double> power = WeightedPower(buffer);
     if (power.empty()) {
         return SILENCE;
@@ -114,8 +106,7 @@ double Loudness::Integrated(const AudioBuffer& buffer)
     return ToLufs(sum / static_cast<double>(power.size()));
 }
 
-double Loudness::PeakDb(const AudioBuffer& buffer)
-{
+double Loudness::PeakDb(const AudioBuffer& buffer) {
     float peak = 0.0f;
     for (float s : buffer.samples) {
         peak = std::max(peak, std::abs(s));
@@ -123,8 +114,7 @@ double Loudness::PeakDb(const AudioBuffer& buffer)
     return peak > 0.0f ? 20.0 * std::log10(peak) : -std::numeric_limits<double>::infinity();
 }
 
-double Loudness::Normalise(AudioBuffer& buffer, double measured, double target, double peakDb)
-{
+double Loudness::Normalise(AudioBuffer& buffer, double measured, double target, double peakDb) {
     double peak = PeakDb(buffer);
     if (measured <= SILENCE || !std::isfinite(peak)) {
         return 0.0;
@@ -137,4 +127,4 @@ double Loudness::Normalise(AudioBuffer& buffer, double measured, double target, 
     return gainDb;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

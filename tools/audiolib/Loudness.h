@@ -22,4 +22,4 @@ public:
     static double Normalise(AudioBuffer& buffer, double measured, double target, double peakDb);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -56,7 +56,7 @@ struct PatternNote {
     size_t instrument = 0;
     int startStep = 0;
     int lengthSteps = 1;
-    double hz = 0.0; // 0: the instrument's own pitch
+    double hz = 0.0;  // 0: the instrument's own pitch
     double velocity = 1.0;
 };
 
@@ -68,13 +68,9 @@ struct Pattern {
 
 class Parser {
 public:
-    Parser(const std::string& fileName, std::string_view text) : reader(fileName, text)
-    {
-        reader.SetTrailingComments(true);
-    }
+    Parser(const std::string& fileName, std::string_view text) : reader(fileName, text) { reader.SetTrailingComments(true); }
 
-    MusicScript Parse()
-    {
+    MusicScript Parse() {
         while (reader.NextLine()) {
             const Token& keyword = reader.Tokens()[0];
             const std::string& key = keyword.text;
@@ -100,13 +96,11 @@ public:
     }
 
 private:
-    void ParseSetting(const Token& keyword)
-    {
+    void ParseSetting(const Token& keyword) {
         const std::string& key = keyword.text;
-        if (key != "tempo" && key != "steps" && key != "seed" && key != "loudness" && key != "peak" &&
-            key != "echo") {
-            reader.Fail(keyword, "unknown keyword '" + key +
-                                     "' (tempo, steps, seed, loudness, peak, echo, instrument, pattern, song)");
+        if (key != "tempo" && key != "steps" && key != "seed" && key != "loudness" && key != "peak" && key != "echo") {
+            reader.Fail(keyword,
+                        "unknown keyword '" + key + "' (tempo, steps, seed, loudness, peak, echo, instrument, pattern, song)");
         }
         auto [it, inserted] = seen.emplace(key, reader.LineNumber());
         if (!inserted) {
@@ -140,23 +134,19 @@ private:
         } else {
             script.echoSteps = InstrumentReader::Ranged(reader, reader.Word(1, "delay in steps"), 0.25, 64.0);
             script.echo.feedback = InstrumentReader::Ranged(reader, reader.Word(2, "feedback"), 0.0, 0.95);
-            script.echo.mix = reader.Tokens().size() > 3
-                                  ? InstrumentReader::Ranged(reader, reader.Tokens()[3], 0.0, 1.0)
-                                  : 0.5;
+            script.echo.mix = reader.Tokens().size() > 3 ? InstrumentReader::Ranged(reader, reader.Tokens()[3], 0.0, 1.0) : 0.5;
             reader.ExpectNoMoreThan(4);
         }
     }
 
-    std::string NewName(const Token& token, const std::map<std::string, size_t>& names, const std::string& kind)
-    {
+    std::string NewName(const Token& token, const std::map<std::string, size_t>& names, const std::string& kind) {
         if (names.contains(token.text)) {
             reader.Fail(token, kind + " '" + token.text + "' is already defined");
         }
         return token.text;
     }
 
-    void ParseInstrument()
-    {
+    void ParseInstrument() {
         const Token& nameToken = reader.Word(1, "instrument name");
         reader.ExpectNoMoreThan(2);
         std::string name = NewName(nameToken, instrumentIndex, "instrument");
@@ -181,8 +171,7 @@ private:
         script.instruments.push_back(instrument);
     }
 
-    void ParsePattern()
-    {
+    void ParsePattern() {
         const Token& nameToken = reader.Word(1, "pattern name");
         reader.ExpectNoMoreThan(2);
         std::string name = NewName(nameToken, patternIndex, "pattern");
@@ -208,8 +197,8 @@ private:
                 pattern.steps = steps;
                 firstLine = reader.LineNumber();
             } else if (steps != pattern.steps) {
-                reader.Fail(tokens[0], "line has " + std::to_string(steps) + " steps, line " +
-                                           std::to_string(firstLine) + " has " + std::to_string(pattern.steps));
+                reader.Fail(tokens[0], "line has " + std::to_string(steps) + " steps, line " + std::to_string(firstLine) +
+                                           " has " + std::to_string(pattern.steps));
             }
         }
         if (pattern.steps == 0) {
@@ -220,11 +209,10 @@ private:
     }
 
     // Returns the number of steps on the line.
-    int ParsePatternLine(size_t instrument, Pattern& pattern)
-    {
+    int ParsePatternLine(size_t instrument, Pattern& pattern) {
         const auto& tokens = reader.Tokens();
         int step = 0;
-        long open = -1; // index in pattern.notes of the note a '-' would hold
+        long open = -1;  // index in pattern.notes of the note a '-' would hold
         for (size_t i = 1; i < tokens.size(); ++i) {
             const Token& token = tokens[i];
             if (token.text == "|") {
@@ -251,8 +239,7 @@ private:
         return step;
     }
 
-    void ParseSong()
-    {
+    void ParseSong() {
         reader.Word(1, "pattern names");
         if (songLine.empty()) {
             songLine = std::to_string(reader.LineNumber());
@@ -270,20 +257,19 @@ private:
                 Token part{token.text.substr(start, plus - start), token.column + static_cast<int>(start)};
                 auto found = patternIndex.find(part.text);
                 if (found == patternIndex.end()) {
-                    reader.Fail(part, part.text.empty() ? "empty pattern name" :
-                                                          "no pattern '" + part.text + "' defined above");
+                    reader.Fail(part, part.text.empty() ? "empty pattern name" : "no pattern '" + part.text + "' defined above");
                 }
                 const Pattern& pattern = patterns[found->second];
                 if (length >= 0 && pattern.steps != length) {
                     reader.Fail(part, "pattern '" + part.text + "' has " + std::to_string(pattern.steps) +
-                                          " steps; patterns joined with '+' must be equally long (" +
-                                          std::to_string(length) + ")");
+                                          " steps; patterns joined with '+' must be equally long (" + std::to_string(length) +
+                                          ")");
                 }
                 length = pattern.steps;
                 for (const PatternNote& note : pattern.notes) {
                     double hz = note.hz > 0.0 ? note.hz : script.instruments[note.instrument].pitch;
-                    script.notes.push_back(MusicNote{note.instrument, script.totalSteps + note.startStep,
-                                                     note.lengthSteps, hz, note.velocity});
+                    script.notes.push_back(
+                        MusicNote{note.instrument, script.totalSteps + note.startStep, note.lengthSteps, hz, note.velocity});
                 }
                 start = plus + 1;
             }
@@ -300,10 +286,9 @@ private:
     std::string songLine;
 };
 
-} // namespace
+}  // namespace
 
-MusicParseResult MusicParser::Parse(const std::string& fileName, std::string_view text)
-{
+MusicParseResult MusicParser::Parse(const std::string& fileName, std::string_view text) {
     MusicParseResult result;
     try {
         Parser parser(fileName, text);
@@ -314,4 +299,4 @@ MusicParseResult MusicParser::Parse(const std::string& fileName, std::string_vie
     return result;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

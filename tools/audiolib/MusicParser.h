@@ -11,7 +11,7 @@ namespace blockfall::tools {
 
 struct MusicParseResult {
     MusicScript script;
-    std::optional<ScriptError> error; // set: the file is bad and must not be rendered
+    std::optional<ScriptError> error;  // set: the file is bad and must not be rendered
 };
 
 // Reads a looping music script (data/music/*.music).
@@ -20,4 +20,4 @@ public:
     static MusicParseResult Parse(const std::string& fileName, std::string_view text);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

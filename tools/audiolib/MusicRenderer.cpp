@@ -13,8 +13,7 @@ namespace blockfall::tools {
 
 namespace {
 
-void MixPanned(AudioBuffer& into, const std::vector<float>& voice, size_t offset, double pan, double level)
-{
+void MixPanned(AudioBuffer& into, const std::vector<float>& voice, size_t offset, double pan, double level) {
     // Equal-power pan, scaled so the centre keeps full level on both sides.
     double angle = (pan + 1.0) * std::numbers::pi / 4.0;
     float left = static_cast<float>(std::cos(angle) * std::numbers::sqrt2 * level);
@@ -29,15 +28,13 @@ void MixPanned(AudioBuffer& into, const std::vector<float>& voice, size_t offset
     }
 }
 
-} // namespace
+}  // namespace
 
-size_t MusicRenderer::LoopFrames(const MusicScript& script, int sampleRate)
-{
+size_t MusicRenderer::LoopFrames(const MusicScript& script, int sampleRate) {
     return static_cast<size_t>(std::lround(script.totalSteps * script.StepSeconds() * sampleRate));
 }
 
-AudioBuffer MusicRenderer::Render(const MusicScript& script, int sampleRate)
-{
+AudioBuffer MusicRenderer::Render(const MusicScript& script, int sampleRate) {
     AudioBuffer dry{2, sampleRate, {}};
     AudioBuffer send{2, sampleRate, {}};
     double stepSeconds = script.StepSeconds();
@@ -70,4 +67,4 @@ AudioBuffer MusicRenderer::Render(const MusicScript& script, int sampleRate)
     return looped;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -15,4 +15,4 @@ public:
     static size_t LoopFrames(const MusicScript& script, int sampleRate);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -5,9 +5,8 @@
 
 namespace blockfall::tools {
 
-std::optional<double> Pitch::FromNoteName(const std::string& text)
-{
-    static constexpr int SEMITONES[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
+std::optional<double> Pitch::FromNoteName(const std::string& text) {
+    static constexpr int SEMITONES[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
     if (text.size() < 2 || text.size() > 4) {
         return std::nullopt;
     }
@@ -40,9 +39,6 @@ std::optional<double> Pitch::FromNoteName(const std::string& text)
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-double Pitch::Transpose(double hz, double semitones)
-{
-    return hz * std::pow(2.0, semitones / 12.0);
-}
+double Pitch::Transpose(double hz, double semitones) { return hz * std::pow(2.0, semitones / 12.0); }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

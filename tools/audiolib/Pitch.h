@@ -14,4 +14,4 @@ public:
     static double Transpose(double hz, double semitones);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

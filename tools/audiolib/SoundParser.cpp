@@ -69,13 +69,9 @@ namespace {
 
 class Parser {
 public:
-    Parser(const std::string& fileName, std::string_view text) : reader(fileName, text)
-    {
-        reader.SetTrailingComments(true);
-    }
+    Parser(const std::string& fileName, std::string_view text) : reader(fileName, text) { reader.SetTrailingComments(true); }
 
-    SoundScript Parse()
-    {
+    SoundScript Parse() {
         SoundScript script;
         while (reader.NextLine()) {
             const Token& keyword = reader.Tokens()[0];
@@ -105,9 +101,8 @@ public:
             } else if (key == "echo") {
                 script.echo.delay = InstrumentReader::Ranged(reader, reader.Word(1, "delay seconds"), 0.001, 4.0);
                 script.echo.feedback = InstrumentReader::Ranged(reader, reader.Word(2, "feedback"), 0.0, 0.95);
-                script.echo.mix = reader.Tokens().size() > 3
-                                      ? InstrumentReader::Ranged(reader, reader.Tokens()[3], 0.0, 1.0)
-                                      : 0.4;
+                script.echo.mix =
+                    reader.Tokens().size() > 3 ? InstrumentReader::Ranged(reader, reader.Tokens()[3], 0.0, 1.0) : 0.4;
                 reader.ExpectNoMoreThan(4);
             } else {
                 reader.Fail(keyword, "unknown keyword '" + key + "' (seed, loudness, peak, echo, voice)");
@@ -120,16 +115,14 @@ public:
     }
 
 private:
-    void Once(const Token& keyword)
-    {
+    void Once(const Token& keyword) {
         auto [it, inserted] = seen.emplace(keyword.text, reader.LineNumber());
         if (!inserted) {
             reader.Fail(keyword, "'" + keyword.text + "' is already set on line " + std::to_string(it->second));
         }
     }
 
-    SoundVoice ParseVoice()
-    {
+    SoundVoice ParseVoice() {
         SoundVoice voice;
         voice.line = reader.LineNumber();
         int column = reader.Tokens()[0].column;
@@ -144,8 +137,7 @@ private:
                 return voice;
             }
             if (key == "voice") {
-                reader.Fail(keyword, "a voice starts before the one on line " + std::to_string(voice.line) +
-                                         " has its 'end'");
+                reader.Fail(keyword, "a voice starts before the one on line " + std::to_string(voice.line) + " has its 'end'");
             }
             if (key == "at") {
                 voice.at = InstrumentReader::Ranged(reader, reader.Word(1, "seconds"), 0.0, 60.0);
@@ -177,10 +169,9 @@ private:
     std::map<std::string, int> seen;
 };
 
-} // namespace
+}  // namespace
 
-SoundParseResult SoundParser::Parse(const std::string& fileName, std::string_view text)
-{
+SoundParseResult SoundParser::Parse(const std::string& fileName, std::string_view text) {
     SoundParseResult result;
     try {
         Parser parser(fileName, text);
@@ -191,4 +182,4 @@ SoundParseResult SoundParser::Parse(const std::string& fileName, std::string_vie
     return result;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

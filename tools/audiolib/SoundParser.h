@@ -11,7 +11,7 @@ namespace blockfall::tools {
 
 struct SoundParseResult {
     SoundScript script;
-    std::optional<ScriptError> error; // set: the file is bad and must not be rendered
+    std::optional<ScriptError> error;  // set: the file is bad and must not be rendered
 };
 
 // Reads a sound effect script (data/sounds/*.sound).
@@ -20,4 +20,4 @@ public:
     static SoundParseResult Parse(const std::string& fileName, std::string_view text);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -18,8 +18,7 @@ constexpr double LOUDNESS_WINDOW = 0.2;
 constexpr double TRIM_DB = -70.0;
 constexpr double FADE_SECONDS = 0.003;
 
-void MixAt(std::vector<float>& into, const std::vector<float>& voice, size_t offset)
-{
+void MixAt(std::vector<float>& into, const std::vector<float>& voice, size_t offset) {
     if (into.size() < offset + voice.size()) {
         into.resize(offset + voice.size(), 0.0f);
     }
@@ -28,8 +27,7 @@ void MixAt(std::vector<float>& into, const std::vector<float>& voice, size_t off
     }
 }
 
-void TrimTail(AudioBuffer& buffer)
-{
+void TrimTail(AudioBuffer& buffer) {
     float peak = 0.0f;
     for (float s : buffer.samples) {
         peak = std::max(peak, std::abs(s));
@@ -47,10 +45,9 @@ void TrimTail(AudioBuffer& buffer)
     }
 }
 
-} // namespace
+}  // namespace
 
-AudioBuffer SoundRenderer::Render(const SoundScript& script, int sampleRate)
-{
+AudioBuffer SoundRenderer::Render(const SoundScript& script, int sampleRate) {
     AudioBuffer dry;
     dry.channels = 1;
     dry.sampleRate = sampleRate;
@@ -66,8 +63,8 @@ AudioBuffer SoundRenderer::Render(const SoundScript& script, int sampleRate)
                 continue;
             }
             double start = voice.at + step * static_cast<double>(n);
-            std::vector<float> samples = Voice::Render(voice.instrument, *notes[n], voice.length, 1.0,
-                                                       Random::Hash(script.seed, v, n), sampleRate);
+            std::vector<float> samples =
+                Voice::Render(voice.instrument, *notes[n], voice.length, 1.0, Random::Hash(script.seed, v, n), sampleRate);
             MixAt(dry.samples, samples, static_cast<size_t>(std::lround(start * sampleRate)));
         }
     }
@@ -78,4 +75,4 @@ AudioBuffer SoundRenderer::Render(const SoundScript& script, int sampleRate)
     return out;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -12,4 +12,4 @@ public:
     static AudioBuffer Render(const SoundScript& script, int sampleRate = 44100);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

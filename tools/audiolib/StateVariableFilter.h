@@ -26,4 +26,4 @@ private:
     double ic2 = 0.0;
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

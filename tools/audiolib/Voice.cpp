@@ -19,8 +19,7 @@ constexpr int FILTER_UPDATE = 8;
 
 // Removes the step of a hard edge at phase 0 (polyBLEP), which keeps square
 // and saw waves from aliasing into a harsh fizz at high notes.
-double PolyBlep(double t, double dt)
-{
+double PolyBlep(double t, double dt) {
     if (t < dt) {
         t /= dt;
         return t + t - t * t - 1.0;
@@ -32,42 +31,30 @@ double PolyBlep(double t, double dt)
     return 0.0;
 }
 
-double Frac(double x)
-{
-    return x - std::floor(x);
-}
+double Frac(double x) { return x - std::floor(x); }
 
-double Eased(double u, Instrument::Ease ease)
-{
+double Eased(double u, Instrument::Ease ease) {
     u = std::clamp(u, 0.0, 1.0);
     switch (ease) {
-    case Instrument::Ease::In:
-        return u * u;
-    case Instrument::Ease::Out:
-        return 1.0 - (1.0 - u) * (1.0 - u);
-    case Instrument::Ease::Linear:
-        break;
+        case Instrument::Ease::In: return u * u;
+        case Instrument::Ease::Out: return 1.0 - (1.0 - u) * (1.0 - u);
+        case Instrument::Ease::Linear: break;
     }
     return u;
 }
 
-StateVariableFilter::Mode ModeOf(Instrument::Filter::Kind kind)
-{
+StateVariableFilter::Mode ModeOf(Instrument::Filter::Kind kind) {
     switch (kind) {
-    case Instrument::Filter::Kind::Highpass:
-        return StateVariableFilter::Mode::Highpass;
-    case Instrument::Filter::Kind::Bandpass:
-        return StateVariableFilter::Mode::Bandpass;
-    case Instrument::Filter::Kind::Lowpass:
-        break;
+        case Instrument::Filter::Kind::Highpass: return StateVariableFilter::Mode::Highpass;
+        case Instrument::Filter::Kind::Bandpass: return StateVariableFilter::Mode::Bandpass;
+        case Instrument::Filter::Kind::Lowpass: break;
     }
     return StateVariableFilter::Mode::Lowpass;
 }
 
-} // namespace
+}  // namespace
 
-double Voice::Envelope(const Instrument& in, double t, double gate)
-{
+double Voice::Envelope(const Instrument& in, double t, double gate) {
     auto held = [&](double time) {
         double attack = std::max(in.attack, MIN_EDGE);
         if (time < attack) {
@@ -94,9 +81,7 @@ double Voice::Envelope(const Instrument& in, double t, double gate)
     return held(gate) * (1.0 - r) * (1.0 - r);
 }
 
-std::vector<float> Voice::Render(const Instrument& in, double hz, double gate, double velocity, uint64_t seed,
-                                 int sampleRate)
-{
+std::vector<float> Voice::Render(const Instrument& in, double hz, double gate, double velocity, uint64_t seed, int sampleRate) {
     gate = std::max(gate, 0.0);
     double length = gate + std::max(in.release, MIN_EDGE);
     size_t count = static_cast<size_t>(std::ceil(length * sampleRate));
@@ -136,36 +121,32 @@ std::vector<float> Voice::Render(const Instrument& in, double hz, double gate, d
         double p = Frac(phase + pm);
         double v = 0.0;
         switch (in.wave) {
-        case Instrument::Wave::Sine:
-            v = std::sin(TAU * p);
-            break;
-        case Instrument::Wave::Triangle:
-            // Shifted a quarter cycle so every wave starts at zero.
-            v = 1.0 - 4.0 * std::abs(Frac(p + 0.25) - 0.5);
-            break;
-        case Instrument::Wave::Square: {
-            double duty = std::clamp(in.duty + (in.dutyEnd - in.duty) * std::clamp(t / std::max(gate, MIN_EDGE), 0.0, 1.0),
-                                     0.02, 0.98);
-            v = p < duty ? 1.0 : -1.0;
-            v += PolyBlep(p, dt);
-            v -= PolyBlep(Frac(p - duty), dt);
-            v -= 2.0 * duty - 1.0; // keep a narrow pulse centred on zero
-            break;
-        }
-        case Instrument::Wave::Saw: {
-            double q = Frac(p + 0.5);
-            v = 2.0 * q - 1.0 - PolyBlep(q, dt);
-            break;
-        }
-        case Instrument::Wave::Noise:
-            v = random.Uniform() * 2.0 - 1.0;
-            break;
-        case Instrument::Wave::Crunch:
-            if (i == 0 || phase + dt >= 1.0) {
-                held = random.Uniform() * 2.0 - 1.0;
+            case Instrument::Wave::Sine: v = std::sin(TAU * p); break;
+            case Instrument::Wave::Triangle:
+                // Shifted a quarter cycle so every wave starts at zero.
+                v = 1.0 - 4.0 * std::abs(Frac(p + 0.25) - 0.5);
+                break;
+            case Instrument::Wave::Square: {
+                double duty =
+                    std::clamp(in.duty + (in.dutyEnd - in.duty) * std::clamp(t / std::max(gate, MIN_EDGE), 0.0, 1.0), 0.02, 0.98);
+                v = p < duty ? 1.0 : -1.0;
+                v += PolyBlep(p, dt);
+                v -= PolyBlep(Frac(p - duty), dt);
+                v -= 2.0 * duty - 1.0;  // keep a narrow pulse centred on zero
+                break;
             }
-            v = held;
-            break;
+            case Instrument::Wave::Saw: {
+                double q = Frac(p + 0.5);
+                v = 2.0 * q - 1.0 - PolyBlep(q, dt);
+                break;
+            }
+            case Instrument::Wave::Noise: v = random.Uniform() * 2.0 - 1.0; break;
+            case Instrument::Wave::Crunch:
+                if (i == 0 || phase + dt >= 1.0) {
+                    held = random.Uniform() * 2.0 - 1.0;
+                }
+                v = held;
+                break;
         }
         phase = Frac(phase + dt);
 
@@ -195,4 +176,4 @@ std::vector<float> Voice::Render(const Instrument& in, double hz, double gate, d
     return out;
 }
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

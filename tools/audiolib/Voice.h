@@ -14,11 +14,11 @@ class Voice {
 public:
     // gate: seconds the note is held before its release starts.
     // velocity scales the level; seed drives the noise waves.
-    static std::vector<float> Render(const Instrument& instrument, double hz, double gate, double velocity,
-                                     uint64_t seed, int sampleRate);
+    static std::vector<float> Render(const Instrument& instrument, double hz, double gate, double velocity, uint64_t seed,
+                                     int sampleRate);
 
     // Envelope level at time t (seconds since note-on) for a note held gate seconds.
     static double Envelope(const Instrument& instrument, double t, double gate);
 };
 
-} // namespace blockfall::tools
+}  // namespace blockfall::tools

@@ -20,8 +20,7 @@
 
 using namespace blockfall::tools;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string outDir;
     bool checkOnly = false;
     std::vector<std::string> inputs;
@@ -52,7 +51,7 @@ int main(int argc, char** argv)
     }
 
     bool failed = false;
-    std::map<std::string, std::string> madeBy; // picture name -> "file:line"
+    std::map<std::string, std::string> madeBy;  // picture name -> "file:line"
     for (const std::string& input : inputs) {
         std::ifstream in(input, std::ios::binary);
         if (!in) {
@@ -71,7 +70,7 @@ int main(int argc, char** argv)
         bool clash = false;
         for (const Picture& picture : result.pictures) {
             if (picture.name.front() == '_') {
-                continue; // parts belong to their own file
+                continue;  // parts belong to their own file
             }
             std::string here = input + ":" + std::to_string(picture.line);
             auto [it, inserted] = madeBy.emplace(picture.name, here);

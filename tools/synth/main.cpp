@@ -24,15 +24,13 @@ namespace {
 
 constexpr int SAMPLE_RATE = 44100;
 
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
+bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     bool stats = false;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
@@ -93,9 +91,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (stats) {
-        std::printf("%s: %.3f s, %d ch, peak %.1f dBFS, loudest 200 ms %.1f LUFS, whole %.1f LUFS\n",
-                    input.c_str(), buffer.Seconds(), buffer.channels, Loudness::PeakDb(buffer),
-                    Loudness::MaxWindow(buffer, 0.2), Loudness::Integrated(buffer));
+        std::printf("%s: %.3f s, %d ch, peak %.1f dBFS, loudest 200 ms %.1f LUFS, whole %.1f LUFS\n", input.c_str(),
+                    buffer.Seconds(), buffer.channels, Loudness::PeakDb(buffer), Loudness::MaxWindow(buffer, 0.2),
+                    Loudness::Integrated(buffer));
     }
     return 0;
 }

@@ -13,10 +13,7 @@ inline constexpr char REPLACE_TIME_TARGET[] = "/zarvel/replace_time.php?";
 inline constexpr char READ_TIME_TARGET[] = "/zarvel/read_time.php";
 
 // The path of a request target: all before its "?", which the server matches.
-constexpr std::string_view PathOf(std::string_view target)
-{
-    return target.substr(0, target.find('?'));
-}
+constexpr std::string_view PathOf(std::string_view target) { return target.substr(0, target.find('?')); }
 
 // Form fields, in the order the game sends them.
 inline constexpr char LEVEL_FIELD[] = "levelPost";

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/OpenAlAudioDevice.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/audio/NullAudioDevice.h"
-#include "engine/audio/OpenAlAudioDevice.h"
 
 namespace engine {
 

@@ -141,7 +141,7 @@ private:
     void StopVoice();
 
     std::shared_ptr<AudioClip> loaded;
-    std::string loadedKey;             // kind/name the loaded clip is for
+    std::string loadedKey;              // kind/name the loaded clip is for
     AudioDevice* loadedFrom = nullptr;  // the device that loaded it
     // The playing sound and its device: it is stopped there even if the
     // running device has changed since.

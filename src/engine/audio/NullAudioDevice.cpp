@@ -6,8 +6,8 @@ namespace engine {
 
 NullAudioDevice::NullAudioDevice(float missingLength) : missingClipLength(missingLength) {}
 
-std::shared_ptr<AudioClip> NullAudioDevice::Decode(const std::string& kind, const std::string& name,
-                                                   const std::string& path, std::string& error) {
+std::shared_ptr<AudioClip> NullAudioDevice::Decode(const std::string& kind, const std::string& name, const std::string& path,
+                                                   std::string& error) {
     auto clip = std::make_shared<AudioClip>();
     clip->kind = kind;
     clip->name = name;

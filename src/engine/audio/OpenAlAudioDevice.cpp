@@ -64,8 +64,8 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
     alcCloseDevice(Dev(device));
 }
 
-std::shared_ptr<AudioClip> OpenAlAudioDevice::Decode(const std::string& kind, const std::string& name,
-                                                     const std::string& path, std::string& error) {
+std::shared_ptr<AudioClip> OpenAlAudioDevice::Decode(const std::string& kind, const std::string& name, const std::string& path,
+                                                     std::string& error) {
     auto clip = std::make_shared<AudioClip>();
     clip->kind = kind;
     clip->name = name;

@@ -132,23 +132,22 @@ struct MemberOf<R (C::*)(A...)> {
 // Whether T's hook is anything but Behaviour's own empty one. A hook this
 // cannot see (private in a base) counts as overridden: a spare call costs
 // little, a missed one breaks the game.
-#define ENGINE_HOOK_OVERRIDDEN(T, hook) \
-    [] { \
-        if constexpr (requires { &T::hook; }) \
+#define ENGINE_HOOK_OVERRIDDEN(T, hook)                                                                                  \
+    [] {                                                                                                                 \
+        if constexpr (requires { &T::hook; })                                                                            \
             return !std::is_same_v<typename ::engine::detail::MemberOf<decltype(&T::hook)>::Class, ::engine::Behaviour>; \
-        else \
-            return true; \
+        else return true;                                                                                                \
     }()
 template <class T>
 constexpr uint32_t HooksOf() {
     uint32_t m = 0;
     int bit = 0;
     // The order of Behaviour::Hook.
-    for (bool overridden : {ENGINE_HOOK_OVERRIDDEN(T, Start), ENGINE_HOOK_OVERRIDDEN(T, Update),
-                            ENGINE_HOOK_OVERRIDDEN(T, LateUpdate), ENGINE_HOOK_OVERRIDDEN(T, FixedUpdate),
-                            ENGINE_HOOK_OVERRIDDEN(T, OnTriggerEnter2D), ENGINE_HOOK_OVERRIDDEN(T, OnTriggerStay2D),
-                            ENGINE_HOOK_OVERRIDDEN(T, OnTriggerExit2D), ENGINE_HOOK_OVERRIDDEN(T, OnCollisionEnter2D),
-                            ENGINE_HOOK_OVERRIDDEN(T, OnApplicationFocus)})
+    for (bool overridden :
+         {ENGINE_HOOK_OVERRIDDEN(T, Start), ENGINE_HOOK_OVERRIDDEN(T, Update), ENGINE_HOOK_OVERRIDDEN(T, LateUpdate),
+          ENGINE_HOOK_OVERRIDDEN(T, FixedUpdate), ENGINE_HOOK_OVERRIDDEN(T, OnTriggerEnter2D),
+          ENGINE_HOOK_OVERRIDDEN(T, OnTriggerStay2D), ENGINE_HOOK_OVERRIDDEN(T, OnTriggerExit2D),
+          ENGINE_HOOK_OVERRIDDEN(T, OnCollisionEnter2D), ENGINE_HOOK_OVERRIDDEN(T, OnApplicationFocus)})
         m |= uint32_t(overridden) << bit++;
     return m;
 }
@@ -157,11 +156,11 @@ constexpr uint32_t HooksOf() {
 
 // Declares the type name used in data files, and which behaviour hooks the
 // class overrides (so the scene calls only those).
-#define ENGINE_COMPONENT(Name) \
-    static constexpr const char* TYPE_NAME = #Name; \
-    const char* TypeName() const override { return TYPE_NAME; } \
-    uint32_t HookMask(const std::type_info& dynamicType) const override { \
-        using Self = std::remove_cvref_t<decltype(*this)>; \
+#define ENGINE_COMPONENT(Name)                                                        \
+    static constexpr const char* TYPE_NAME = #Name;                                   \
+    const char* TypeName() const override { return TYPE_NAME; }                       \
+    uint32_t HookMask(const std::type_info& dynamicType) const override {             \
+        using Self = std::remove_cvref_t<decltype(*this)>;                            \
         return dynamicType == typeid(Self) ? ::engine::detail::HooksOf<Self>() : ~0u; \
     }
 
@@ -174,8 +173,8 @@ constexpr uint32_t HooksOf() {
 // and in the component's Configure: ReadFields(r). The reader is a template
 // so a reference to a type the header only declares is read where the type
 // is complete (the component's source file).
-#define ENGINE_FIELDS(...)                             \
-    template <class Reader>                            \
-    void ReadFields(Reader& r) {                       \
-        r.ReadFields(#__VA_ARGS__, __VA_ARGS__);       \
+#define ENGINE_FIELDS(...)                       \
+    template <class Reader>                      \
+    void ReadFields(Reader& r) {                 \
+        r.ReadFields(#__VA_ARGS__, __VA_ARGS__); \
     }

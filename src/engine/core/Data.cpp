@@ -133,9 +133,7 @@ const nlohmann::json* PropReader::Get(const char* key) {
     return &props.at(key);
 }
 
-void PropReader::Fail(const char* key, const std::string& message) {
-    errors.push_back(where + "." + key + ": " + message);
-}
+void PropReader::Fail(const char* key, const std::string& message) { errors.push_back(where + "." + key + ": " + message); }
 
 void PropReader::Read(const char* key, float& out) {
     if (auto* v = Get(key)) {

@@ -1,23 +1,23 @@
 #include "engine/core/EngineComponents.h"
 
-#include "engine/render/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/FeedbackPlayer.h"
-#include "engine/render/Light2D.h"
-#include "engine/render/LineRenderer.h"
-#include "engine/interface/LocalizationToken.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneManager.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/Canvas.h"
 #include "engine/interface/InputField.h"
+#include "engine/interface/LocalizationToken.h"
 #include "engine/interface/OnScreenJoystick.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/Slider.h"
 #include "engine/interface/Toggle.h"
 #include "engine/interface/TouchButton.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -31,8 +31,10 @@ void RegisterEngineOperations() {
     Operations::Add<Selectable>("SetInteractable", &Selectable::SetInteractable);
     Operations::Add<Selectable>("Select", &Selectable::Select);
     Operations::Add<Button>("Press", &Button::Press);
-    Operations::Add<Toggle>("SetIsOn", std::function<void(Toggle&, const UiValue&)>([](Toggle& t, const UiValue& v) { t.SetIsOn(v.AsBool()); }));
-    Operations::Add<Slider>("SetValue", std::function<void(Slider&, const UiValue&)>([](Slider& s, const UiValue& v) { s.SetValue(v.AsFloat()); }));
+    Operations::Add<Toggle>(
+        "SetIsOn", std::function<void(Toggle&, const UiValue&)>([](Toggle& t, const UiValue& v) { t.SetIsOn(v.AsBool()); }));
+    Operations::Add<Slider>(
+        "SetValue", std::function<void(Slider&, const UiValue&)>([](Slider& s, const UiValue& v) { s.SetValue(v.AsFloat()); }));
     Operations::Add<InputField>("SetText", &InputField::SetText);
     Operations::Add<InputField>("ActivateInputField", &InputField::ActivateInputField);
     Operations::Add<TextLabel>("SetText", &TextLabel::SetText);

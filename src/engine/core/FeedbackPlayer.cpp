@@ -7,9 +7,9 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Random.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 

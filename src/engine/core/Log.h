@@ -1,9 +1,9 @@
 #pragma once
 // The engine log: plain lines to stderr, to a log file, and to an in-memory
 // list that tests read. Headless runs send it to stdout instead of stderr.
+#include <sstream>
 #include <string>
 #include <vector>
-#include <sstream>
 
 namespace engine {
 

@@ -27,8 +27,7 @@ namespace {
 // JSON whose floats are parsed and printed as 32-bit floats (strtof and the
 // shortest form that reads back as the same float), so values survive a
 // save and load bit for bit.
-using PrefsJson =
-    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+using PrefsJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 constexpr const char* INT_KIND = "int";
 constexpr const char* FLOAT_KIND = "float";
@@ -51,12 +50,9 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 std::string Pointer(const std::string& key, const char* kind = nullptr) {
     std::string p = "/";
     for (char c : key) {
-        if (c == '~')
-            p += "~0";
-        else if (c == '/')
-            p += "~1";
-        else
-            p += c;
+        if (c == '~') p += "~0";
+        else if (c == '/') p += "~1";
+        else p += c;
     }
     if (kind) p += std::string("/") + kind;
     return p;
@@ -71,8 +67,7 @@ bool ParseEntries(const PrefsJson& doc, const std::string& path, Values& out, Lo
     }
     for (const auto& [key, entry] : doc.items()) {
         if (!entry.is_object() || entry.size() != 1) {
-            fault = {path + ": " + Pointer(key),
-                     "expected one of {\"int\": n}, {\"float\": x}, {\"text\": \"...\"}"};
+            fault = {path + ": " + Pointer(key), "expected one of {\"int\": n}, {\"float\": x}, {\"text\": \"...\"}"};
             return false;
         }
         const auto member = entry.begin();
@@ -80,8 +75,8 @@ bool ParseEntries(const PrefsJson& doc, const std::string& path, Values& out, Lo
         const PrefsJson& v = member.value();
         if (kind == INT_KIND) {
             bool fits = (v.is_number_unsigned() && v.get<uint64_t>() <= uint64_t(INT32_MAX)) ||
-                        (v.is_number_integer() && !v.is_number_unsigned() &&
-                         v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX);
+                        (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= INT32_MIN &&
+                         v.get<int64_t>() <= INT32_MAX);
             if (!fits) {
                 fault = {path + ": " + Pointer(key, INT_KIND), "not a 32-bit integer"};
                 return false;
@@ -125,7 +120,6 @@ bool ParseFile(const std::string& text, const std::string& path, Values& out, Lo
     return ParseEntries(doc, path, out, fault);
 }
 
-
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
     size_t left = text.size();
@@ -167,10 +161,8 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string& 
         return false;
     }
     const char* step = nullptr;
-    if (!WriteAll(fd, text))
-        step = "cannot write ";
-    else if (::fsync(fd) != 0)
-        step = "cannot flush ";
+    if (!WriteAll(fd, text)) step = "cannot write ";
+    else if (::fsync(fd) != 0) step = "cannot flush ";
     int err = errno;
     if (::close(fd) != 0 && !step) {
         step = "cannot close ";
@@ -231,12 +223,9 @@ std::string FileText(const Values& values) {
             v = int64_t(*i);
         } else if (const float* f = std::get_if<float>(&value)) {
             kind = FLOAT_KIND;
-            if (std::isnan(*f))
-                v = NAN_TEXT;
-            else if (std::isinf(*f))
-                v = *f > 0 ? INF_TEXT : NEG_INF_TEXT;
-            else
-                v = *f;
+            if (std::isnan(*f)) v = NAN_TEXT;
+            else if (std::isinf(*f)) v = *f > 0 ? INF_TEXT : NEG_INF_TEXT;
+            else v = *f;
         } else {
             v = std::get<std::string>(value);
         }

@@ -98,8 +98,8 @@ private:
     bool writing = false;
     bool stopping = false;
     std::optional<std::string> writeError;  // last write's fault, until reported
-    bool writeDone = false;                // a write finished since the last report
-    std::thread writer;                    // started by the first background save
+    bool writeDone = false;                 // a write finished since the last report
+    std::thread writer;                     // started by the first background save
 };
 
 // Writes `text` to a temp file of this process beside `path`

@@ -13,8 +13,8 @@ namespace engine {
 // What a suspended routine waits for.
 struct WaitState {
     enum class Kind { None, Frame, Scaled, Unscaled, Until } kind = Kind::None;
-    double until = 0;           // clock value to reach (Scaled / Unscaled)
-    uint64_t startFrame = 0;    // a wait never ends in the frame it began
+    double until = 0;                 // clock value to reach (Scaled / Unscaled)
+    uint64_t startFrame = 0;          // a wait never ends in the frame it began
     std::function<bool()> condition;  // Until
 };
 

@@ -5,27 +5,27 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <sstream>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Data.h"
-#include "engine/audio/Audio.h"
-#include "engine/net/Http.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Tween.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/physics/Layers.h"
-#include "engine/core/Log.h"
-#include "engine/render/NullRenderer.h"
-#include "engine/interface/Localization.h"
-#include "engine/core/Prefs.h"
-#include "engine/render/Renderer.h"
 #include "engine/input/Replay.h"
-#include "engine/core/Tween.h"
+#include "engine/interface/Localization.h"
 #include "engine/interface/UiSystem.h"
+#include "engine/net/Http.h"
+#include "engine/physics/Layers.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -64,9 +64,9 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     current = this;
     if (!options.dataDir.empty()) Assets::SetDataDir(options.dataDir);
     if (!options.assetDir.empty()) Assets::SetAssetDir(options.assetDir);
-    random.Seed(options.seed ? options.seed
-                             : options.headless ? 1
-                                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    random.Seed(options.seed       ? options.seed
+                : options.headless ? 1
+                                   : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     Log::ToStdout(options.headless);
     Log::ToStderr(!options.headless);
 
@@ -91,7 +91,7 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     prefs = std::make_unique<PreferenceStore>();
     http = std::make_unique<HttpClient>();
     ui = std::make_unique<UiSystem>();
-    std::string prefsFile = !options.prefsPath.empty() ? options.prefsPath
+    std::string prefsFile = !options.prefsPath.empty()              ? options.prefsPath
                             : (options.memoryPrefs || home.empty()) ? std::string()
                                                                     : home + "/prefs.json";
     prefs->Open(prefsFile);
@@ -233,8 +233,7 @@ bool Runtime::ReplayEndedAsRecorded() {
     if (replayFrame < replay->frames.size())
         problem = "the run stopped after " + std::to_string(replayFrame) + " of " + std::to_string(replay->frames.size()) +
                   " frames, in " + describe(ended);
-    else if (!(ended == *replay->ending))
-        problem = "the run ended in " + describe(ended);
+    else if (!(ended == *replay->ending)) problem = "the run ended in " + describe(ended);
     if (problem.empty()) return true;
     Log::Error(options.replayPath + ": did not end as recorded: " + problem + "; the recording ended in " +
                describe(*replay->ending));
@@ -276,7 +275,8 @@ bool Runtime::NextReplayFrame(float& dt) {
     const Replay::Frame& f = replay->frames[replayFrame++];
     dt = f.deltaTime;
     // Lay out and hit-test in the window the frame was recorded in.
-    if (auto* null = dynamic_cast<NullRenderer*>(renderer.get()); null && (null->Width() != f.windowWidth || null->Height() != f.windowHeight))
+    if (auto* null = dynamic_cast<NullRenderer*>(renderer.get());
+        null && (null->Width() != f.windowWidth || null->Height() != f.windowHeight))
         null->Resize(f.windowWidth, f.windowHeight);
     input->Inject(f.input);
     // A focus change pauses the game: it is played back where it happened.
@@ -318,9 +318,9 @@ void Runtime::PumpEvents() {
                 break;
             case SDL_KEYDOWN:
                 // F11 and Alt+Enter switch between the window and fullscreen.
-                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                                      ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                                       (e.key.keysym.mod & KMOD_ALT)))) {
+                if (!e.key.repeat &&
+                    (e.key.keysym.sym == SDLK_F11 ||
+                     ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))) {
                     renderer->ToggleFullscreen();
                     // Alt+Enter is not an Enter for the game.
                     if (e.key.keysym.sym != SDLK_F11) continue;

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Random.h"
-#include "engine/render/Renderer.h"
-#include "engine/input/Replay.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/input/Replay.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -44,25 +44,25 @@ struct InputFrame;
 
 struct RuntimeOptions {
     bool headless = false;
-    std::string scene;          // build index or name; empty = index 0
-    double seconds = -1;        // stop after this much frame time (< 0: run on)
-    std::string recordPath;     // write the run's frames to this replay file
-    std::string replayPath;     // play a replay file back, then stop
-    std::string replayText;     // or this replay text (replayPath then only names it in messages)
+    std::string scene;       // build index or name; empty = index 0
+    double seconds = -1;     // stop after this much frame time (< 0: run on)
+    std::string recordPath;  // write the run's frames to this replay file
+    std::string replayPath;  // play a replay file back, then stop
+    std::string replayText;  // or this replay text (replayPath then only names it in messages)
     // Asked after every frame of a replay: true stops the run there (the
     // recorded ending is then not compared).
     std::function<bool()> stopAfterFrame;
-    std::string inputScriptPath;  // drive input from a script, then stop (see Runtime.cpp)
-    std::string screenshotPath; // save the last frame as PNG, then stop
-    std::string dataDir;        // designer data (scenes, levels, bindings)
-    std::string assetDir;       // rendered pictures and sounds
-    std::string homeDir;        // per-user folder for preferences and the log
-    std::string prefsPath;      // explicit preference file ("" = default)
-    bool memoryPrefs = false;   // keep preferences in memory only
-    uint64_t seed = 0;          // 0 = from the clock (windowed) / 1 (headless)
+    std::string inputScriptPath;     // drive input from a script, then stop (see Runtime.cpp)
+    std::string screenshotPath;      // save the last frame as PNG, then stop
+    std::string dataDir;             // designer data (scenes, levels, bindings)
+    std::string assetDir;            // rendered pictures and sounds
+    std::string homeDir;             // per-user folder for preferences and the log
+    std::string prefsPath;           // explicit preference file ("" = default)
+    bool memoryPrefs = false;        // keep preferences in memory only
+    uint64_t seed = 0;               // 0 = from the clock (windowed) / 1 (headless)
     float frameStep = 1.0f / 60.0f;  // headless frame delta
-    WindowOptions window;       // size and fullscreen; headless runs lay out at this size too
-    bool touch = false;         // touch controls on any device; the left mouse button acts as a finger
+    WindowOptions window;            // size and fullscreen; headless runs lay out at this size too
+    bool touch = false;              // touch controls on any device; the left mouse button acts as a finger
     // Stop once the first frame is drawn (presented, in a window), printing
     // "first frame presented at NS" (CLOCK_REALTIME nanoseconds) on stdout:
     // how start-up time is measured from outside.

@@ -68,10 +68,8 @@ void Scene::SetLiveEnabled(Component& c, bool live) {
     LookupsChanged();
     if (c.liveEnabled == live) return;
     c.liveEnabled = live;
-    if (live)
-        c.OnEnable();
-    else
-        c.OnDisable();
+    if (live) c.OnEnable();
+    else c.OnDisable();
 }
 
 void Scene::OnObjectActiveChanged(SceneObject& obj) {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "engine/core/Assets.h"
-#include "engine/physics/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Layers.h"
 
 namespace engine {
 
@@ -50,8 +50,8 @@ namespace {
 // this are refused: building recurses once per level.
 constexpr size_t MAX_OBJECT_DEPTH = 32;
 
-const char* const OBJECT_KEYS[] = {"name", "prefab", "position", "scale", "rotation", "tag", "layer",
-                                   "active", "keepAcrossLoads", "components", "children", "override"};
+const char* const OBJECT_KEYS[] = {"name",  "prefab", "position",        "scale",      "rotation", "tag",
+                                   "layer", "active", "keepAcrossLoads", "components", "children", "override"};
 
 class Builder : public ObjectResolver {
 public:
@@ -100,7 +100,8 @@ public:
         const std::string name = in["prefab"].get<std::string>();
         if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) {
             std::string chain;
-            for (auto it = std::find(expanding.begin(), expanding.end(), name); it != expanding.end(); ++it) chain += *it + " -> ";
+            for (auto it = std::find(expanding.begin(), expanding.end(), name); it != expanding.end(); ++it)
+                chain += *it + " -> ";
             return Fail(where + ".prefab: template \"" + name + "\" contains itself (" + chain + name + ")");
         }
         if (expanding.size() >= MAX_OBJECT_DEPTH) return Fail(where + ": templates nest too deeply");
@@ -507,10 +508,8 @@ SceneObject* SceneManager::Instantiate(const Template& t, Vec3 position, SceneOb
         if (obj) world.DestroyImmediate(obj);
         return nullptr;
     }
-    if (parent)
-        obj->localPosition = position;
-    else
-        obj->SetPosition(position);
+    if (parent) obj->localPosition = position;
+    else obj->SetPosition(position);
     world.EndBuild({obj});
     return obj;
 }

@@ -68,7 +68,8 @@ private:
 class SceneManager {
 public:
     // Turns a scene file's text into the JSON scene form.
-    using Format = std::function<std::optional<nlohmann::json>(const std::string& path, const std::string& text, DataError& error)>;
+    using Format =
+        std::function<std::optional<nlohmann::json>(const std::string& path, const std::string& text, DataError& error)>;
 
     explicit SceneManager(Scene& world);
 

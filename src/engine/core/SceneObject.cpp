@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/physics/Layers.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Layers.h"
 
 namespace engine {
 
@@ -79,7 +79,6 @@ Vec3 SceneObject::TransformPoint(Vec3 p) const {
     return parent ? parent->TransformPoint(local) : local;
 }
 
-
 void SceneObject::SetPosition(Vec3 world) {
     if (!parent) {
         localPosition = world;
@@ -100,7 +99,6 @@ Vec3 SceneObject::ScaledByParents() const {
     return {p.x * localScale.x, p.y * localScale.y, p.z * localScale.z};
 }
 
-
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     if (newParent == parent) return;
     Vec3 world = Position();
@@ -118,10 +116,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     }
     assert(self && "object not found under its parent");
     parent = newParent;
-    if (newParent)
-        newParent->children.push_back(std::move(self));
-    else
-        scene->Adopt(std::move(self));
+    if (newParent) newParent->children.push_back(std::move(self));
+    else scene->Adopt(std::move(self));
     if (worldPositionStays) SetPosition(world);
     RefreshActive(parent ? parent->activeInHierarchy : true);
 }

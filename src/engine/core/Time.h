@@ -10,11 +10,11 @@ struct Time {
     static constexpr float FIXED_DELTA_TIME = 0.02f;  // seconds of scaled time per physics step
 
     float timeScale = 1;
-    float unscaledDeltaTime = 0;   // seconds of real time this frame
-    float frameDeltaTime = 0;      // unscaledDeltaTime x timeScale
-    double time = 0;               // scaled seconds since start
-    double unscaledTime = 0;       // real seconds since start
-    double fixedTime = 0;          // scaled seconds of physics steps done
+    float unscaledDeltaTime = 0;  // seconds of real time this frame
+    float frameDeltaTime = 0;     // unscaledDeltaTime x timeScale
+    double time = 0;              // scaled seconds since start
+    double unscaledTime = 0;      // real seconds since start
+    double fixedTime = 0;         // scaled seconds of physics steps done
     uint64_t frameCount = 0;
     bool inFixedStep = false;
     bool focused = true;

@@ -22,17 +22,22 @@ struct EaseNameEntry {
 };
 
 constexpr EaseNameEntry EASE_NAMES[] = {
-    {Ease::Linear, "Linear"},
-    {Ease::InSine, "InSine"},         {Ease::OutSine, "OutSine"},         {Ease::InOutSine, "InOutSine"},
-    {Ease::InQuad, "InQuad"},         {Ease::OutQuad, "OutQuad"},         {Ease::InOutQuad, "InOutQuad"},
-    {Ease::InCubic, "InCubic"},       {Ease::OutCubic, "OutCubic"},       {Ease::InOutCubic, "InOutCubic"},
-    {Ease::InQuart, "InQuart"},       {Ease::OutQuart, "OutQuart"},       {Ease::InOutQuart, "InOutQuart"},
-    {Ease::InQuint, "InQuint"},       {Ease::OutQuint, "OutQuint"},       {Ease::InOutQuint, "InOutQuint"},
-    {Ease::InExpo, "InExpo"},         {Ease::OutExpo, "OutExpo"},         {Ease::InOutExpo, "InOutExpo"},
-    {Ease::InCirc, "InCirc"},         {Ease::OutCirc, "OutCirc"},         {Ease::InOutCirc, "InOutCirc"},
-    {Ease::InBack, "InBack"},         {Ease::OutBack, "OutBack"},         {Ease::InOutBack, "InOutBack"},
-    {Ease::InElastic, "InElastic"},   {Ease::OutElastic, "OutElastic"},   {Ease::InOutElastic, "InOutElastic"},
-    {Ease::InBounce, "InBounce"},     {Ease::OutBounce, "OutBounce"},     {Ease::InOutBounce, "InOutBounce"},
+    {Ease::Linear, "Linear"},           {Ease::InSine, "InSine"},
+    {Ease::OutSine, "OutSine"},         {Ease::InOutSine, "InOutSine"},
+    {Ease::InQuad, "InQuad"},           {Ease::OutQuad, "OutQuad"},
+    {Ease::InOutQuad, "InOutQuad"},     {Ease::InCubic, "InCubic"},
+    {Ease::OutCubic, "OutCubic"},       {Ease::InOutCubic, "InOutCubic"},
+    {Ease::InQuart, "InQuart"},         {Ease::OutQuart, "OutQuart"},
+    {Ease::InOutQuart, "InOutQuart"},   {Ease::InQuint, "InQuint"},
+    {Ease::OutQuint, "OutQuint"},       {Ease::InOutQuint, "InOutQuint"},
+    {Ease::InExpo, "InExpo"},           {Ease::OutExpo, "OutExpo"},
+    {Ease::InOutExpo, "InOutExpo"},     {Ease::InCirc, "InCirc"},
+    {Ease::OutCirc, "OutCirc"},         {Ease::InOutCirc, "InOutCirc"},
+    {Ease::InBack, "InBack"},           {Ease::OutBack, "OutBack"},
+    {Ease::InOutBack, "InOutBack"},     {Ease::InElastic, "InElastic"},
+    {Ease::OutElastic, "OutElastic"},   {Ease::InOutElastic, "InOutElastic"},
+    {Ease::InBounce, "InBounce"},       {Ease::OutBounce, "OutBounce"},
+    {Ease::InOutBounce, "InOutBounce"},
 };
 
 // NOTE: the elastic curves are written here instead of taken from tweeny:
@@ -162,8 +167,7 @@ Color Mix(Color a, Color b, float k) { return Color::Lerp(a, b, k); }
 template <class T>
 class ValueTrack final : public TweenTrack {
 public:
-    ValueTrack(std::function<T()> g, std::function<void(const T&)> s, T e)
-        : get(std::move(g)), set(std::move(s)), end(e) {}
+    ValueTrack(std::function<T()> g, std::function<void(const T&)> s, T e) : get(std::move(g)), set(std::move(s)), end(e) {}
     void Begin() override { start = get(); }
     void Apply(float p, const EaseCurve& ease) override { set(Mix(start, end, ease(p))); }
     void Land(bool atEnd) override { set(atEnd ? end : start); }
@@ -200,8 +204,7 @@ private:
 // on its own; the last keyframe is the rest value itself.
 class OffsetPathTrack final : public TweenTrack {
 public:
-    OffsetPathTrack(std::function<Vec3()> g, std::function<void(const Vec3&)> s, std::vector<Vec3> o,
-                    std::vector<float> e)
+    OffsetPathTrack(std::function<Vec3()> g, std::function<void(const Vec3&)> s, std::vector<Vec3> o, std::vector<float> e)
         : get(std::move(g)), set(std::move(s)), offsets(std::move(o)), ends(std::move(e)) {}
     void Begin() override { rest = get(); }
     void Apply(float p, const EaseCurve& ease) override {
@@ -382,10 +385,8 @@ Tween Tween::SetLoops(int count, LoopKind kind) {
 void Tween::Kill(bool complete) {
     auto s = Live();
     if (!s) return;
-    if (complete)
-        Complete(*s);
-    else
-        s->dead = true;
+    if (complete) Complete(*s);
+    else s->dead = true;
 }
 
 bool Tween::IsActive() const { return Live() != nullptr; }
@@ -416,12 +417,10 @@ Tween TweenSystem::To(Object& target, std::type_identity_t<std::function<T()>> g
     return Add(target, std::make_unique<ValueTrack<T>>(std::move(get), std::move(set), end), duration);
 }
 
-template Tween TweenSystem::To<float>(Object&, std::function<float()>, std::function<void(const float&)>, float,
-                                      float);
+template Tween TweenSystem::To<float>(Object&, std::function<float()>, std::function<void(const float&)>, float, float);
 template Tween TweenSystem::To<Vec2>(Object&, std::function<Vec2()>, std::function<void(const Vec2&)>, Vec2, float);
 template Tween TweenSystem::To<Vec3>(Object&, std::function<Vec3()>, std::function<void(const Vec3&)>, Vec3, float);
-template Tween TweenSystem::To<Color>(Object&, std::function<Color()>, std::function<void(const Color&)>, Color,
-                                      float);
+template Tween TweenSystem::To<Color>(Object&, std::function<Color()>, std::function<void(const Color&)>, Color, float);
 
 Tween TweenSystem::Value(Object& owner, float from, float to, float duration, std::function<void(float)> set) {
     return To<float>(
@@ -457,8 +456,7 @@ Tween TweenSystem::MoveY(SceneObject& obj, float worldY, float duration) {
 
 Tween TweenSystem::LocalMove(SceneObject& obj, Vec3 localEnd, float duration) {
     return To<Vec3>(
-        obj, [&obj] { return obj.localPosition; }, [&obj](const Vec3& p) { obj.localPosition = p; }, localEnd,
-        duration);
+        obj, [&obj] { return obj.localPosition; }, [&obj](const Vec3& p) { obj.localPosition = p; }, localEnd, duration);
 }
 
 Tween TweenSystem::Scale(SceneObject& obj, Vec3 end, float duration) {
@@ -481,28 +479,24 @@ Tween TweenSystem::Punch(Object& target, std::function<Vec3()> get, std::functio
     const float decay = strength / float(count);
     std::vector<Vec3> offsets(count);
     for (int i = 0; i < count - 1; ++i) {
-        if (i == 0)
-            offsets[i] = punch;
-        else if (i % 2 == 1)
-            offsets[i] = ClampLength(punch, strength * elasticity) * -1.0f;
-        else
-            offsets[i] = ClampLength(punch, strength);
+        if (i == 0) offsets[i] = punch;
+        else if (i % 2 == 1) offsets[i] = ClampLength(punch, strength * elasticity) * -1.0f;
+        else offsets[i] = ClampLength(punch, strength);
         strength -= decay;
     }
     return Add(target,
-               std::make_unique<OffsetPathTrack>(std::move(get), std::move(set), std::move(offsets),
-                                                 SegmentEnds(count, true)),
+               std::make_unique<OffsetPathTrack>(std::move(get), std::move(set), std::move(offsets), SegmentEnds(count, true)),
                duration);
 }
 
 Tween TweenSystem::PunchScale(SceneObject& obj, Vec3 punch, float duration, int vibrato, float elasticity) {
     return Punch(
-        obj, [&obj] { return obj.localScale; }, [&obj](const Vec3& s) { obj.localScale = s; }, punch, duration,
-        vibrato, elasticity);
+        obj, [&obj] { return obj.localScale; }, [&obj](const Vec3& s) { obj.localScale = s; }, punch, duration, vibrato,
+        elasticity);
 }
 
-Tween TweenSystem::Shake(Object& target, std::function<Vec3()> get, std::function<void(const Vec3&)> set,
-                         float duration, float strength, int vibrato, uint32_t seed, float randomness, bool fadeOut) {
+Tween TweenSystem::Shake(Object& target, std::function<Vec3()> get, std::function<void(const Vec3&)> set, float duration,
+                         float strength, int vibrato, uint32_t seed, float randomness, bool fadeOut) {
     constexpr float DEG = std::numbers::pi_v<float> / 180.0f;
     randomness = std::clamp(randomness, 0.0f, 180.0f);
     std::mt19937 rng(seed);
@@ -518,16 +512,15 @@ Tween TweenSystem::Shake(Object& target, std::function<Vec3()> get, std::functio
         if (fadeOut) magnitude -= decay;
     }
     return Add(target,
-               std::make_unique<OffsetPathTrack>(std::move(get), std::move(set), std::move(offsets),
-                                                 SegmentEnds(count, fadeOut)),
+               std::make_unique<OffsetPathTrack>(std::move(get), std::move(set), std::move(offsets), SegmentEnds(count, fadeOut)),
                duration);
 }
 
-Tween TweenSystem::ShakePosition(SceneObject& obj, float duration, float strength, int vibrato, uint32_t seed,
-                                 float randomness, bool fadeOut) {
+Tween TweenSystem::ShakePosition(SceneObject& obj, float duration, float strength, int vibrato, uint32_t seed, float randomness,
+                                 bool fadeOut) {
     return Shake(
-        obj, [&obj] { return obj.localPosition; }, [&obj](const Vec3& p) { obj.localPosition = p; }, duration,
-        strength, vibrato, seed, randomness, fadeOut);
+        obj, [&obj] { return obj.localPosition; }, [&obj](const Vec3& p) { obj.localPosition = p; }, duration, strength, vibrato,
+        seed, randomness, fadeOut);
 }
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
@@ -557,10 +550,8 @@ int TweenSystem::Kill(const Object& target, bool complete) {
     for (auto& s : victims) {
         if (s->dead) continue;  // an earlier callback killed it
         ++killed;
-        if (complete)
-            Complete(*s);
-        else
-            s->dead = true;
+        if (complete) Complete(*s);
+        else s->dead = true;
     }
     if (!updating) Purge();
     return killed;

@@ -34,16 +34,36 @@ class SceneObject;
 
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce,
 };
 
 // The curve of a tween that was given none.
@@ -133,8 +153,8 @@ public:
     // rest value with shrinking swings, ending exactly on it. `vibrato` is
     // swings per second, `elasticity` (0..1) how far the swings go back past
     // the rest value. The ease shapes each swing.
-    Tween Punch(Object& target, std::function<Vec3()> get, std::function<void(const Vec3&)> set, Vec3 punch,
-                float duration, int vibrato = 10, float elasticity = 1);
+    Tween Punch(Object& target, std::function<Vec3()> get, std::function<void(const Vec3&)> set, Vec3 punch, float duration,
+                int vibrato = 10, float elasticity = 1);
     Tween PunchScale(SceneObject& obj, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 
     // Shake: jumps the value around its rest value in the x/y plane, `strength`
@@ -143,12 +163,11 @@ public:
     // jump's direction strays from straight back. The same seed gives the same
     // shake.
     static constexpr uint32_t DEFAULT_SHAKE_SEED = 1;
-    Tween Shake(Object& target, std::function<Vec3()> get, std::function<void(const Vec3&)> set, float duration,
-                float strength, int vibrato = 10, uint32_t seed = DEFAULT_SHAKE_SEED, float randomness = 90,
-                bool fadeOut = true);
+    Tween Shake(Object& target, std::function<Vec3()> get, std::function<void(const Vec3&)> set, float duration, float strength,
+                int vibrato = 10, uint32_t seed = DEFAULT_SHAKE_SEED, float randomness = 90, bool fadeOut = true);
     // Shakes the local position.
-    Tween ShakePosition(SceneObject& obj, float duration, float strength, int vibrato = 10,
-                        uint32_t seed = DEFAULT_SHAKE_SEED, float randomness = 90, bool fadeOut = true);
+    Tween ShakePosition(SceneObject& obj, float duration, float strength, int vibrato = 10, uint32_t seed = DEFAULT_SHAKE_SEED,
+                        float randomness = 90, bool fadeOut = true);
 
     // Advances every tween by one frame: scaled tweens by scaledDelta, unscaled
     // ones by unscaledDelta (seconds).

@@ -30,7 +30,6 @@ std::string ReportedControllerName(SDL_GameController* gc, const char* sdlName) 
 }
 }  // namespace
 
-
 namespace {
 
 // The shipped bindings; data/input.json holds the same text for designers
@@ -99,8 +98,8 @@ void CheckKnownFields(const nlohmann::json& obj, const std::string& path, std::i
 // A list of names turned into codes by `lookup`, which gives `invalid` for
 // a name it does not know.
 template <class Code, class Lookup>
-void ReadNameList(const nlohmann::json& obj, const char* field, const std::string& path, bool required,
-                  const char* what, Lookup lookup, Code invalid, std::vector<Code>& out, std::vector<BindingFault>& faults) {
+void ReadNameList(const nlohmann::json& obj, const char* field, const std::string& path, bool required, const char* what,
+                  Lookup lookup, Code invalid, std::vector<Code>& out, std::vector<BindingFault>& faults) {
     if (!obj.contains(field)) {
         if (required) faults.push_back({path, "missing field " + Quote(field)});
         return;
@@ -141,17 +140,15 @@ void ReadAxis(const std::string& name, const nlohmann::json& obj, const std::str
                      faults);
     ReadNameList<int32_t>(obj, "negative", path, true, "key name", KeyFromName, SDLK_UNKNOWN, axis.negativeKeys, faults);
     ReadNameList<int32_t>(obj, "positive", path, true, "key name", KeyFromName, SDLK_UNKNOWN, axis.positiveKeys, faults);
-    ReadNameList<int>(obj, "padNegative", path, false, "controller button", PadButtonFromName,
-                      SDL_CONTROLLER_BUTTON_INVALID, axis.padNegative, faults);
-    ReadNameList<int>(obj, "padPositive", path, false, "controller button", PadButtonFromName,
-                      SDL_CONTROLLER_BUTTON_INVALID, axis.padPositive, faults);
+    ReadNameList<int>(obj, "padNegative", path, false, "controller button", PadButtonFromName, SDL_CONTROLLER_BUTTON_INVALID,
+                      axis.padNegative, faults);
+    ReadNameList<int>(obj, "padPositive", path, false, "controller button", PadButtonFromName, SDL_CONTROLLER_BUTTON_INVALID,
+                      axis.padPositive, faults);
     if (obj.contains("padAxis")) {
         const auto& v = obj.at("padAxis");
         int a = v.is_string() ? SDL_GameControllerGetAxisFromString(v.get<std::string>().c_str()) : SDL_CONTROLLER_AXIS_INVALID;
-        if (a == SDL_CONTROLLER_AXIS_INVALID)
-            faults.push_back({path + "/padAxis", "unknown controller axis " + v.dump()});
-        else
-            axis.padAxis = a;
+        if (a == SDL_CONTROLLER_AXIS_INVALID) faults.push_back({path + "/padAxis", "unknown controller axis " + v.dump()});
+        else axis.padAxis = a;
     }
     if (obj.contains("padAxisInverted")) {
         const auto& v = obj.at("padAxisInverted");
@@ -161,7 +158,8 @@ void ReadAxis(const std::string& name, const nlohmann::json& obj, const std::str
     if (obj.contains("deadZone")) {
         const auto& v = obj.at("deadZone");
         float dz = -1;
-        if (!JsonFloat(v, dz) || !(dz >= 0 && dz < 1)) faults.push_back({path + "/deadZone", "expected a number from 0 to below 1"});
+        if (!JsonFloat(v, dz) || !(dz >= 0 && dz < 1))
+            faults.push_back({path + "/deadZone", "expected a number from 0 to below 1"});
         else axis.deadZone = dz;
     }
 }
@@ -175,8 +173,8 @@ void ReadButton(const std::string& name, const nlohmann::json& obj, const std::s
     }
     CheckKnownFields(obj, path, {"keys", "pad"}, faults);
     ReadNameList<int32_t>(obj, "keys", path, true, "key name", KeyFromName, SDLK_UNKNOWN, button.keys, faults);
-    ReadNameList<int>(obj, "pad", path, false, "controller button", PadButtonFromName, SDL_CONTROLLER_BUTTON_INVALID,
-                      button.pad, faults);
+    ReadNameList<int>(obj, "pad", path, false, "controller button", PadButtonFromName, SDL_CONTROLLER_BUTTON_INVALID, button.pad,
+                      faults);
 }
 
 bool ReadBindings(const nlohmann::json& doc, InputBindings& out, BindingFault& fault) {
@@ -199,10 +197,8 @@ bool ReadBindings(const nlohmann::json& doc, InputBindings& out, BindingFault& f
             }
             for (auto& [name, value] : entries.items()) {
                 std::string path = sectionPath + "/" + PointerToken(name);
-                if (section[0] == 'a')
-                    ReadAxis(name, value, path, b.axes.emplace_back(), faults);
-                else
-                    ReadButton(name, value, path, b.buttons.emplace_back(), faults);
+                if (section[0] == 'a') ReadAxis(name, value, path, b.axes.emplace_back(), faults);
+                else ReadButton(name, value, path, b.buttons.emplace_back(), faults);
             }
         }
     }
@@ -216,9 +212,7 @@ bool ReadBindings(const nlohmann::json& doc, InputBindings& out, BindingFault& f
 
 // --- the line form of a frame ---
 
-bool NeedsEscape(unsigned char c) {
-    return c <= ' ' || c == 0x7f || c == ',' || c == '%' || c == '=' || c == ':';
-}
+bool NeedsEscape(unsigned char c) { return c <= ' ' || c == 0x7f || c == ',' || c == '%' || c == '=' || c == ':'; }
 
 std::string Escape(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
@@ -636,9 +630,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             Live::Press(e.key.keysym.sym, l.heldKeys, l.keysPressedThisFrame, l.keysReleaseLater);
             break;
         }
-        case SDL_KEYUP:
-            Live::Release(e.key.keysym.sym, l.heldKeys, l.keysPressedThisFrame, l.keysReleaseLater);
-            break;
+        case SDL_KEYUP: Live::Release(e.key.keysym.sym, l.heldKeys, l.keysPressedThisFrame, l.keysReleaseLater); break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // the touch itself is the pointer
             l.mousePosition = Vec2(float(e.motion.x), float(e.motion.y)) * pointerScale;
@@ -664,9 +656,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             l.text += e.text.text;
             l.composition.clear();
             break;
-        case SDL_TEXTEDITING:
-            l.composition = e.edit.text;
-            break;
+        case SDL_TEXTEDITING: l.composition = e.edit.text; break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -735,8 +725,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             }
             break;
         }
-        default:
-            return;
+        default: return;
     }
     Refresh();
 }
@@ -799,8 +788,8 @@ void InputSystem::SetMouseActsAsTouch(bool on) {
 }
 
 bool InputSystem::PointerUsed() const {
-    return current.mouseDelta.x != 0 || current.mouseDelta.y != 0 || !current.mouseButtons.empty() ||
-           !current.touches.empty() || !(current.mousePosition == previous.mousePosition);
+    return current.mouseDelta.x != 0 || current.mouseDelta.y != 0 || !current.mouseButtons.empty() || !current.touches.empty() ||
+           !(current.mousePosition == previous.mousePosition);
 }
 
 void InputSystem::StartTextInput(float x, float y, float w, float h) {
@@ -880,7 +869,8 @@ bool InputSystem::GetButtonDown(const std::string& buttonName) {
 
 bool InputSystem::GetButtonUp(const std::string& buttonName) {
     const ButtonBinding* b = FindButton(buttonName);
-    return b && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName) && !(textCapture && AnyKeyHeld(previous, b->keys));
+    return b && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName) &&
+           !(textCapture && AnyKeyHeld(previous, b->keys));
 }
 
 bool InputSystem::GetKey(const std::string& keyName) {

@@ -71,16 +71,16 @@ struct InputBindings {
 // Everything the game can read in one frame. Lists are sorted; axes holds
 // only non-zero values.
 struct InputFrame {
-    std::vector<std::string> keys;     // held keys, SDL key names
-    std::vector<std::string> buttons;  // held bound buttons
-    std::map<std::string, float> axes; // bound axes, raw values
-    Vec2 mouseDelta;                   // window pixels moved this frame (y down)
-    Vec2 mousePosition;                // window pixels from the top-left corner
-    std::vector<int> mouseButtons;     // held: 0 left, 1 right, 2 middle, 3, 4 extra
-    std::string text;                  // text typed this frame, UTF-8
-    std::vector<Vec2> touches;         // fingers on the screen, window pixels, in touch order
-    std::string composition;           // the IME's text being composed (held until it changes)
-    std::string paste;                 // text pasted this frame (Ctrl+V, Shift+Insert), UTF-8
+    std::vector<std::string> keys;      // held keys, SDL key names
+    std::vector<std::string> buttons;   // held bound buttons
+    std::map<std::string, float> axes;  // bound axes, raw values
+    Vec2 mouseDelta;                    // window pixels moved this frame (y down)
+    Vec2 mousePosition;                 // window pixels from the top-left corner
+    std::vector<int> mouseButtons;      // held: 0 left, 1 right, 2 middle, 3, 4 extra
+    std::string text;                   // text typed this frame, UTF-8
+    std::vector<Vec2> touches;          // fingers on the screen, window pixels, in touch order
+    std::string composition;            // the IME's text being composed (held until it changes)
+    std::string paste;                  // text pasted this frame (Ctrl+V, Shift+Insert), UTF-8
     // Connected game controllers in connection order, then an empty name
     // for each slot a controller was unplugged from.
     std::vector<std::string> controllers;

@@ -93,12 +93,12 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             Clock c;
             auto number = [](const std::string& text, double& out) {
                 auto p = std::from_chars(text.data(), text.data() + text.size(), out);
-                return !text.empty() && p.ec == std::errc() && p.ptr == text.data() + text.size() &&
-                       std::isfinite(out) && out > -1e9 && out < 1e9;
+                return !text.empty() && p.ec == std::errc() && p.ptr == text.data() + text.size() && std::isfinite(out) &&
+                       out > -1e9 && out < 1e9;
             };
             if ((words >> extra) || !number(t, c.time) || !number(u, c.unscaledTime) || !number(f, c.fixedTime) ||
-                !number(a, c.fixedRemainder) || c.fixedRemainder > 1 ||
-                c.fixedRemainder < -1 || c.time < 0 || c.unscaledTime < 0 || c.fixedTime < 0)
+                !number(a, c.fixedRemainder) || c.fixedRemainder > 1 || c.fixedRemainder < -1 || c.time < 0 ||
+                c.unscaledTime < 0 || c.fixedTime < 0)
                 return fail("expected \"clock TIME UNSCALED FIXED REMAINDER\" (seconds)");
             r.clock = c;
             continue;
@@ -160,8 +160,7 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
         size_t space = line.find(' ');
         std::string dtText = line.substr(0, space);
         auto parsed = std::from_chars(dtText.data(), dtText.data() + dtText.size(), f.deltaTime);
-        if (parsed.ec != std::errc() || parsed.ptr != dtText.data() + dtText.size() || !(f.deltaTime >= 0) ||
-            !(f.deltaTime <= 1))
+        if (parsed.ec != std::errc() || parsed.ptr != dtText.data() + dtText.size() || !(f.deltaTime >= 0) || !(f.deltaTime <= 1))
             return fail("bad frame: expected a delta time from 0 to 1 seconds");
         std::string problem;
         if (!InputFrame::FromLine(space == std::string::npos ? "" : line.substr(space + 1), f.input, problem))
@@ -217,8 +216,8 @@ std::string Replay::ClockLine(const Clock& c) {
         auto r = std::to_chars(text, text + sizeof text, v);
         return std::string(text, r.ptr);
     };
-    return "clock " + exact(c.time) + " " + exact(c.unscaledTime) + " " + exact(c.fixedTime) + " " +
-           exact(c.fixedRemainder) + "\n";
+    return "clock " + exact(c.time) + " " + exact(c.unscaledTime) + " " + exact(c.fixedTime) + " " + exact(c.fixedRemainder) +
+           "\n";
 }
 
 std::string Replay::WindowLine(int width, int height) {

@@ -68,10 +68,10 @@ public:
 
     std::string scene;
     uint64_t seed = 0;
-    std::string sceneHash;  // "" in recordings made before the stamp existed
-    int rules = -1;         // -1: no rules line
-    bool touch = false;  // the touch layer changes the scenes, so a replay names it
-    bool unfocused = false;  // the run began without the focus (no focus change then)
+    std::string sceneHash;             // "" in recordings made before the stamp existed
+    int rules = -1;                    // -1: no rules line
+    bool touch = false;                // the touch layer changes the scenes, so a replay names it
+    bool unfocused = false;            // the run began without the focus (no focus change then)
     std::optional<InputFrame> before;  // the input of the frame before the first
     std::optional<Clock> clock;
     std::vector<Frame> frames;
@@ -82,8 +82,7 @@ public:
     static bool Parse(const std::string& text, const std::string& origin, Replay& out, std::string& error);
 
     // The lines a recording writes, each with its newline.
-    static std::string HeaderText(const std::string& scene, uint64_t seed, bool touch = false,
-                                  const std::string& sceneHash = "");
+    static std::string HeaderText(const std::string& scene, uint64_t seed, bool touch = false, const std::string& sceneHash = "");
     static std::string FrameLine(float deltaTime, const InputFrame& input);
     // The same line with the hero's position after the frame.
     static std::string FrameLine(float deltaTime, const InputFrame& input, float x, float y);

@@ -11,8 +11,8 @@
 // is laid out and drawn as part of its parent; only root canvases sort. The
 // nearest canvas above the selected control decides about its cue.
 #include "engine/core/Component.h"
-#include "engine/render/Letterbox.h"
 #include "engine/core/Math.h"
+#include "engine/render/Letterbox.h"
 
 namespace engine {
 

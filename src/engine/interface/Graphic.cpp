@@ -16,8 +16,9 @@ void Image::Configure(PropReader& r) {
     r.Read("image", image);
     r.ReadEnum("imageType", imageType, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
     r.ReadEnum("fillMethod", fillMethod, {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}});
-    r.ReadEnum("fillOrigin", fillOrigin,
-               {{"Left", FillOrigin::Left}, {"Right", FillOrigin::Right}, {"Bottom", FillOrigin::Bottom}, {"Top", FillOrigin::Top}});
+    r.ReadEnum(
+        "fillOrigin", fillOrigin,
+        {{"Left", FillOrigin::Left}, {"Right", FillOrigin::Right}, {"Bottom", FillOrigin::Bottom}, {"Top", FillOrigin::Top}});
     r.Read("fillAmount", fillAmount);
 }
 

@@ -5,8 +5,8 @@
 //
 // Data keys: "color" ([r,g,b,a] or "#rrggbb[aa]"), "raycastTarget" (bool:
 // the graphic catches pointer presses, so it also blocks controls behind it).
-#include "engine/core/Component.h"
 #include <string>
+#include "engine/core/Component.h"
 
 #include "engine/core/Math.h"
 

@@ -4,10 +4,10 @@
 #include <cctype>
 
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Text.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Canvas.h"
 #include "engine/interface/TextLabel.h"
 #include "engine/interface/UiSystem.h"
@@ -58,9 +58,12 @@ void InputField::Configure(PropReader& r) {
     r.Read("placeholder", placeholder);
     r.Read("characterLimit", characterLimit);
     r.ReadEnum("contentType", contentType,
-               {{"Standard", ContentType::Standard}, {"Alphanumeric", ContentType::Alphanumeric},
-                {"IntegerNumber", ContentType::IntegerNumber}, {"DecimalNumber", ContentType::DecimalNumber},
-                {"Name", ContentType::Name}, {"EmailAddress", ContentType::EmailAddress}});
+               {{"Standard", ContentType::Standard},
+                {"Alphanumeric", ContentType::Alphanumeric},
+                {"IntegerNumber", ContentType::IntegerNumber},
+                {"DecimalNumber", ContentType::DecimalNumber},
+                {"Name", ContentType::Name},
+                {"EmailAddress", ContentType::EmailAddress}});
     onValueChanged.Configure(r, "onValueChanged");
     onEndEdit.Configure(r, "onEndEdit");
     onSubmit.Configure(r, "onSubmit");
@@ -89,7 +92,8 @@ bool InputField::Accepts(uint32_t cp, const std::string& sofar, size_t at) const
         case ContentType::Standard: return true;
         case ContentType::Alphanumeric: return !ascii || std::isalnum(static_cast<unsigned char>(c));
         case ContentType::IntegerNumber:
-            return (ascii && std::isdigit(static_cast<unsigned char>(c))) || (c == '-' && at == 0 && sofar.find('-') == std::string::npos);
+            return (ascii && std::isdigit(static_cast<unsigned char>(c))) ||
+                   (c == '-' && at == 0 && sofar.find('-') == std::string::npos);
         case ContentType::DecimalNumber:
             if (ascii && std::isdigit(static_cast<unsigned char>(c))) return true;
             if (c == '-') return at == 0 && sofar.find('-') == std::string::npos;
@@ -97,7 +101,8 @@ bool InputField::Accepts(uint32_t cp, const std::string& sofar, size_t at) const
             return false;
         case ContentType::Name: return !ascii || std::isalpha(static_cast<unsigned char>(c)) || c == ' ' || c == '\'' || c == '-';
         case ContentType::EmailAddress:
-            return ascii && (std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-/=?^_`{|}~.@").find(c) != std::string_view::npos);
+            return ascii && (std::isalnum(static_cast<unsigned char>(c)) ||
+                             std::string_view("!#$%&'*+-/=?^_`{|}~.@").find(c) != std::string_view::npos);
     }
     return true;
 }

@@ -32,7 +32,7 @@ public:
     std::string text;
     Ref<SceneObject> textComponent;
     Ref<SceneObject> placeholder;
-    int characterLimit = 0;          // characters (code points); 0 = no limit
+    int characterLimit = 0;  // characters (code points); 0 = no limit
     ContentType contentType = ContentType::Standard;
     UiEvent onValueChanged, onEndEdit, onSubmit;
 

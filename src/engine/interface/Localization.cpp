@@ -159,8 +159,8 @@ void Localization::LoadCatalogues(const std::string& assetsDir) {
         const std::string file = root + "/" + l.code + "/LC_MESSAGES/" + DOMAIN + ".mo";
         // Read here rather than by Boost so a missing or unreadable file is
         // told apart from a catalogue that simply lacks a message.
-        const std::string fallback = l.name == std::string_view(DEFAULT_LANGUAGE) ? "; showing message ids"
-                                                                                  : "; showing English texts";
+        const std::string fallback =
+            l.name == std::string_view(DEFAULT_LANGUAGE) ? "; showing message ids" : "; showing English texts";
         std::string bytes;
         if (!ReadTextFile(file, bytes) || bytes.empty()) {
             Log::Warning(file + ": cannot read the " + l.name + " catalogue" + fallback);
@@ -200,18 +200,15 @@ void Localization::OpenSettings(const std::string& homeDir) {
     if (!settingsPath.empty() && std::filesystem::exists(settingsPath, ec)) {
         DataError error;
         std::optional<nlohmann::json> doc;
-        if (!ReadTextFile(settingsPath, text))
-            error.text = settingsPath + ": cannot read the file";
-        else
-            doc = ParseJson(text, settingsPath, error);
+        if (!ReadTextFile(settingsPath, text)) error.text = settingsPath + ": cannot read the file";
+        else doc = ParseJson(text, settingsPath, error);
         if (doc) {
             auto it = doc->is_object() ? doc->find("language") : doc->end();
             if (!doc->is_object() || it == doc->end() || !it->is_string())
                 error.text = settingsPath + ": expected {\"language\": \"<name>\"}";
             else if (!FindLanguage(it->get<std::string>()))
                 error.text = settingsPath + ": unknown language \"" + it->get<std::string>() + "\"";
-            else
-                chosen = it->get<std::string>();
+            else chosen = it->get<std::string>();
         }
         if (!error.text.empty()) Log::Warning(error.text + "; using English");
     }

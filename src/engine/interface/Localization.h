@@ -42,8 +42,7 @@ public:
     std::string Translate(std::string_view message) const;
     // Translate, then replace each "{NAME}" with tokens[NAME]; a placeholder
     // without a token stays as written so the gap shows.
-    std::string Translate(std::string_view message,
-                          const std::map<std::string, std::string, std::less<>>& tokens) const;
+    std::string Translate(std::string_view message, const std::map<std::string, std::string, std::less<>>& tokens) const;
     // Changes on every language switch (text labels poll it).
     uint64_t Revision() const;
 

@@ -14,9 +14,7 @@ void LocalizationToken::Configure(PropReader& r) {
     SetValue(std::move(initial));
 }
 
-const std::string& LocalizationToken::Name() const {
-    return token.empty() && OwnerPtr() ? Owner().name : token;
-}
+const std::string& LocalizationToken::Name() const { return token.empty() && OwnerPtr() ? Owner().name : token; }
 
 void LocalizationToken::SetValue(std::string newValue) {
     if (newValue == value) return;

@@ -44,8 +44,7 @@ public:
     // Which of this frame's touches (canvas units) the stick follows: with a
     // finger held at `last`, the nearest within `releaseDistance`; without,
     // the first inside `area`. -1 for none.
-    static int FollowTouch(const std::vector<Vec2>& touches, bool held, Vec2 last, const UiRect& area,
-                           float releaseDistance);
+    static int FollowTouch(const std::vector<Vec2>& touches, bool held, Vec2 last, const UiRect& area, float releaseDistance);
 
 private:
     void Release();

@@ -39,8 +39,8 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition;       // canvas units from the anchors' pivot point to the pivot
-    Vec2 sizeDelta{100, 100};    // canvas units added to the anchored region
+    Vec2 anchoredPosition;     // canvas units from the anchors' pivot point to the pivot
+    Vec2 sizeDelta{100, 100};  // canvas units added to the anchored region
 
     // Size in the parent's units before this object's scale.
     Vec2 Size() const;

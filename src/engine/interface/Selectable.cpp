@@ -20,7 +20,9 @@ void Selectable::Configure(PropReader& r) {
     r.Read("colorMultiplier", colors.colorMultiplier);
     r.Read("fadeDuration", colors.fadeDuration);
     r.ReadEnum("navigation", navigation,
-               {{"None", Navigation::None}, {"Automatic", Navigation::Automatic}, {"Horizontal", Navigation::Horizontal},
+               {{"None", Navigation::None},
+                {"Automatic", Navigation::Automatic},
+                {"Horizontal", Navigation::Horizontal},
                 {"Vertical", Navigation::Vertical}});
     onPointerEnter.Configure(r, "onPointerEnter");
     onPointerExit.Configure(r, "onPointerExit");
@@ -32,9 +34,7 @@ void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = Ref<SceneObject>(&Owner());
 }
 
-void Selectable::OnDisable() {
-    hovered = pressed = submitHeld = false;
-}
+void Selectable::OnDisable() { hovered = pressed = submitHeld = false; }
 
 Graphic* Selectable::TargetGraphic() const {
     SceneObject* o = targetGraphic.Get();

@@ -19,8 +19,10 @@ void Slider::Configure(PropReader& r) {
     r.Read("fillRect", fillRect);
     r.Read("handleRect", handleRect);
     r.ReadEnum("direction", direction,
-               {{"LeftToRight", Direction::LeftToRight}, {"RightToLeft", Direction::RightToLeft},
-                {"BottomToTop", Direction::BottomToTop}, {"TopToBottom", Direction::TopToBottom}});
+               {{"LeftToRight", Direction::LeftToRight},
+                {"RightToLeft", Direction::RightToLeft},
+                {"BottomToTop", Direction::BottomToTop},
+                {"TopToBottom", Direction::TopToBottom}});
     onValueChanged.Configure(r, "onValueChanged");
 }
 

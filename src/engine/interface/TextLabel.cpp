@@ -1,9 +1,9 @@
 #include "engine/interface/TextLabel.h"
 
 #include "engine/core/Data.h"
+#include "engine/core/SceneObject.h"
 #include "engine/interface/Localization.h"
 #include "engine/interface/LocalizationToken.h"
-#include "engine/core/SceneObject.h"
 
 namespace engine {
 

@@ -30,7 +30,7 @@ namespace engine {
 // so it lives exactly as long as the label.
 struct RenderedText {
     virtual ~RenderedText() = default;
-    std::string key;  // what was rasterised (text, pixel size, wrap width, style)
+    std::string key;              // what was rasterised (text, pixel size, wrap width, style)
     const void* maker = nullptr;  // the renderer it belongs to
     int w = 0, h = 0;
 };
@@ -45,14 +45,14 @@ public:
     enum class VerticalAlign { Top, Middle, Bottom };
 
     std::string text;
-    std::string message;        // localization message; empty shows `text`
-    float height = 0.6f;        // world labels: line height in world units
-    float fontSize = 36;        // canvas labels: line height in canvas units
+    std::string message;  // localization message; empty shows `text`
+    float height = 0.6f;  // world labels: line height in world units
+    float fontSize = 36;  // canvas labels: line height in canvas units
     Align align = Align::Center;
     VerticalAlign verticalAlign = VerticalAlign::Middle;
-    bool wrap = true;           // canvas labels: break lines at the rectangle's width
+    bool wrap = true;  // canvas labels: break lines at the rectangle's width
     int order = 100;
-    bool outline = true;        // dark outline keeps text readable on any backdrop
+    bool outline = true;  // dark outline keeps text readable on any backdrop
     Color outlineColor{0.08f, 0.06f, 0.11f, 1};
 
     void SetText(std::string value) { text = std::move(value); }
@@ -67,7 +67,7 @@ public:
 
 private:
     mutable std::string shown;
-    mutable std::string shownFor;      // the message `shown` was made from
+    mutable std::string shownFor;        // the message `shown` was made from
     mutable uint64_t shownRevision = 0;  // language revision + token revisions
     mutable bool shownValid = false;
 };

@@ -1,9 +1,9 @@
 #include "engine/interface/TouchButton.h"
 
 #include "engine/core/Data.h"
-#include "engine/input/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Canvas.h"
 #include "engine/interface/Graphic.h"
 

@@ -58,23 +58,30 @@ public:
     }
     template <class T>
     static void Add(const std::string& name, void (T::*fn)(bool)) {
-        AddCall(name, [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsBool()); }); });
+        AddCall(name,
+                [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsBool()); }); });
     }
     template <class T>
     static void Add(const std::string& name, void (T::*fn)(int)) {
-        AddCall(name, [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsInt()); }); });
+        AddCall(name,
+                [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsInt()); }); });
     }
     template <class T>
     static void Add(const std::string& name, void (T::*fn)(float)) {
-        AddCall(name, [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsFloat()); }); });
+        AddCall(name,
+                [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsFloat()); }); });
     }
     template <class T>
     static void Add(const std::string& name, void (T::*fn)(const std::string&)) {
-        AddCall(name, [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsString()); }); });
+        AddCall(name, [fn](Component& c, const UiValue& a, bool dry) {
+            return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsString()); });
+        });
     }
     template <class T>
     static void Add(const std::string& name, void (T::*fn)(std::string)) {
-        AddCall(name, [fn](Component& c, const UiValue& a, bool dry) { return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsString()); }); });
+        AddCall(name, [fn](Component& c, const UiValue& a, bool dry) {
+            return Apply<T>(c, dry, [&](T& t) { (t.*fn)(a.AsString()); });
+        });
     }
     // Any other shape: a function of the component and the value.
     template <class T>

@@ -56,8 +56,8 @@ struct UiSelectionCue {
 
 class UiSystem {
 public:
-    float repeatDelay = 0.5f;      // seconds before a held direction repeats
-    float repeatInterval = 0.1f;   // seconds between repeats
+    float repeatDelay = 0.5f;     // seconds before a held direction repeats
+    float repeatInterval = 0.1f;  // seconds between repeats
 
     void Update(Scene& scene, InputSystem& input, float unscaledDelta);
 

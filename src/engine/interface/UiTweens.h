@@ -16,7 +16,7 @@ Tween TweenAnchorPosX(RectTransform& rect, float x, float duration);
 Tween TweenAnchorPosY(RectTransform& rect, float y, float duration);
 Tween TweenAlpha(Graphic& graphic, float alpha, float duration);
 // Shakes the anchored position around where it is (canvas units), ending there.
-Tween ShakeAnchorPos(RectTransform& rect, float duration, float strength, int vibrato = 10,
-                     float randomness = 90, bool fadeOut = true);
+Tween ShakeAnchorPos(RectTransform& rect, float duration, float strength, int vibrato = 10, float randomness = 90,
+                     bool fadeOut = true);
 
 }  // namespace engine

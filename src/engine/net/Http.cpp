@@ -42,9 +42,12 @@ CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 // libcurl is opened with the first request, not linked: most runs make
 // none, and it brings some thirty libraries (TLS, LDAP, Kerberos, SSH, ...)
 // into every start of the game.
+// clang-format off
 #define HTTP_CURL_FUNCTIONS(X) \
-    X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(multi_init) \
-    X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll)
+    X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) \
+    X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) \
+    X(multi_info_read) X(multi_poll)
+// clang-format on
 struct CurlLibrary {
     bool ok = false;
     std::string problem;  // why not, for the requests' errors

@@ -52,8 +52,7 @@ public:
 
     // Starts a POST of an application/x-www-form-urlencoded body made of the
     // fields in order; names and values are escaped here (engine::UrlEscape).
-    std::shared_ptr<HttpRequest> PostForm(const std::string& url,
-                                          const std::vector<std::pair<std::string, std::string>>& fields,
+    std::shared_ptr<HttpRequest> PostForm(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
                                           WhenDropped whenDropped = WhenDropped::Abort);
 
     // Starts a GET; a reply longer than `maxBytes` ends with TOO_LARGE.

@@ -50,8 +50,8 @@ bool Settings::Parse(const std::string& text, const std::string& path, Settings&
     JsonFault fault;
     if (!ParseJsonText(text, doc, fault)) {
         const char* what = fault.kind == JsonFault::Kind::NumberRange ? "number out of range"
-                           : fault.kind == JsonFault::Kind::Depth       ? "nested too deeply"
-                                                                        : "not valid JSON";
+                           : fault.kind == JsonFault::Kind::Depth     ? "nested too deeply"
+                                                                      : "not valid JSON";
         error = path + ":" + LineColumn(text, fault.offset) + ": " + what;
         return false;
     }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
 
@@ -59,8 +58,8 @@ bool Layers::Parse(const std::string& text, const std::string& origin, Table& ou
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string path = "/layers/" + std::to_string(i);
         if (int(i) >= MAX)
-            return fail(path, "more than " + std::to_string(MAX) + " layers; the physics filter holds only " +
-                                  std::to_string(MAX));
+            return fail(path,
+                        "more than " + std::to_string(MAX) + " layers; the physics filter holds only " + std::to_string(MAX));
         const auto& layer = list[i];
         if (!layer.is_object() || !layer.contains("name") || !layer["name"].is_string())
             return fail(path + "/name", "expected the layer's name");
@@ -70,8 +69,7 @@ bool Layers::Parse(const std::string& text, const std::string& origin, Table& ou
         if (!layer.contains("why") || !layer["why"].is_string() || layer["why"].get<std::string>().empty())
             return fail(path + "/why", "say what the layer is for");
         for (const auto& [key, value] : layer.items())
-            if (key != "name" && key != "why")
-                return fail(path + "/" + key, "unknown key");
+            if (key != "name" && key != "why") return fail(path + "/" + key, "unknown key");
         t.names.push_back(name);
     }
     for (const auto& [key, value] : doc->items())
@@ -164,10 +162,8 @@ Layers::Mask Layers::MaskOf(std::initializer_list<const char*> names) {
     const auto& known = Current().names;
     for (const char* n : names) {
         auto it = std::find(known.begin(), known.end(), std::string_view(n));
-        if (it != known.end())
-            m |= Bit(int(it - known.begin()));
-        else
-            Index(n);  // reports it
+        if (it != known.end()) m |= Bit(int(it - known.begin()));
+        else Index(n);  // reports it
     }
     return m;
 }

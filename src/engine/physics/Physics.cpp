@@ -112,13 +112,12 @@ void RigidBody::SetConstraints(bool lockX) {
 
 // ---------------------------------------------------------------- world
 
-PhysicsWorld::PhysicsWorld() : world(std::make_unique<b2World>(b2Vec2(0, -9.81f))), recorder(std::make_unique<ContactRecorder>()) {
+PhysicsWorld::PhysicsWorld()
+    : world(std::make_unique<b2World>(b2Vec2(0, -9.81f))), recorder(std::make_unique<ContactRecorder>()) {
     world->SetContactListener(recorder.get());
 }
 
-PhysicsWorld::~PhysicsWorld() {
-    world->SetContactListener(nullptr);
-}
+PhysicsWorld::~PhysicsWorld() { world->SetContactListener(nullptr); }
 
 void PhysicsWorld::Add(RigidBody& rb) {
     if (rb.body) {
@@ -126,7 +125,9 @@ void PhysicsWorld::Add(RigidBody& rb) {
         return;
     }
     b2BodyDef def;
-    def.type = rb.kind == RigidBody::Kind::Dynamic ? b2_dynamicBody : rb.kind == RigidBody::Kind::Kinematic ? b2_kinematicBody : b2_staticBody;
+    def.type = rb.kind == RigidBody::Kind::Dynamic     ? b2_dynamicBody
+               : rb.kind == RigidBody::Kind::Kinematic ? b2_kinematicBody
+                                                       : b2_staticBody;
     Vec3 p = rb.Owner().Position();
     def.position.Set(p.x, p.y);
     def.angle = rb.Owner().Rotation() * DEG2RAD;
@@ -361,7 +362,8 @@ void PhysicsWorld::UpdateTriggers() {
         if (t->moved) {
             QueryWith q([&](b2Fixture* f) {
                 Collider* o = ColliderOf(f);
-                if (o && o->fixture && Sees(*t, *o) && owns(*t, *o) && ShapesOverlap(*t, *o)) t->next.push_back({o->InstanceId(), o});
+                if (o && o->fixture && Sees(*t, *o) && owns(*t, *o) && ShapesOverlap(*t, *o))
+                    t->next.push_back({o->InstanceId(), o});
                 return true;
             });
             world->QueryAABB(&q, t->fixture->GetAABB(0));
@@ -435,12 +437,9 @@ void PhysicsWorld::DeliverTrigger(Collider& trigger, Collider& other, int kind) 
             Component* comp = comps[i].get();
             if (!(comp->Hooks() & hook) || !comp->Live()) continue;
             auto& b = static_cast<Behaviour&>(*comp);
-            if (kind == 0)
-                b.OnTriggerEnter2D(arg);
-            else if (kind == 1)
-                b.OnTriggerStay2D(arg);
-            else
-                b.OnTriggerExit2D(arg);
+            if (kind == 0) b.OnTriggerEnter2D(arg);
+            else if (kind == 1) b.OnTriggerStay2D(arg);
+            else b.OnTriggerExit2D(arg);
         }
     };
     Ref<Collider> keepOther(&other);
@@ -486,7 +485,8 @@ LineHit PhysicsWorld::LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTrigge
         if (!f->RayCast(&output, input, 0)) continue;
         Collider* c = ColliderOf(f);
         const float fraction = output.fraction;
-        if (best.collider && (fraction > best.fraction || (fraction == best.fraction && c->InstanceId() > best.collider->InstanceId())))
+        if (best.collider &&
+            (fraction > best.fraction || (fraction == best.fraction && c->InstanceId() > best.collider->InstanceId())))
             continue;
         const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
         best = {c, {point.x, point.y}, fraction};

@@ -12,8 +12,8 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
-#include "engine/physics/Layers.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Layers.h"
 
 class b2World;
 class b2Body;
@@ -45,7 +45,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    b2Body* body = nullptr;        // own static body, or the rigid body's
+    b2Body* body = nullptr;  // own static body, or the rigid body's
     b2Fixture* fixture = nullptr;
     RigidBody* attachedBody = nullptr;
     Vec3 syncedPosition;
@@ -154,8 +154,8 @@ private:
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
     struct TriggerEvent;
-    std::vector<Collider*> movedList;  // scratch of the trigger pass
-    std::vector<TriggerEvent> triggerEvents;  // the same
+    std::vector<Collider*> movedList;             // scratch of the trigger pass
+    std::vector<TriggerEvent> triggerEvents;      // the same
     mutable std::vector<b2Fixture*> castScratch;  // of LineCast
 };
 

@@ -7,11 +7,11 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -238,9 +238,8 @@ bool Animator::Parse(const json& doc, const std::string& origin, Controller& out
                                 }
                             } else {
                                 static const std::pair<const char*, Condition::Kind> OPS[] = {
-                                    {">", Condition::Greater},       {"<", Condition::Less},
-                                    {">=", Condition::GreaterEqual}, {"<=", Condition::LessEqual},
-                                    {"==", Condition::Equal},        {"!=", Condition::NotEqual}};
+                                    {">", Condition::Greater},    {"<", Condition::Less},   {">=", Condition::GreaterEqual},
+                                    {"<=", Condition::LessEqual}, {"==", Condition::Equal}, {"!=", Condition::NotEqual}};
                                 bool known = false;
                                 for (auto& [text, kind] : OPS)
                                     if (c[1].is_string() && c[1] == text) {
@@ -363,12 +362,24 @@ bool Animator::Holds(const Transition& t) const {
         switch (c.kind) {
             case Condition::Trigger:
             case Condition::BoolIs: break;
-            case Condition::Greater: if (!(v > c.value)) return false; break;
-            case Condition::Less: if (!(v < c.value)) return false; break;
-            case Condition::GreaterEqual: if (!(v >= c.value)) return false; break;
-            case Condition::LessEqual: if (!(v <= c.value)) return false; break;
-            case Condition::Equal: if (!(v == c.value)) return false; break;
-            case Condition::NotEqual: if (!(v != c.value)) return false; break;
+            case Condition::Greater:
+                if (!(v > c.value)) return false;
+                break;
+            case Condition::Less:
+                if (!(v < c.value)) return false;
+                break;
+            case Condition::GreaterEqual:
+                if (!(v >= c.value)) return false;
+                break;
+            case Condition::LessEqual:
+                if (!(v <= c.value)) return false;
+                break;
+            case Condition::Equal:
+                if (!(v == c.value)) return false;
+                break;
+            case Condition::NotEqual:
+                if (!(v != c.value)) return false;
+                break;
         }
     }
     return true;

@@ -6,9 +6,9 @@
 namespace engine {
 
 struct Letterbox {
-    float scale = 1;    // window pixels per content unit
-    Vec2 offset;        // window pixels from the top-left corner to the content's top-left
-    Vec2 size;          // content size in window pixels
+    float scale = 1;  // window pixels per content unit
+    Vec2 offset;      // window pixels from the top-left corner to the content's top-left
+    Vec2 size;        // content size in window pixels
 
     // Content point (x right, y up from the bottom-left) to window pixels (y down), and back.
     Vec2 ToWindow(Vec2 content, float contentHeight) const {

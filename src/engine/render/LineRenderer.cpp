@@ -25,9 +25,7 @@ void LineRenderer::SetPosition(int index, Vec3 point) {
     else if (index >= 0 && index < PositionCount()) positions[index] = point;
 }
 
-Vec3 LineRenderer::GetPosition(int index) const {
-    return index >= 0 && index < PositionCount() ? positions[index] : Vec3{};
-}
+Vec3 LineRenderer::GetPosition(int index) const { return index >= 0 && index < PositionCount() ? positions[index] : Vec3{}; }
 
 Vec3 LineRenderer::WorldPosition(int index) const {
     Vec3 p = GetPosition(index);

@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "engine/core/Data.h"
-#include "engine/physics/Layers.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/core/Data.h"
-#include "engine/render/Letterbox.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -14,6 +13,7 @@
 #include "engine/interface/Canvas.h"
 #include "engine/interface/Graphic.h"
 #include "engine/interface/UiSystem.h"
+#include "engine/render/Letterbox.h"
 
 namespace engine {
 
@@ -95,7 +95,8 @@ struct TextStyle {
 };
 TextStyle StyleOf(const TextRequest& q) {
     TextStyle style{q.pixels, q.wrapWidth, q.align, q.outline ? 1 : 0, 0, 0, 0, 0};
-    if (q.outline) style = {q.pixels, q.wrapWidth, q.align, 1, q.outlineColor.r, q.outlineColor.g, q.outlineColor.b, q.outlineColor.a};
+    if (q.outline)
+        style = {q.pixels, q.wrapWidth, q.align, 1, q.outlineColor.r, q.outlineColor.g, q.outlineColor.b, q.outlineColor.a};
     return style;
 }
 }  // namespace

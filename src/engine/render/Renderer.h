@@ -24,14 +24,14 @@ public:
     ENGINE_COMPONENT(Sprite)
     void Configure(PropReader& r) override;
 
-    std::string image;          // picture name in the sprite folder; empty draws a plain box
-    Color color;                // multiplies the picture; alpha is the opacity
-    int order = 0;              // draw order: larger draws later (on top)
-    Vec2 size{1, 1};            // world units before the object's scale
-    Vec2 offset;                // local offset of the centre
+    std::string image;  // picture name in the sprite folder; empty draws a plain box
+    Color color;        // multiplies the picture; alpha is the opacity
+    int order = 0;      // draw order: larger draws later (on top)
+    Vec2 size{1, 1};    // world units before the object's scale
+    Vec2 offset;        // local offset of the centre
     bool flipX = false;
-    bool additive = false;      // light-like blending (glows)
-    bool tiled = false;         // repeat the picture per unit instead of stretching
+    bool additive = false;  // light-like blending (glows)
+    bool tiled = false;     // repeat the picture per unit instead of stretching
 
     float Alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = a; }
@@ -42,10 +42,10 @@ public:
     ENGINE_COMPONENT(Camera)
     void Configure(PropReader& r) override;
 
-    Vec2 viewSize{20, 11.25f};  // world units that are always visible
+    Vec2 viewSize{20, 11.25f};    // world units that are always visible
     float aspect = 16.0f / 9.0f;  // width over height of the world view; 0 fills the window
     Color background{0.08f, 0.09f, 0.16f, 1};
-    Vec2 shakeOffset;           // added to the view centre (camera shake)
+    Vec2 shakeOffset;  // added to the view centre (camera shake)
 
     // The window's part that shows the world, in pixels from the top-left:
     // the largest rectangle of `aspect`, centred.
@@ -81,9 +81,9 @@ struct WindowOptions {
 // What a text label asks the renderer to rasterise.
 struct TextRequest {
     std::string text;
-    int pixels = 16;       // line height in window pixels
-    int wrapWidth = 0;     // window pixels; 0 = no wrapping
-    int align = 0;         // 0 left, 1 centre, 2 right (lines of a wrapped block)
+    int pixels = 16;    // line height in window pixels
+    int wrapWidth = 0;  // window pixels; 0 = no wrapping
+    int align = 0;      // 0 left, 1 centre, 2 right (lines of a wrapped block)
     bool outline = false;
     Color outlineColor;
     std::string Key() const;

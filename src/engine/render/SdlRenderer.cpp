@@ -10,14 +10,14 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/FeedbackPlayer.h"
-#include "engine/render/Light2D.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/core/Log.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/interface/Canvas.h"
 #include "engine/interface/Graphic.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
@@ -36,9 +36,7 @@ struct SdlText : RenderedText {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-SDL_Color ToSdl(Color c, float alpha = 1) {
-    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)};
-}
+SDL_Color ToSdl(Color c, float alpha = 1) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
 
 // Appends a quad (corners in screen pixels, counter-clockwise from the
 // start of its u edge) to a geometry batch.
@@ -195,7 +193,9 @@ TTF_Font* SdlRenderer::Font(int pixels) {
 std::shared_ptr<RenderedText> SdlRenderer::Rasterise(const TextRequest& req) {
     TTF_Font* font = Font(req.pixels);
     if (!font) return nullptr;
-    TTF_SetFontWrappedAlign(font, req.align == 1 ? TTF_WRAPPED_ALIGN_CENTER : req.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
+    TTF_SetFontWrappedAlign(font, req.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                  : req.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_LEFT);
     const SDL_Color white{255, 255, 255, 255};
     int o = req.outline ? std::max(1, req.pixels / 14) : 0;
     // The outline grows the picture by o on each side; wrap the fill so both fit.
@@ -262,7 +262,8 @@ void SdlRenderer::DrawImage(const Image& image, float x, float y, float w, float
     int tw = 1, th = 1;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     SDL_Rect src{static_cast<int>(part.x0 * tw), static_cast<int>((1 - part.y1) * th),
-                 std::max(1, static_cast<int>((part.x1 - part.x0) * tw)), std::max(1, static_cast<int>((part.y1 - part.y0) * th))};
+                 std::max(1, static_cast<int>((part.x1 - part.x0) * tw)),
+                 std::max(1, static_cast<int>((part.y1 - part.y0) * th))};
     SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(tex, Byte(c.a));
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -349,14 +350,16 @@ void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
     const RenderedText* img = TextFor(t, req);
     if (!img) return;
     Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
-    float x = t.align == TextLabel::Align::Left ? sc.x : t.align == TextLabel::Align::Right ? sc.x - img->w : sc.x - img->w / 2.0f;
+    float x = t.align == TextLabel::Align::Left    ? sc.x
+              : t.align == TextLabel::Align::Right ? sc.x - img->w
+                                                   : sc.x - img->w / 2.0f;
     float y = sc.y - img->h / 2.0f;
     if (OutsideView(x - 1, y - 1, x + img->w + 1, y + img->h + 1)) return;
     DrawText(t, *img, std::round(x), std::round(y));
 }
 
-void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v,
-                                 const std::vector<int>& idx, const char* what) {
+void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx,
+                                 const char* what) {
     if (idx.empty()) return;
     SDL_BlendMode mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (tex) {
@@ -389,7 +392,8 @@ void SdlRenderer::DrawParticles(const ParticleSystem& ps, const Camera& cam) {
         if (c.a <= 0 || half <= 0) continue;
         Vec2 sc = cam.WorldToScreen(ps.WorldPosition(p));
         if (OutsideView(sc.x - half, sc.y - half, sc.x + half, sc.y + half)) continue;
-        const SDL_FPoint q[4] = {{sc.x - half, sc.y - half}, {sc.x + half, sc.y - half}, {sc.x + half, sc.y + half}, {sc.x - half, sc.y + half}};
+        const SDL_FPoint q[4] = {
+            {sc.x - half, sc.y - half}, {sc.x + half, sc.y - half}, {sc.x + half, sc.y + half}, {sc.x - half, sc.y + half}};
         Quad(v, idx, q, ToSdl(c), 0, 1);
     }
     SubmitGeometry(tex, ps.additive, v, idx, "particles");
@@ -420,7 +424,7 @@ void SdlRenderer::DrawLine(const LineRenderer& line, const Camera& cam) {
             continue;
         Vec2 dir = d * (1 / len);
         Vec2 n{-dir.y * halfWidth, dir.x * halfWidth};
-        auto corners = [&](float s0, float s1, SDL_FPoint (&q)[4]) {
+        auto corners = [&](float s0, float s1, SDL_FPoint(&q)[4]) {
             Vec2 p0 = a + dir * s0, p1 = a + dir * s1;
             q[0] = {p0.x - n.x, p0.y - n.y};
             q[1] = {p1.x - n.x, p1.y - n.y};
@@ -495,8 +499,7 @@ void SdlRenderer::Draw(const Scene& scene) {
         if (auto* s = ComponentCast<Sprite>(c)) list.push_back({s->order, Drawable::SPRITE, s});
         else if (auto* t = ComponentCast<TextLabel>(c)) {
             if (!t->Owner().GetComponentInParent<Canvas>()) list.push_back({t->order, Drawable::LABEL, t});
-        }
-        else if (auto* p = ComponentCast<ParticleSystem>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
+        } else if (auto* p = ComponentCast<ParticleSystem>(c)) list.push_back({p->order, Drawable::PARTICLES, p});
         else if (auto* l = ComponentCast<LineRenderer>(c)) list.push_back({l->order, Drawable::LINE, l});
         else if (auto* g = ComponentCast<Light2D>(c)) list.push_back({g->order, Drawable::LIGHT, g});
         else if (auto* f = ComponentCast<FeedbackPlayer>(c)) flashes.push_back(f);
@@ -549,10 +552,8 @@ bool SdlRenderer::SaveShot(const std::string& path) {
     bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) == 0 &&
               IMG_SavePNG(shot, path.c_str()) == 0;
     SDL_FreeSurface(shot);
-    if (ok)
-        Log::Info("Screenshot saved: " + path);
-    else
-        Log::Warning("Cannot save the screenshot " + path + ": " + SDL_GetError());
+    if (ok) Log::Info("Screenshot saved: " + path);
+    else Log::Warning("Cannot save the screenshot " + path + ": " + SDL_GetError());
     return ok;
 }
 
