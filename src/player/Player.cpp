@@ -80,6 +80,11 @@ void Player::GroundCheck() {
     if (hit) SetBool(FALLING, false);
 }
 
+bool Player::RestsOnAnEdge() const {
+    auto* collider = Owner().GetComponent<engine::Collider>();
+    return collider && collider->IsTouchingLayers(Layers::MaskOf({"Ground", "Block", "Solid"}));
+}
+
 void Player::TrimAxes(float& h, float& v, float trim) {
     float ah = std::fabs(h), t = std::fabs(v) * trim;
     if (ah > t) v = 0;
@@ -175,7 +180,10 @@ void Player::MovePlayer() {
             rbd2d->SetGravityScale(1);
             rbd2d->SetVelocity({0, rbd2d->Velocity().y});
         }
-        rbd2d->SetConstraints(true);
+        // Both feet over a gap while the body still rests on the gap's edge:
+        // held in x, the bevelled corner could never slide off it and the
+        // hero would hang there. Unlocked, the contact pushes it into the gap.
+        rbd2d->SetConstraints(!RestsOnAnEdge());
         SetBool(WALKING, false);
         SetBool(FALLING, true);
         SetBool(CLIMBING, false);

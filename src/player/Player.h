@@ -93,6 +93,7 @@ public:
 
     void LadderCheck();
     void GroundCheck();
+    bool RestsOnAnEdge() const;
     void GetAxesInput();
     void GetPunchInput();
     void MovePlayer();

@@ -55,6 +55,34 @@ TEST_F(LevelPlayTest, PunchingDownOnLevelOneBreaksTheFloorWhereverTheHeroStandsO
     }
 }
 
+// Level 45, after its charge went down the shaft: the hero walks back left
+// to the shaft's top. A slight nudge of the stick first sets where its steps
+// land; on one of them both feet are past the rim while the body still
+// rests on it, and the hero must fall in, not hang there.
+TEST_F(LevelPlayTest, WalkingBackToTheShaftOfLevel45TheHeroFallsIn) {
+    for (float nudge : {0.f, -0.25f, -0.5f, -0.95f}) {
+        SCOPED_TRACE(nudge);
+        Load(45);
+        Hold(2.5, Held(0, 0));
+        Hold(2.0, Held(-1, 0));  // to the ladder and down into the corridor
+        Hold(2.9, Held(0, -1));
+        Hold(1.6, Held(-1, 0));  // under the shaft: punch out the plug
+        Hold(0.3, Held(0, 1, {"Fire1"}));
+        Hold(0.3, Held(0, 0));
+        Hold(1.6, Held(1, 0));  // back up and shift the charge into the shaft
+        Hold(2.9, Held(0, 1));
+        Hold(0.4, Held(-1, 0));
+        Hold(0.2, Held(-1, 0, {"Fire3"}));
+        Hold(2.8, Held(0, 0));
+        ASSERT_GT(Hero().y, 7.5f) << "on the top floor";
+        Hold(2.0 / 60, Held(nudge, 0));
+        Hold(0.5, Held(0, 0));
+        Hold(3, Held(-1, 0));
+        Hold(1, Held(0, 0));
+        EXPECT_LT(Hero().y, 7) << "hangs at the shaft's top at x " << Hero().x;
+    }
+}
+
 TEST_F(LevelPlayTest, HoldingPunchAloneStopsTheWalkingHero) {
     Load(1);
     Hold(0.5, Held(0, 0));

@@ -40,13 +40,15 @@ TEST(PlayerRules, PunchGoesWhereTheStrongerAxisPointsAndOnlyForward) {
         EXPECT_EQ(Player::PunchDirection(c.h, c.v, c.facing), c.expected) << c.h << "," << c.v << " " << c.facing;
 }
 
-// The hero template on a strip of ground, with an optional ladder.
+// The hero template on a strip of ground, with an optional ladder and an
+// optional one-cell hole in the strip.
 class PlayerMovementTest : public ::testing::Test {
 protected:
-    void Build(engine::Vec2 hero, bool ladder) {
+    static constexpr int NO_HOLE = 99;
+    void Build(engine::Vec2 hero, bool ladder, int holeAt = NO_HOLE) {
         nlohmann::json objects = nlohmann::json::array();
         for (int x = -3; x <= 3; ++x)
-            objects.push_back({{"prefab", "ground"}, {"name", "G" + std::to_string(x)}, {"position", {x, 0}}});
+            if (x != holeAt) objects.push_back({{"prefab", "ground"}, {"name", "G" + std::to_string(x)}, {"position", {x, 0}}});
         if (ladder)
             for (int y = 1; y <= 4; ++y)
                 objects.push_back({{"prefab", "ladder"}, {"name", "L" + std::to_string(y)}, {"position", {0, y}}});
@@ -142,6 +144,32 @@ TEST_F(PlayerMovementTest, WalkingOffALedgeDropsTheHero) {
     test.Frames(150, right);
     EXPECT_LT(test.Find("Player")->Position().y, 0) << "the hero must not hang on the corner";
     EXPECT_LT(test.Find("Player")->Position().x, 4.2f) << "it drops straight down";
+}
+
+}  // namespace
+
+namespace {
+
+// The feet stand 0.01 inside the body's sides, and the body's lower corners
+// are bevelled: with both feet just past the rim of a hole, the bevel still
+// rests on the rim's corner. Held in x there, the hero hung in the air.
+TEST_F(PlayerMovementTest, NeitherFootOnTheRimOfAOneCellHoleTheHeroFallsIn) {
+    struct Case {
+        float x, h;
+        const char* what;
+    } cases[] = {
+        {0.205f, 0, "placed just past the right rim"},  {0.2075f, 0, "placed a little further past the right rim"},
+        {-0.2075f, 0, "placed just past the left rim"}, {1.2075f, -1, "walking left into the hole"},
+        {-1.2075f, 1, "walking right into the hole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build({c.x, 1.015f}, false, 0);  // the hole spans x -0.5..0.5
+        test.Frames(90, Input(c.h, 0));
+        engine::SceneObject* hero = test.Find("Player");
+        EXPECT_LT(hero->Position().y, 0) << "the hero hangs on the rim at x " << hero->Position().x;
+        EXPECT_LT(std::fabs(hero->Position().x), 0.21f) << "it drops inside the hole";
+    }
 }
 
 }  // namespace
