@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -17,17 +18,10 @@ namespace {
 
 using Cell = LevelFile::Cell;
 
-bool ReadLegendFile(const std::string& legendPath, std::map<char, Cell>& out, engine::DataError& error) {
-    std::string text;
-    if (!engine::ReadTextFile(legendPath, text)) {
-        error.text = legendPath + ": cannot read the file";
-        return false;
-    }
-    return LevelFile::ParseLegend(text, legendPath, out, error);
-}
-
-// cells.json and every cells-*.json beside the level, in name order.
-bool ReadLegend(const std::string& levelPath, std::map<char, Cell>& out, engine::DataError& error) {
+// cells.json and every cells-*.json beside the level, in name order, as
+// (path, text) pairs.
+bool ReadLegendTexts(const std::string& levelPath, std::vector<std::pair<std::string, std::string>>& out,
+                     engine::DataError& error) {
     namespace fs = std::filesystem;
     fs::path folder = fs::path(levelPath).parent_path();
     std::vector<std::string> files = {(folder / "cells.json").string()};
@@ -39,10 +33,30 @@ bool ReadLegend(const std::string& levelPath, std::map<char, Cell>& out, engine:
     }
     std::sort(extra.begin(), extra.end());
     files.insert(files.end(), extra.begin(), extra.end());
-    for (auto& f : files)
-        if (!ReadLegendFile(f, out, error)) return false;
+    for (auto& f : files) {
+        std::string text;
+        if (!engine::ReadTextFile(f, text)) {
+            error.text = f + ": cannot read the file";
+            return false;
+        }
+        out.emplace_back(f, std::move(text));
+    }
     return true;
 }
+
+// The last scene made from each level file, with everything it was made
+// from: a level that reloads itself (a restart, a death) is made again from
+// the same texts, and building its scene again costs a good part of the
+// reload. Only a scene made without a fault is kept, so a bad file is read
+// and reported on every load.
+struct MadeScene {
+    std::string level;
+    std::vector<std::pair<std::string, std::string>> legends;
+    bool touch = false;
+    json scene;
+};
+std::mutex madeLock;  // scenes are also read off the main thread
+std::map<std::string, MadeScene> made;
 
 // Scene-wide objects every level holds: sounds, backdrop, clouds (the music
 // player and the win effect are added per level).
@@ -481,7 +495,7 @@ bool PlaceCells(const std::string& path, const LevelGrid& grid, const std::map<c
 // The scene: the level's own objects from data/prefabs (camera, level rules,
 // borders, managers, music, win effect, frame) sized and set from the
 // header, then the earth, the grid's cells and the texts.
-json BuildLevelScene(const LevelHeader& header, const LevelGrid& grid, json cells) {
+json BuildLevelScene(const LevelHeader& header, const LevelGrid& grid, json cells, bool touch) {
     const Settings& settings = header.settings;
     const float w = static_cast<float>(grid.width), h = static_cast<float>(grid.height());
     // The hero carries the level's joystick trim, when the level sets one.
@@ -517,7 +531,7 @@ json BuildLevelScene(const LevelHeader& header, const LevelGrid& grid, json cell
     // frame where touch controls are on: its presence is what switches the
     // hero to touch input.
     json frame = {{"prefab", "level_frame"}};
-    if (engine::Runtime::Current() && engine::App().touchControls) frame["children"] = json::array({{{"prefab", "touch_layer"}}});
+    if (touch) frame["children"] = json::array({{{"prefab", "touch_layer"}}});
     objects.push_back(frame);
     return {{"objects", objects}};
 }
@@ -525,8 +539,18 @@ json BuildLevelScene(const LevelHeader& header, const LevelGrid& grid, json cell
 }  // namespace
 
 std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {
+    std::vector<std::pair<std::string, std::string>> legendTexts;
+    if (!ReadLegendTexts(path, legendTexts, error)) return std::nullopt;
+    const bool touch = engine::Runtime::Current() && engine::App().touchControls;
+    {
+        std::lock_guard<std::mutex> hold(madeLock);
+        auto it = made.find(path);
+        if (it != made.end() && it->second.level == text && it->second.touch == touch && it->second.legends == legendTexts)
+            return it->second.scene;
+    }
     std::map<char, Cell> legend;
-    if (!ReadLegend(path, legend, error)) return std::nullopt;
+    for (auto& [legendPath, legendText] : legendTexts)
+        if (!ParseLegend(legendText, legendPath, legend, error)) return std::nullopt;
     std::istringstream in(text);
     int lineNo = 0;
     bool sawGrid = false;
@@ -536,5 +560,8 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     if (!ReadLevelHeader(path, in, lineNo, sawGrid, header, error) || !ReadLevelGrid(path, in, lineNo, sawGrid, grid, error) ||
         !PlaceCells(path, grid, legend, header.cellSettings, cells, error))
         return std::nullopt;
-    return BuildLevelScene(header, grid, std::move(cells));
+    json scene = BuildLevelScene(header, grid, std::move(cells), touch);
+    std::lock_guard<std::mutex> hold(madeLock);
+    made[path] = MadeScene{text, std::move(legendTexts), touch, scene};
+    return scene;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -182,6 +186,47 @@ TEST(LevelFile, EarthLiesBehindTunnelsAndUnderTheGround) {
     for (const Case& c : cases) EXPECT_EQ(walls.count({c.x, c.y}) == 1, c.wall) << c.x << "," << c.y;
     for (int x = 0; x < 9; ++x) EXPECT_EQ(under.count({x, -1}), 1u) << "earth under column " << x;
     EXPECT_EQ(under.size(), 9u);
+}
+
+// A level loaded again is made again from what its files say now: a changed
+// level or legend shows, and a bad one is reported on every load, not once.
+TEST(LevelFile, ALoadAgainReadsTheFilesAsTheyAreNow) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("blockfall-levels-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "a.level").string();
+    auto writeLegend = [&](const std::string& prefab) {
+        std::ofstream(folder / "cells.json") << R"({"B": {"prefab": ")" + prefab + R"(", "name": "Block"}})";
+    };
+    auto blockPrefab = [&](const std::string& text) {
+        engine::DataError err;
+        auto doc = LevelFile::ToScene(path, text, err);
+        EXPECT_TRUE(doc) << err.text;
+        if (!doc) return std::string();
+        for (auto& o : (*doc)["objects"])
+            if (o.value("name", "") == "Grid")
+                for (auto& c : o["children"])
+                    if (c["name"] == "Block 0,0") return c["prefab"].get<std::string>();
+        return std::string("no block at 0,0");
+    };
+    writeLegend("block");
+    EXPECT_EQ(blockPrefab("grid:\nB\n"), "block");
+    EXPECT_EQ(blockPrefab("grid:\nB\n"), "block");
+    EXPECT_EQ(blockPrefab("grid:\n.\nB\n"), "block");
+    writeLegend("block_breakable");
+    EXPECT_EQ(blockPrefab("grid:\n.\nB\n"), "block_breakable");
+    for (int load = 0; load < 2; ++load) {
+        engine::DataError err;
+        EXPECT_FALSE(LevelFile::ToScene(path, "grid:\nB~\n", err));
+        EXPECT_EQ(err.text, path + ":2:2: unknown cell '~'") << "load " << load;
+    }
+    std::ofstream(folder / "cells.json") << "{";
+    for (int load = 0; load < 2; ++load) {
+        engine::DataError err;
+        EXPECT_FALSE(LevelFile::ToScene(path, "grid:\n.\nB\n", err)) << "load " << load;
+        EXPECT_NE(err.text.find((folder / "cells.json").string()), std::string::npos) << err.text;
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace
