@@ -49,7 +49,7 @@ private:
     boost::beast::tcp_stream stream;
     boost::beast::flat_buffer buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
-    boost::beast::http::response<boost::beast::http::string_body> response;
+    std::string replyBytes;  // The reply being written.
     BestTimeService& service;
     const ServerLog& log;
     std::unique_ptr<ConnectionLimits::Slot> slot;
