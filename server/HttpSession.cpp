@@ -11,7 +11,7 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace net = boost::asio;
 
-HttpSession::HttpSession(net::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log,
+HttpSession::HttpSession(Socket socket, BestTimeService& service, const ServerLog& log,
                          std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout)
     : stream(std::move(socket)), service(service), log(log), slot(std::move(slot)), headTimeout(headTimeout) {}
 
