@@ -27,15 +27,16 @@ public:
     static constexpr std::string_view RUN_PATH = "/run/";  // followed by the level
     static constexpr std::string_view VERIFIED_PATH = "/verified";
 
+    // Views of the connection's own request, valid during Handle only.
     struct Request {
-        std::string method;
-        std::string target;  // Path and query, as on the request line.
-        std::string body;
+        std::string_view method;
+        std::string_view target;  // Path and query, as on the request line.
+        std::string_view body;
     };
 
     struct Reply {
         int status = 200;
-        std::string contentType = "text/plain; charset=utf-8";
+        std::string_view contentType = "text/plain; charset=utf-8";  // Always a literal.
         std::string body;
         std::string allow;  // The Allow header of a 405.
         std::string note;   // Why it was refused, for the log line only.

@@ -116,7 +116,7 @@ void HttpServer::Stop() {
 void HttpServer::Accept() {
     net::io_context& loop = *loops[nextLoop];
     nextLoop = (nextLoop + 1) % loops.size();
-    acceptor.async_accept(loop, [this](boost::system::error_code error, tcp::socket socket) {
+    acceptor.async_accept(loop, [this](boost::system::error_code error, HttpSession::Socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         const bool outOfDescriptors = error == net::error::no_descriptors || error.value() == ENFILE;
         if (outOfDescriptors && ShedOne()) return Accept();

@@ -1,6 +1,9 @@
 #include "HttpSession.h"
 
+#include "ReplyBytes.h"
+
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/write.hpp>
 
 namespace blockfall::server {
 
@@ -8,7 +11,7 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace net = boost::asio;
 
-HttpSession::HttpSession(net::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log,
+HttpSession::HttpSession(Socket socket, BestTimeService& service, const ServerLog& log,
                          std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout)
     : stream(std::move(socket)), service(service), log(log), slot(std::move(slot)), headTimeout(headTimeout) {}
 
@@ -70,9 +73,9 @@ void HttpSession::OnRead(beast::error_code error) {
         // The rest of the stream cannot be trusted: answer and close.
         // The request line is kept once it parsed, even when a later part
         // failed (an oversized body is refused from its header).
-        method = std::string(parser->get().method_string());
-        path = std::string(parser->get().target());
-        path = path.substr(0, path.find('?'));
+        method.assign(parser->get().method_string());
+        const std::string_view target(parser->get().target().data(), parser->get().target().size());
+        path.assign(target.substr(0, target.find('?')));
         BestTimeService::Reply reply;
         reply.body = "error";
         if (error == http::error::body_limit) {
@@ -90,11 +93,12 @@ void HttpSession::OnRead(beast::error_code error) {
     }
 
     auto& request = parser->get();
-    method = std::string(request.method_string());
+    // assign: the members keep their capacity from the request before.
+    method.assign(request.method_string());
     const std::string_view target(request.target().data(), request.target().size());
-    path = std::string(target.substr(0, target.find('?')));
+    path.assign(target.substr(0, target.find('?')));
     keepAlive = request.keep_alive();
-    BestTimeService::Request served{method, std::string(target), std::move(request.body())};
+    const BestTimeService::Request served{method, target, request.body()};
     service.Handle(served, [self = shared_from_this()](BestTimeService::Reply reply) {
         // From a worker thread this queues the reply on the connection's
         // own loop; on that loop it answers at once.
@@ -106,19 +110,13 @@ void HttpSession::OnRead(beast::error_code error) {
 void HttpSession::Answer(BestTimeService::Reply reply) {
     status = reply.status;
     note = std::move(reply.note);
-    response = {};
-    response.version(11);
-    response.result(static_cast<http::status>(reply.status));
-    response.set(http::field::server, "blockfall-server");
-    response.set(http::field::content_type, reply.contentType);
-    response.set(http::field::cache_control, "no-store");
-    if (!reply.allow.empty()) response.set(http::field::allow, reply.allow);
-    response.keep_alive(keepAlive);
-    response.body() = std::move(reply.body);
-    response.prepare_payload();
+    // Built into the session's own buffer: it keeps its capacity from one
+    // request to the next, and the reply goes out in one send.
+    replyBytes.clear();
+    AppendReplyBytes(replyBytes, reply, keepAlive);
     stream.expires_after(WRITE_TIMEOUT);
-    http::async_write(stream, response,
-                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWritten(error); });
+    net::async_write(stream, net::buffer(replyBytes),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWritten(error); });
 }
 
 void HttpSession::OnWritten(beast::error_code error) {

@@ -5,6 +5,7 @@
 #include "RunField.h"
 #include "ServerLog.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -21,6 +22,12 @@ namespace blockfall::server {
 // operation on it is pending.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
+    // The loop's own executor type rather than the type-erased one: every
+    // read, write and timer of a request would otherwise copy and destroy
+    // a polymorphic executor.
+    using Executor = boost::asio::io_context::executor_type;
+    using Socket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, Executor>;
+
     // Bodies of the game's forms are a few hundred bytes...
     static constexpr std::size_t MAX_BODY_BYTES = 8 * 1024;
     // ...except an add or a replace with a run: its base64 field, each
@@ -33,8 +40,8 @@ public:
     // slot is this connection's place under the connection limits, given
     // back when the session ends. A connection idle, or with a request only
     // partly sent, headTimeout after the server began to wait is closed.
-    HttpSession(boost::asio::ip::tcp::socket socket, BestTimeService& service, const ServerLog& log,
-                std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout);
+    HttpSession(Socket socket, BestTimeService& service, const ServerLog& log, std::unique_ptr<ConnectionLimits::Slot> slot,
+                std::chrono::milliseconds headTimeout);
 
     void Start();
 
@@ -46,10 +53,10 @@ private:
     void OnWritten(boost::beast::error_code error);
     void Close();
 
-    boost::beast::tcp_stream stream;
+    boost::beast::basic_stream<boost::asio::ip::tcp, Executor> stream;
     boost::beast::flat_buffer buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
-    boost::beast::http::response<boost::beast::http::string_body> response;
+    std::string replyBytes;  // The reply being written.
     BestTimeService& service;
     const ServerLog& log;
     std::unique_ptr<ConnectionLimits::Slot> slot;
