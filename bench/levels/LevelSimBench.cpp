@@ -3,6 +3,7 @@
 // hero active) and no input.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -27,6 +28,7 @@ void BM_LevelSimulation(benchmark::State& state) {
     }
     rt.Advance(3);  // past the assembly
     const int framesPerIteration = 60;
+    const int loadsBefore = rt.scenes->LoadCount();
     for (auto _ : state) {
         for (int i = 0; i < framesPerIteration; ++i) {
             rt.input->BeginFrame();
@@ -35,6 +37,10 @@ void BM_LevelSimulation(benchmark::State& state) {
     }
     // One iteration is one second of game time.
     state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Levels whose hero dies with no input reload themselves; each reload
+    // is part of the cost.
+    state.counters["reloads_per_s"] =
+        static_cast<double>(rt.scenes->LoadCount() - loadsBefore) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["objects"] = static_cast<double>(rt.world.ObjectCount());
 }
 // One case per level of the build list, so a new level is measured too.
