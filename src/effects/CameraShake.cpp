@@ -31,16 +31,16 @@ void CameraShake::Update() {
 void CameraShake::Shake(float duration, float amount) {
     CameraShake* shaker = instance.Get();
     if (!shaker) return;
-    shaker->_restPos = shaker->Owner().localPosition;
+    shaker->_restPos = shaker->Owner().LocalPosition();
     shaker->StopAllRoutines();
     shaker->StartRoutine(shaker->ShakeRoutine(duration, amount));
 }
 
 engine::Routine CameraShake::ShakeRoutine(float duration, float amount) {
     while (duration > 0) {
-        Owner().localPosition = _restPos + RandomInsideUnitSphere() * amount;
+        Owner().SetLocalPosition(_restPos + RandomInsideUnitSphere() * amount);
         duration -= _fakeDelta;
         co_await engine::NextFrame{};
     }
-    Owner().localPosition = _restPos;
+    Owner().SetLocalPosition(_restPos);
 }

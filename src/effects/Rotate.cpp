@@ -6,4 +6,6 @@
 
 void Rotate::Configure(engine::PropReader& r) { ReadFields(r); }
 
-void Rotate::Update() { Owner().localRotation += rotationSpeed * engine::CurrentTime().frameDeltaTime; }
+void Rotate::Update() {
+    Owner().SetLocalRotation(Owner().LocalRotation() + rotationSpeed * engine::CurrentTime().frameDeltaTime);
+}

@@ -12,7 +12,7 @@ using engine::Layers;
 void AutoMove::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void AutoMove::Awake() {
-    baseScale = Owner().localScale;
+    baseScale = Owner().LocalScale();
     if (startToRight) facingDirection = RIGHT;
     else SwitchMovingDirection(LEFT);
     rb2d = Owner().GetComponent<engine::RigidBody>();
@@ -46,7 +46,7 @@ std::string AutoMove::Opposite(const std::string& direction) {
 void AutoMove::SwitchMovingDirection(const std::string& newDirection) {
     engine::Vec3 scale = baseScale;
     if (newDirection == LEFT) scale.x = -scale.x;
-    Owner().localScale = scale;
+    Owner().SetLocalScale(scale);
     facingDirection = newDirection;
 }
 

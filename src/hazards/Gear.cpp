@@ -14,7 +14,7 @@ void Gear::Start() { TurnTo(rotationDegree); }
 void Gear::Update() {
     timer += engine::CurrentTime().frameDeltaTime;
     if (timer > loopDelay) {
-        TurnTo(Owner().localRotation + rotationDegree);
+        TurnTo(Owner().LocalRotation() + rotationDegree);
         timer = 0;
     }
 }

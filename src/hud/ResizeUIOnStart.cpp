@@ -12,8 +12,8 @@ void ResizeUIOnStart::Awake() {
     rectTransform = Owner().GetComponent<engine::RectTransform>();
     image = Owner().GetComponent<engine::Image>();
     if (image) image->SetAlpha(0);
-    const engine::Vec3 scale = Owner().localScale;
-    Owner().localScale = {0, 0, 0};
+    const engine::Vec3 scale = Owner().LocalScale();
+    Owner().SetLocalScale({0, 0, 0});
     engine::Tweens().Scale(Owner(), scale, tweenDuration).SetEase(easeFunction);
     if (image) engine::TweenAlpha(*image, 1, tweenDuration * 0.5f).SetEase(easeFunction);
 }

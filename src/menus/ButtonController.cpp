@@ -17,7 +17,7 @@ void ButtonController::Configure(engine::PropReader& r) { ReadFields(r); }
 void ButtonController::Awake() {
     sFXManager = engine::Scenes().Active().FindObjectOfType<SFXManager>();
     rectTransform = Owner().GetComponent<engine::RectTransform>();
-    restScale = Owner().localScale;
+    restScale = Owner().LocalScale();
     tweenTargetScale = {restScale.x + scaleChange, restScale.y + scaleChange, restScale.z};
 }
 

@@ -12,7 +12,7 @@ void PausePanel::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void PausePanel::OnEnable() {
     const float shrunk = 1 - tweenScaleShift;
-    Owner().localScale = {shrunk, shrunk, 1};
+    Owner().SetLocalScale({shrunk, shrunk, 1});
     engine::Tweens().Scale(Owner(), {1, 1, 1}, tweenDuration).SetEase(engine::Ease::OutElastic).SetUnscaled();
     ChangeButtonSelectColor();
     StartRoutine(SelectButton());

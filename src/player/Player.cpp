@@ -33,7 +33,7 @@ void Player::Awake() {
     punchPositions.clear();
     for (::Punch* p : Owner().GetComponentsInChildren<::Punch>(true)) punchPositions.emplace_back(p);
     animator = Owner().GetComponentInChildren<engine::Animator>(true);
-    baseScale = Owner().localScale;
+    baseScale = Owner().LocalScale();
     facingDirection = RIGHT;
     touchInputController = scene.FindObjectOfType<TouchInputController>();
     if (touchInputController) {
@@ -113,10 +113,10 @@ void Player::GetPunchInput() {
 void Player::Face(float h) {
     if (h < 0) {
         facingDirection = LEFT;
-        Owner().localScale = {-baseScale.x, baseScale.y, baseScale.z};
+        Owner().SetLocalScale({-baseScale.x, baseScale.y, baseScale.z});
     } else {
         facingDirection = RIGHT;
-        Owner().localScale = baseScale;
+        Owner().SetLocalScale(baseScale);
     }
 }
 

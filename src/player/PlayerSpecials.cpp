@@ -30,7 +30,7 @@ void PlayerSpecials::EnableShiftBlocks() {
         shiftChargeTemplate.empty() ? nullptr : engine::Scenes().Instantiate(shiftChargeTemplate, Owner().Position());
     if (charge) {
         charge->SetParent(parent);
-        charge->localPosition = chargeVFXLocalPosition;
+        charge->SetLocalPosition(chargeVFXLocalPosition);
     }
     chargeVFX = charge;
     shiftBlocksCollected = true;

@@ -65,7 +65,7 @@ void ShiftBlocks::ShiftBlocksInSameRow(engine::Vec3 p) {
     }
 
     // The hero flips its scale to face left.
-    float facing = player ? player->Owner().localScale.x : 0;
+    float facing = player ? player->Owner().LocalScale().x : 0;
     if (facing != 0) {
         bool right = facing > 0;
         float d = right ? 1.0f : -1.0f;

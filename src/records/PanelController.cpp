@@ -65,7 +65,7 @@ void PanelController::ShowRecordPanel() {
     if (panelBackground) panelBackground->SetEnabled(true);
     recordPanel->SetActive(true);
     const float shrunk = 1 - tweenScaleShift;
-    recordPanel->localScale = {shrunk, shrunk, 1};
+    recordPanel->SetLocalScale({shrunk, shrunk, 1});
     engine::Tweens().Scale(*recordPanel, {1, 1, 1}, delayTime).SetEase(engine::Ease::OutElastic).SetUnscaled();
 }
 

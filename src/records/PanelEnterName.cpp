@@ -46,7 +46,7 @@ void PanelEnterName::ShowInputNamePanel() {
     if (!inputNamePanel) return;
     inputNamePanel->SetActive(true);
     const float shrunk = 1 - tweenScaleShift;
-    inputNamePanel->localScale = {shrunk, shrunk, 1};
+    inputNamePanel->SetLocalScale({shrunk, shrunk, 1});
     engine::Tweens().Kill(*inputNamePanel);
     engine::Tweens().Scale(*inputNamePanel, {1, 1, 1}, tweenDuration).SetEase(engine::Ease::OutElastic).SetUnscaled();
     // The keyboard types into the field at once.

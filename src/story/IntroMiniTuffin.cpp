@@ -7,14 +7,14 @@
 void IntroMiniTuffin::Awake() {
     animator = Owner().GetComponent<engine::Animator>();
     rgb2d = Owner().GetComponent<engine::RigidBody>();
-    baseScale = Owner().localScale;
+    baseScale = Owner().LocalScale();
     TurnLeft();
     if (animator) animator->Play("MiniTuffin_Idle");
 }
 
-void IntroMiniTuffin::TurnLeft() { Owner().localScale = {-baseScale.x, baseScale.y, baseScale.z}; }
+void IntroMiniTuffin::TurnLeft() { Owner().SetLocalScale({-baseScale.x, baseScale.y, baseScale.z}); }
 
-void IntroMiniTuffin::TurnRight() { Owner().localScale = baseScale; }
+void IntroMiniTuffin::TurnRight() { Owner().SetLocalScale(baseScale); }
 
 void IntroMiniTuffin::Wave() {
     if (animator) animator->Play("MiniTuffin_Wave");

@@ -17,7 +17,7 @@ void PlayerIntroMovement::Awake() {
     engine::Log::Info("Player Script starting");
     rbd2d = Owner().GetComponent<engine::RigidBody>();
     animator = Owner().GetComponent<engine::Animator>();
-    baseScale = Owner().localScale;
+    baseScale = Owner().LocalScale();
 }
 
 // After every object woke: the touch layer is added while the scene wakes.
@@ -62,7 +62,7 @@ void PlayerIntroMovement::FixedUpdate() {
         SetBool(FALLING, true);
     } else if (!isMoving) {
     } else if (horizontal != 0) {
-        Owner().localScale = baseScale;
+        Owner().SetLocalScale(baseScale);
         rbd2d->SetConstraints(false);
         rbd2d->SetVelocity({walkingSpeed * horizontal, velocity.y});
         SetBool(WALKING, true);

@@ -44,12 +44,12 @@ TEST_F(EffectsTest, ShakeRunsOnRealTimeAndEndsExactlyAtRest) {
         Frozen(frozen);
         CameraShake::Shake(0.5f, 0.3f);
         test.Seconds(0.4);
-        Vec3 during = cam.localPosition;
+        Vec3 during = cam.LocalPosition();
         EXPECT_NE(during, Vec3(4, 5, -10));
         Vec3 d = during - Vec3(4, 5, -10);
         EXPECT_LE(d.x * d.x + d.y * d.y + d.z * d.z, 0.3f * 0.3f + 1e-5f);
         test.Seconds(0.15);
-        EXPECT_EQ(cam.localPosition, Vec3(4, 5, -10));
+        EXPECT_EQ(cam.LocalPosition(), Vec3(4, 5, -10));
         Frozen(false);
     }
 }
@@ -60,11 +60,11 @@ TEST_F(EffectsTest, NewShakeRestsWhereTheCameraIsAtThatMoment) {
     test.Frames(2);
     CameraShake::Shake(1, 0.5f);
     test.Seconds(0.2);
-    Vec3 displaced = cam.localPosition;
+    Vec3 displaced = cam.LocalPosition();
     CameraShake::Shake(0.3f, 0.1f);
     EXPECT_EQ(CameraShake::instance->_restPos, displaced);
     test.Seconds(0.4);
-    EXPECT_EQ(cam.localPosition, displaced);
+    EXPECT_EQ(cam.LocalPosition(), displaced);
 }
 
 TEST_F(EffectsTest, DestroyOverTimeCountsFromEachEnabling) {
@@ -92,15 +92,15 @@ TEST_F(EffectsTest, RotateAndSkyMoveOnScaledTime) {
     test.Frames(1);  // start
     engine::SceneObject& gear = *test.Find("Gear");
     engine::SceneObject& cloud = *test.Find("Cloud");
-    float r0 = gear.localRotation, x0 = cloud.Position().x;
+    float r0 = gear.LocalRotation(), x0 = cloud.Position().x;
     test.Seconds(1);
-    EXPECT_NEAR(gear.localRotation - r0, 90, 1e-3);
+    EXPECT_NEAR(gear.LocalRotation() - r0, 90, 1e-3);
     EXPECT_NEAR(cloud.Position().x - x0, -0.5, 1e-4);
     EXPECT_EQ(cloud.Position().y, 2);
     Frozen(true);
-    float r1 = gear.localRotation, x1 = cloud.Position().x;
+    float r1 = gear.LocalRotation(), x1 = cloud.Position().x;
     test.Seconds(1);
-    EXPECT_EQ(gear.localRotation, r1);
+    EXPECT_EQ(gear.LocalRotation(), r1);
     EXPECT_EQ(cloud.Position().x, x1);
 }
 
@@ -199,7 +199,7 @@ TEST_F(EffectsTest, WinEffectPlaysTheWinSoundAndCopiesItsTemplateHere) {
     EXPECT_EQ(sound->GetComponent<engine::AudioSource>()->clip, "win");
     ASSERT_NE(vfx, nullptr);
     EXPECT_EQ(vfx->Position(), Vec3(2, 3));
-    EXPECT_EQ(vfx->localRotation, 0);
+    EXPECT_EQ(vfx->LocalRotation(), 0);
 }
 
 // Every template the scenes use for sound, music and effects builds cleanly.

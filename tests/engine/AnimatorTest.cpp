@@ -208,7 +208,7 @@ TEST(Animator, FadeStatesAndTheCameraRig) {
     rig->Play("Follow Player vCam");
     t.Frames(61);
     EXPECT_EQ(t.Find("Main Camera")->Position(), engine::Vec3(6, 2, -10));
-    t.Find("Player")->localPosition = {7, 3, 0};
+    t.Find("Player")->SetLocalPosition({7, 3, 0});
     t.Frames(1);
     EXPECT_EQ(t.Find("Main Camera")->Position(), engine::Vec3(7, 3, -10)) << "the rig keeps following";
 }

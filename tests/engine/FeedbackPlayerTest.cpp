@@ -111,19 +111,19 @@ TEST(FeedbackPlayer, PunchReturnsTheScaleWithoutDrift) {
     engine::SceneObject* block = s.t.Find("Block");
     s.first->PlayFeedbacks();
     s.t.Frames(3);
-    EXPECT_NE(block->localScale, Vec3::One());
+    EXPECT_NE(block->LocalScale(), Vec3::One());
     // Played again mid-swing: it starts from the rest scale, not the swollen one.
     s.first->PlayFeedbacks();
     s.t.Frames(30);
-    EXPECT_EQ(block->localScale, Vec3::One());
+    EXPECT_EQ(block->LocalScale(), Vec3::One());
     EXPECT_FALSE(s.first->IsPlaying());
 
     // Without a target the player punches its own object.
     s.second->PlayFeedbacks();
     s.t.Frames(3);
-    EXPECT_NE(s.t.Find("Second")->localScale, Vec3::One());
+    EXPECT_NE(s.t.Find("Second")->LocalScale(), Vec3::One());
     s.t.Frames(30);
-    EXPECT_EQ(s.t.Find("Second")->localScale, Vec3::One());
+    EXPECT_EQ(s.t.Find("Second")->LocalScale(), Vec3::One());
 }
 
 }  // namespace

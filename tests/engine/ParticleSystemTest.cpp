@@ -142,7 +142,7 @@ TEST(ParticleSystem, Motion) {
     // World-space particles stay behind a moving emitter; local ones go along.
     for (bool world : {true, false}) {
         Emitter m({{"burst", 1}, {"startSpeed", {0, 0}}, {"lifetime", 5}, {"worldSpace", world}});
-        m.t.Find("Fx")->localPosition = {4, 2, 0};
+        m.t.Find("Fx")->SetLocalPosition({4, 2, 0});
         m.t.Frames(1);
         engine::Vec2 at = m.ps->WorldPosition(m.ps->Particles().at(0));
         EXPECT_EQ(at, world ? engine::Vec2(1, 2) : engine::Vec2(4, 2)) << "worldSpace " << world;

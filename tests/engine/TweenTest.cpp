@@ -464,7 +464,7 @@ struct SceneTweenTest : TweenTest {
 };
 
 TEST_F(SceneTweenTest, MovesScalesAndTurnsLandExactlyOnTheirEnds) {
-    obj.localPosition = {3.3f, 7.1f, 0.2f};
+    obj.SetLocalPosition({3.3f, 7.1f, 0.2f});
     tweens.Move(obj, {4.3f, 6.1f, 0.2f}, 0.8f).SetEase(Ease::OutExpo);
     RunToEnd();
     EXPECT_EQ(obj.Position(), Vec3(4.3f, 6.1f, 0.2f));
@@ -478,8 +478,8 @@ TEST_F(SceneTweenTest, MovesScalesAndTurnsLandExactlyOnTheirEnds) {
     tweens.LocalMove(obj, {-0.7f, 0.9f, 0.4f}, 0.5f);
     tweens.Scale(obj, {0.8f, 0.8f, 1}, 0.3f).SetEase(Ease::OutElastic);
     RunToEnd();
-    EXPECT_EQ(obj.localPosition, Vec3(-0.7f, 0.9f, 0.4f));
-    EXPECT_EQ(obj.localScale, Vec3(0.8f, 0.8f, 1));
+    EXPECT_EQ(obj.LocalPosition(), Vec3(-0.7f, 0.9f, 0.4f));
+    EXPECT_EQ(obj.LocalScale(), Vec3(0.8f, 0.8f, 1));
 }
 
 TEST_F(SceneTweenTest, RotationTurnsTheShortWayUnlessAskedForFullTurns) {
@@ -494,12 +494,12 @@ TEST_F(SceneTweenTest, RotationTurnsTheShortWayUnlessAskedForFullTurns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " -> " << c.end);
-        obj.localRotation = c.start;
+        obj.SetLocalRotation(c.start);
         tweens.Rotate(obj, c.end, 1, c.mode).SetEase(Ease::Linear);
         tweens.Update(0.5f, 0.5f);
-        EXPECT_NEAR(obj.localRotation, c.halfway, 1e-3);
+        EXPECT_NEAR(obj.LocalRotation(), c.halfway, 1e-3);
         tweens.Update(0.5f, 0.5f);
-        EXPECT_EQ(obj.localRotation, c.end);
+        EXPECT_EQ(obj.LocalRotation(), c.end);
     }
 }
 
@@ -519,12 +519,12 @@ TEST_F(SceneTweenTest, PunchSwingsAroundTheRestScaleAndEndsExactlyOnIt) {
     const Vec3 punch{0.4f, 0.4f, 0.4f};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "duration=" << c.duration << " elasticity=" << c.elasticity);
-        obj.localScale = c.rest;
+        obj.SetLocalScale(c.rest);
         tweens.PunchScale(obj, punch, c.duration, c.vibrato, c.elasticity);
         float lowest = 0, highest = 0;  // of the x offset
         while (tweens.Count() > 0) {
             tweens.Update(FRAME / 4, FRAME / 4);
-            float dx = obj.localScale.x - c.rest.x;
+            float dx = obj.LocalScale().x - c.rest.x;
             lowest = std::min(lowest, dx);
             highest = std::max(highest, dx);
             ASSERT_LE(std::abs(dx), punch.x + 1e-5f);
@@ -532,7 +532,7 @@ TEST_F(SceneTweenTest, PunchSwingsAroundTheRestScaleAndEndsExactlyOnIt) {
         EXPECT_GT(highest, 0.3f);
         if (c.swingsBelowRest) EXPECT_LT(lowest, -0.2f);
         else EXPECT_GE(lowest, -1e-6f);
-        EXPECT_EQ(obj.localScale, c.rest);
+        EXPECT_EQ(obj.LocalScale(), c.rest);
     }
 }
 
@@ -540,12 +540,12 @@ std::vector<Vec3> ShakeSamples(uint32_t seed) {
     TweenSystem tweens;
     Scene scene{"shake", 0};
     SceneObject& obj = scene.CreateObject("camera");
-    obj.localPosition = {5, 3, 0.5f};
+    obj.SetLocalPosition({5, 3, 0.5f});
     tweens.ShakePosition(obj, 0.5f, 0.3f, 20, seed);
     std::vector<Vec3> samples;
     while (tweens.Count() > 0) {
         tweens.Update(FRAME, FRAME);
-        samples.push_back(obj.localPosition);
+        samples.push_back(obj.LocalPosition());
     }
     return samples;
 }

@@ -178,7 +178,7 @@ TEST(AutoMoveTurn, WallsSpikesAndEdgesTurnTheWalkerAfterAPause) {
                 EXPECT_FALSE(w.Move().isStopped);
             }
             EXPECT_EQ(w.Move().facingDirection, after);
-            EXPECT_FLOAT_EQ(w.test.Find("Walker")->localScale.x, c.facingLeft ? 1 : -1) << "the sprite mirrors";
+            EXPECT_FLOAT_EQ(w.test.Find("Walker")->LocalScale().x, c.facingLeft ? 1 : -1) << "the sprite mirrors";
         }
     }
 }
@@ -190,7 +190,7 @@ TEST(AutoMoveTurn, AnyOtherDirectionTextHasNoOppositeAndKeepsTheScale) {
     World w;
     ASSERT_TRUE(w.Build({Walker(), Pad("M", 0), Pad("B", -0.3f), Box("Wall", 1.1f, 1, {1, 1}, "Block")}));
     w.Move().SwitchMovingDirection("up");
-    EXPECT_EQ(w.test.Find("Walker")->localScale, Vec3::One());
+    EXPECT_EQ(w.test.Find("Walker")->LocalScale(), Vec3::One());
     w.Move().Move();
     EXPECT_EQ(w.Move().facingDirection, "up") << "a wall ahead, but no way to turn";
     EXPECT_FALSE(w.Move().isStopped);
@@ -262,7 +262,7 @@ protected:
 TEST_F(WalkerWorld, PlacedFacingLeftItIsMirroredAtOnceAndWalksLeftAfterTheStartDelay) {
     Build(Shipped(4, 1, false));
     EXPECT_TRUE(Log::Contains("Walker (AutoMove) START: left"));
-    EXPECT_EQ(test.Find("Walker")->localScale.x, -1) << "mirrored before the first frame";
+    EXPECT_EQ(test.Find("Walker")->LocalScale().x, -1) << "mirrored before the first frame";
     test.Seconds(0.15);
     EXPECT_NEAR(At().x, 4, 1e-4) << "stands still for 0.2 s";
     EXPECT_EQ(test.Find("Walker")->GetComponent<engine::Animator>()->CurrentState(), "Idle");
@@ -284,7 +284,7 @@ TEST_F(WalkerWorld, WalkingIntoABlockItPausesThenWalksBack) {
     EXPECT_GT(xAtTurn, 3.8f);
     test.Seconds(1);
     EXPECT_LT(At().x, xAtTurn - 0.7f) << "walks back left";
-    EXPECT_LT(test.Find("Walker")->localScale.x, 0);
+    EXPECT_LT(test.Find("Walker")->LocalScale().x, 0);
 }
 
 TEST_F(WalkerWorld, AtACliffEdgeItTurnsInsteadOfFalling) {

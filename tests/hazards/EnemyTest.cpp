@@ -82,7 +82,7 @@ TEST_F(EnemyDieTest, BurstsWhereItDiedSplashesAndIsGoneAtTheEndOfTheFrame) {
     engine::SceneObject* burst = test.Find("Enemy Die VFX");
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->Position(), engine::Vec3(2, 3, 0));
-    EXPECT_EQ(burst->localRotation, 0);
+    EXPECT_EQ(burst->LocalRotation(), 0);
     ASSERT_TRUE(self) << "removed at the end of the frame";
     EXPECT_TRUE(self->PendingDestroy());
     sounds.Frames(test, 1);
@@ -130,7 +130,7 @@ TEST(Gear, SnapsOnByItsAngleEveryLoopDelayTheSameWay) {
     for (const auto& c : cases) {
         test.Seconds(c.seconds - now);
         now = c.seconds;
-        EXPECT_FLOAT_EQ(test.Find("Gear")->localRotation, c.angle) << "at " << c.seconds << " s";
+        EXPECT_FLOAT_EQ(test.Find("Gear")->LocalRotation(), c.angle) << "at " << c.seconds << " s";
     }
 }
 
@@ -140,13 +140,13 @@ TEST(Gear, TheFirstTurnGoesToTheAbsoluteAngleAndFrozenTimeHoldsIt) {
         {"name", "Gear"}, {"rotation", 50}, {"components", {{{"type", "Gear"}, {"rotationDegree", -30}, {"loopDelay", 1}}}}};
     ASSERT_TRUE(blockworld::Build(test, json::array({gear})));
     test.Seconds(0.5);
-    EXPECT_FLOAT_EQ(test.Find("Gear")->localRotation, -30);
+    EXPECT_FLOAT_EQ(test.Find("Gear")->LocalRotation(), -30);
     test.runtime().time.timeScale = 0;
     test.Seconds(3);
-    EXPECT_FLOAT_EQ(test.Find("Gear")->localRotation, -30);
+    EXPECT_FLOAT_EQ(test.Find("Gear")->LocalRotation(), -30);
     test.runtime().time.timeScale = 1;
     test.Seconds(1);
-    EXPECT_FLOAT_EQ(test.Find("Gear")->localRotation, -60);
+    EXPECT_FLOAT_EQ(test.Find("Gear")->LocalRotation(), -60);
 }
 
 }  // namespace

@@ -97,12 +97,12 @@ TEST(ResizeUIOnStart, IsOpaqueAtHalfTimeWhileStillGrowing) {
     auto& obj = *t.Find("Canvas/Image");
     auto& img = *obj.GetComponent<engine::Image>();
     EXPECT_EQ(img.color.a, 0);
-    EXPECT_EQ(obj.localScale, engine::Vec3(0, 0, 0));
+    EXPECT_EQ(obj.LocalScale(), engine::Vec3(0, 0, 0));
     t.Seconds(1.02);
     EXPECT_FLOAT_EQ(img.color.a, 1);
-    EXPECT_NEAR(obj.localScale.x, 1, 0.05f) << "half grown";
+    EXPECT_NEAR(obj.LocalScale().x, 1, 0.05f) << "half grown";
     t.Seconds(1.05);
-    EXPECT_EQ(obj.localScale, engine::Vec3(2, 2, 1));
+    EXPECT_EQ(obj.LocalScale(), engine::Vec3(2, 2, 1));
     EXPECT_EQ(img.color.r, 1);
     EXPECT_EQ(img.color.g, 0.5f);
 }

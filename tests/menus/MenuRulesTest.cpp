@@ -223,8 +223,8 @@ TEST_F(StartScreen, TheCurrentLanguagesFlagGrowsAndTheOthersShrink) {
     for (const Case& c : cases) {
         engine::SceneObject* flag = test.Find(std::string("Options Canvas/Panel/") + c.flag);
         ASSERT_NE(flag, nullptr) << c.flag;
-        EXPECT_NEAR(flag->localScale.x, c.size, 0.01f) << c.flag;
-        EXPECT_NEAR(flag->localScale.y, c.size, 0.01f) << c.flag;
+        EXPECT_NEAR(flag->LocalScale().x, c.size, 0.01f) << c.flag;
+        EXPECT_NEAR(flag->LocalScale().y, c.size, 0.01f) << c.flag;
     }
     EXPECT_EQ(engine::Localization::Instance().CurrentLanguage(), "German");
 }

@@ -170,7 +170,7 @@ TEST_F(PickupTest, TouchingSpecialsGivesOneChargeAndRemovesThemAll) {
     ASSERT_EQ(test.Find("Hero/Hand")->Children().size(), 1u);
     engine::SceneObject* charge = test.Find("Hero/Hand")->Child(0);
     EXPECT_EQ(charge, Specials().chargeVFX.Get());
-    EXPECT_EQ(charge->localPosition, engine::Vec3(0.141f, 0.02f, 0));
+    EXPECT_EQ(charge->LocalPosition(), engine::Vec3(0.141f, 0.02f, 0));
     EXPECT_EQ(bursts.Count(), 2u);
     test.Seconds(3.1);
     bursts.Scan(test);

@@ -78,7 +78,7 @@ TEST_F(PlayerMovementTest, GroundedWalkTurnsAndWalks) {
     EXPECT_EQ(player->facingDirection, "left");
     EXPECT_FLOAT_EQ(body->Velocity().x, -2);
     EXPECT_TRUE(animator->GetBool(Player::WALKING));
-    EXPECT_LT(test.Find("Player")->localScale.x, 0) << "facing left mirrors the hero";
+    EXPECT_LT(test.Find("Player")->LocalScale().x, 0) << "facing left mirrors the hero";
     test.Frames(3);
     EXPECT_EQ(body->Velocity().x, 0);
     EXPECT_TRUE(body->XLocked()) << "standing still locks x";

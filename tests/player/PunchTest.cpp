@@ -101,11 +101,11 @@ TEST_F(PunchTest, PunchWobblesTheBlockBreaksItAfterADelayAndTheColumnFalls) {
     for (int i = 0; i < 15; ++i) {  // 0.25 s
         test.Frames(1);
         bursts.Scan(test);
-        wobbled = wobbled || !(test.Find("X/Sprite")->localScale == engine::Vec3::One());
+        wobbled = wobbled || !(test.Find("X/Sprite")->LocalScale() == engine::Vec3::One());
     }
     EXPECT_TRUE(wobbled);
     ASSERT_NE(test.Find("X"), nullptr) << "the break waits 0.3 s";
-    EXPECT_EQ(test.Find("X/Sprite")->localScale, engine::Vec3::One()) << "the wobble ends on the sprite's size";
+    EXPECT_EQ(test.Find("X/Sprite")->LocalScale(), engine::Vec3::One()) << "the wobble ends on the sprite's size";
     EXPECT_EQ(bursts.Count(), 0u);
 
     bursts.Run(test, 0.1);

@@ -84,7 +84,7 @@ TEST_F(PanelsTest, CancelOpensAndClosesThePausePanelWithTheTimeScale) {
     test.Frames(1);
     EXPECT_EQ(Selected(), "Resume") << "the default button is selected a frame after opening";
     test.Seconds(0.4);  // real time: the pop-in runs while the level is frozen
-    EXPECT_EQ(test.Find(PAUSE)->localScale, engine::Vec3(1, 1, 1));
+    EXPECT_EQ(test.Find(PAUSE)->LocalScale(), engine::Vec3(1, 1, 1));
 
     Press("Cancel");
     EXPECT_EQ(TimeScale(), 1) << "time runs again as soon as the close begins";

@@ -137,7 +137,7 @@ TEST(WaveTrigger, WavesOnEntryAndWalksOffAtTheFirstExitOnly) {
     auto* friendBody = t.Find("Friend")->GetComponent<engine::RigidBody>();
     t.Frames(1);
     EXPECT_EQ(friendAnim->CurrentState(), "MiniTuffin_Idle");
-    EXPECT_LT(t.Find("Friend")->localScale.x, 0) << "it faces the hero at first";
+    EXPECT_LT(t.Find("Friend")->LocalScale().x, 0) << "it faces the hero at first";
 
     wave->OnTriggerEnter2D(ColliderOf(t, "Friend"));
     t.Frames(1);
@@ -151,7 +151,7 @@ TEST(WaveTrigger, WavesOnEntryAndWalksOffAtTheFirstExitOnly) {
     t.Seconds(0.3);
     EXPECT_TRUE(wave->passedTrigger);
     EXPECT_FALSE(Shown(t, "Bubble 1"));
-    EXPECT_GT(t.Find("Friend")->localScale.x, 0) << "it turns right to walk";
+    EXPECT_GT(t.Find("Friend")->LocalScale().x, 0) << "it turns right to walk";
     EXPECT_NEAR(friendBody->Velocity().x, 1.5f, 1e-4f);
     EXPECT_TRUE(friendAnim->GetBool("doWalk"));
 
@@ -227,7 +227,7 @@ TEST(LookMirrorTrigger, TheSequenceRunsOnceWithItsTimes) {
         EXPECT_EQ(Shown(t, "Bubble 1"), s.bubble1);
         EXPECT_EQ(Shown(t, "Bubble 2"), s.bubble2);
         EXPECT_EQ(hero->isMoving, s.heroMoving);
-        EXPECT_EQ(t.Find("Friend")->localScale.x < 0, s.friendFacesLeft);
+        EXPECT_EQ(t.Find("Friend")->LocalScale().x < 0, s.friendFacesLeft);
         EXPECT_NEAR(friendBody->Velocity().x, s.friendWalks ? 1.5f : 0, 1e-4f);
     }
 }

@@ -189,9 +189,9 @@ public:
         for (const char* k : {"name", "prefab", "components", "children", "override"}) transform.Has(k);
         for (auto& e : transform.Finish())
             if (e.find("unknown property") == std::string::npos) Fail(e);
-        obj.localPosition = pos;
-        obj.localScale = scale;
-        obj.localRotation = rot;
+        obj.SetLocalPosition(pos);
+        obj.SetLocalScale(scale);
+        obj.SetLocalRotation(rot);
         obj.tag = tag;
         if (const int index = Layers::Find(layer); index >= 0) obj.layer = index;
         else Fail(where + ".layer: unknown layer \"" + layer + "\"");
@@ -508,7 +508,7 @@ SceneObject* SceneManager::Instantiate(const Template& t, Vec3 position, SceneOb
         if (obj) world.DestroyImmediate(obj);
         return nullptr;
     }
-    if (parent) obj->localPosition = position;
+    if (parent) obj->SetLocalPosition(position);
     else obj->SetPosition(position);
     world.EndBuild({obj});
     return obj;

@@ -81,7 +81,7 @@ Vec3 SceneObject::TransformPoint(Vec3 p) const {
 
 void SceneObject::SetPosition(Vec3 world) {
     if (!parent) {
-        localPosition = world;
+        SetLocalPosition(world);
         return;
     }
     // Invert the parent's transform (scale and rotation about z).
@@ -91,7 +91,7 @@ void SceneObject::SetPosition(Vec3 world) {
     float c = std::cos(r), s = std::sin(r);
     Vec3 rot{d.x * c - d.y * s, d.x * s + d.y * c, d.z};
     Vec3 ps = parent->LossyScale();
-    localPosition = {ps.x != 0 ? rot.x / ps.x : 0, ps.y != 0 ? rot.y / ps.y : 0, ps.z != 0 ? rot.z / ps.z : rot.z};
+    SetLocalPosition({ps.x != 0 ? rot.x / ps.x : 0, ps.y != 0 ? rot.y / ps.y : 0, ps.z != 0 ? rot.z / ps.z : rot.z});
 }
 
 Vec3 SceneObject::ScaledByParents() const {
@@ -116,6 +116,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     }
     assert(self && "object not found under its parent");
     parent = newParent;
+    Touch();
     if (newParent) newParent->children.push_back(std::move(self));
     else scene->Adopt(std::move(self));
     if (worldPositionStays) SetPosition(world);

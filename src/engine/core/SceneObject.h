@@ -1,6 +1,8 @@
 #pragma once
 // A scene object: name, tag, layer, transform (position, scale, rotation
 // about z), parent and children, active flag, and its components.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,11 +23,6 @@ public:
     std::string tag = "Untagged";
     int layer = 0;
 
-    // Local transform, relative to the parent.
-    Vec3 localPosition;
-    Vec3 localScale = Vec3::One();
-    float localRotation = 0;  // degrees, counter-clockwise
-
     Scene& GetScene() const { return *scene; }
     SceneObject* Parent() const { return parent; }
     const std::vector<std::unique_ptr<SceneObject>>& Children() const { return children; }
@@ -40,6 +37,30 @@ public:
     bool CompareTag(const std::string& t) const { return tag == t; }
     std::string LayerName() const;
     void SetLayer(const std::string& layerName);
+
+    // Local transform, relative to the parent; rotation in degrees,
+    // counter-clockwise. Changes go through the setters, which stamp the
+    // object, so physics can pass over everything that did not move.
+    Vec3 LocalPosition() const { return localPosition; }
+    Vec3 LocalScale() const { return localScale; }
+    float LocalRotation() const { return localRotation; }
+    void SetLocalPosition(Vec3 p) {
+        if (!(p == localPosition)) localPosition = p, Touch();
+    }
+    void SetLocalScale(Vec3 s) {
+        if (!(s == localScale)) localScale = s, Touch();
+    }
+    void SetLocalRotation(float degrees) {
+        if (degrees != localRotation) localRotation = degrees, Touch();
+    }
+    // Rises whenever the world transform may have changed: this object's or
+    // a parent's local transform, or its parent. Equal stamps mean an
+    // unchanged world transform.
+    uint64_t TransformStamp() const {
+        uint64_t s = stamp;
+        for (const SceneObject* p = parent; p; p = p->parent) s = std::max(s, p->stamp);
+        return s;
+    }
 
     // World transform.
     // (Inline: physics and drawing ask every object every step, and most
@@ -115,6 +136,15 @@ private:
     Vec3 ScaledByParents() const;
     void RefreshActive(bool parentActive);
 
+    // Every stamp is new: one clock for all objects (scene objects live on
+    // the main thread).
+    void Touch() { stamp = ++transformClock; }
+    static inline uint64_t transformClock = 0;
+
+    Vec3 localPosition;
+    Vec3 localScale = Vec3::One();
+    float localRotation = 0;
+    uint64_t stamp = 0;
     Scene* scene;
     SceneObject* parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children;

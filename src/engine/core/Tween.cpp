@@ -456,18 +456,18 @@ Tween TweenSystem::MoveY(SceneObject& obj, float worldY, float duration) {
 
 Tween TweenSystem::LocalMove(SceneObject& obj, Vec3 localEnd, float duration) {
     return To<Vec3>(
-        obj, [&obj] { return obj.localPosition; }, [&obj](const Vec3& p) { obj.localPosition = p; }, localEnd, duration);
+        obj, [&obj] { return obj.LocalPosition(); }, [&obj](const Vec3& p) { obj.SetLocalPosition(p); }, localEnd, duration);
 }
 
 Tween TweenSystem::Scale(SceneObject& obj, Vec3 end, float duration) {
     return To<Vec3>(
-        obj, [&obj] { return obj.localScale; }, [&obj](const Vec3& s) { obj.localScale = s; }, end, duration);
+        obj, [&obj] { return obj.LocalScale(); }, [&obj](const Vec3& s) { obj.SetLocalScale(s); }, end, duration);
 }
 
 Tween TweenSystem::Rotate(SceneObject& obj, float endDegrees, float duration, RotateMode mode) {
     return Add(obj,
-               std::make_unique<RotationTrack>([&obj] { return obj.localRotation; },
-                                               [&obj](const float& r) { obj.localRotation = r; }, endDegrees, mode),
+               std::make_unique<RotationTrack>([&obj] { return obj.LocalRotation(); },
+                                               [&obj](const float& r) { obj.SetLocalRotation(r); }, endDegrees, mode),
                duration);
 }
 
@@ -491,7 +491,7 @@ Tween TweenSystem::Punch(Object& target, std::function<Vec3()> get, std::functio
 
 Tween TweenSystem::PunchScale(SceneObject& obj, Vec3 punch, float duration, int vibrato, float elasticity) {
     return Punch(
-        obj, [&obj] { return obj.localScale; }, [&obj](const Vec3& s) { obj.localScale = s; }, punch, duration, vibrato,
+        obj, [&obj] { return obj.LocalScale(); }, [&obj](const Vec3& s) { obj.SetLocalScale(s); }, punch, duration, vibrato,
         elasticity);
 }
 
@@ -519,8 +519,8 @@ Tween TweenSystem::Shake(Object& target, std::function<Vec3()> get, std::functio
 Tween TweenSystem::ShakePosition(SceneObject& obj, float duration, float strength, int vibrato, uint32_t seed, float randomness,
                                  bool fadeOut) {
     return Shake(
-        obj, [&obj] { return obj.localPosition; }, [&obj](const Vec3& p) { obj.localPosition = p; }, duration, strength, vibrato,
-        seed, randomness, fadeOut);
+        obj, [&obj] { return obj.LocalPosition(); }, [&obj](const Vec3& p) { obj.SetLocalPosition(p); }, duration, strength,
+        vibrato, seed, randomness, fadeOut);
 }
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {

@@ -56,7 +56,7 @@ UiRect ChildRectOf(const SceneObject& obj, const UiRect& p, Vec2 parentScale, Ve
         scale = parentScale;
         return p;
     }
-    Vec2 own{obj.localScale.x, obj.localScale.y};
+    Vec2 own{obj.LocalScale().x, obj.LocalScale().y};
     scale = {parentScale.x * own.x, parentScale.y * own.y};
     // Work in the parent's unscaled space, then map through the parent's scale.
     UiRect unscaledParent{0, 0, p.w / (parentScale.x ? parentScale.x : 1), p.h / (parentScale.y ? parentScale.y : 1)};

@@ -250,6 +250,11 @@ void PhysicsWorld::BuildFixture(Collider& c) {
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
+    // Most colliders sit still: an unchanged stamp spares the world
+    // transform maths.
+    const uint64_t stamp = c.Owner().TransformStamp();
+    if (c.fixture && c.synced && stamp == c.syncedStamp && c.syncedLayer == c.Owner().layer) return;
+    c.syncedStamp = stamp;
     Vec3 p = c.Owner().Position();
     Vec3 s = c.Owner().LossyScale();
     float r = c.Owner().Rotation();
@@ -298,7 +303,7 @@ void PhysicsWorld::Step(float dt) {
         SceneObject& o = rb->Owner();
         Vec3 cur = o.Position();
         o.SetPosition({bp.x, bp.y, cur.z});
-        if (!rb->freezeRotation) o.localRotation = rb->body->GetAngle() / DEG2RAD;
+        if (!rb->freezeRotation) o.SetLocalRotation(rb->body->GetAngle() / DEG2RAD);
         rb->writtenPosition = o.Position();
         rb->written = true;
     }

@@ -52,6 +52,7 @@ private:
     Vec3 syncedScale;
     float syncedRotation = 0;
     bool synced = false;
+    uint64_t syncedStamp = 0;  // the owner's transform stamp at the last sync
     int listIndex = -1;
     // Unrotated plain boxes are compared directly instead of through Box2D's
     // general shape test (most grid colliders are such boxes).
