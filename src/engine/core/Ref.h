@@ -3,11 +3,40 @@
 // referenced thing has been destroyed, so a stored reference never dangles.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace engine {
 
+// Whether a scene thing still exists. It outlives the thing while handles
+// hold it. The count is a plain one: scene things and their handles live on
+// the main thread, and handles are copied so often (every trigger report
+// holds two) that atomic counting showed in profiles.
 struct LifeToken {
     bool alive = true;
+    uint32_t holders = 0;
+};
+
+// Holds a token, counting itself on it.
+class LifeHold {
+public:
+    LifeHold() = default;
+    explicit LifeHold(LifeToken* t) : token(t) {
+        if (token) ++token->holders;
+    }
+    LifeHold(const LifeHold& o) : LifeHold(o.token) {}
+    LifeHold(LifeHold&& o) noexcept : token(o.token) { o.token = nullptr; }
+    LifeHold& operator=(LifeHold o) noexcept {
+        std::swap(token, o.token);
+        return *this;
+    }
+    ~LifeHold() {
+        if (token && --token->holders == 0) delete token;
+    }
+    LifeToken* operator->() const { return token; }
+    explicit operator bool() const { return token != nullptr; }
+
+private:
+    LifeToken* token = nullptr;
 };
 
 // Base of everything a scene owns (objects and components).
@@ -19,12 +48,12 @@ public:
     Object& operator=(const Object&) = delete;
 
     uint64_t InstanceId() const { return instanceId; }
-    const std::shared_ptr<LifeToken>& Life() const { return life; }
+    const LifeHold& Life() const { return life; }
     bool IsAlive() const { return life->alive; }
     void MarkGone() { life->alive = false; }
 
 private:
-    std::shared_ptr<LifeToken> life;
+    LifeHold life;
     uint64_t instanceId;
 };
 
@@ -46,14 +75,14 @@ public:
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     void Reset() {
         ptr = nullptr;
-        token.reset();
+        token = LifeHold();
     }
 
 private:
     T* ptr = nullptr;
     // Shares the token (a flag), not the object: asking is a plain read,
     // with no weak-pointer lock on every call.
-    std::shared_ptr<LifeToken> token;
+    LifeHold token;
 };
 
 }  // namespace engine

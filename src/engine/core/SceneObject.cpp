@@ -13,7 +13,7 @@ namespace {
 uint64_t nextInstanceId = 1;
 }
 
-Object::Object() : life(std::make_shared<LifeToken>()), instanceId(nextInstanceId++) {}
+Object::Object() : life(new LifeToken), instanceId(nextInstanceId++) {}
 Object::~Object() { life->alive = false; }
 
 void Component::SetEnabled(bool value) {

@@ -258,7 +258,7 @@ float RandomRange(std::mt19937& rng, float lo, float hi) { return lo + (hi - lo)
 
 struct TweenState {
     std::unique_ptr<TweenTrack> track;
-    std::weak_ptr<LifeToken> life;
+    LifeHold life;  // the target's
     uint64_t targetId = 0;
 
     float duration = 0;
@@ -276,10 +276,7 @@ struct TweenState {
     bool started = false;
     bool dead = false;
 
-    bool TargetAlive() const {
-        auto t = life.lock();
-        return t && t->alive;
-    }
+    bool TargetAlive() const { return life && life->alive; }
     bool EndsForward() const { return loopKind != LoopKind::Yoyo || loops < 0 || (loops - 1) % 2 == 0; }
 };
 
