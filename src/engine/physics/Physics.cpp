@@ -173,6 +173,17 @@ void PhysicsWorld::Add(Collider& c) {
     SyncCollider(c);
     c.listIndex = int(colliders.size());
     colliders.push_back(&c);
+    c.listedTrigger = c.isTrigger;
+    if (c.isTrigger) triggers.push_back(&c);
+    if (c.followsBody) followers.push_back(&c);
+}
+
+void PhysicsWorld::ListTriggers() {
+    triggers.clear();
+    for (Collider* c : colliders) {
+        c->listedTrigger = c->isTrigger;
+        if (c->isTrigger) triggers.push_back(c);
+    }
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -195,6 +206,11 @@ void PhysicsWorld::Remove(Collider& c) {
     if (!c.attachedBody && c.body) world->DestroyBody(c.body);
     c.body = nullptr;
     c.attachedBody = nullptr;
+    if (c.listedTrigger) std::erase(triggers, &c);
+    if (c.followsBody) std::erase(followers, &c);
+    if (c.queued) std::erase(movedList, &c);
+    c.listedTrigger = c.queued = false;
+    c.moved = true;
     colliders.erase(colliders.begin() + c.listIndex);
     for (size_t i = c.listIndex; i < colliders.size(); ++i) colliders[i]->listIndex = int(i);
     c.listIndex = -1;
@@ -261,7 +277,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     bool changed = !c.fixture || !c.synced || !(s == c.syncedScale) || !(p == c.syncedPosition) || r != c.syncedRotation ||
                    c.syncedLayer != c.Owner().layer;
     if (!changed) return;
-    c.moved = true;
+    MarkMoved(c);
     c.syncedLayer = c.Owner().layer;
     if (!c.fixture || !c.synced || !(s == c.syncedScale)) BuildFixture(c);
     if (!c.attachedBody && (!c.synced || !(p == c.syncedPosition) || r != c.syncedRotation))
@@ -270,6 +286,14 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     c.syncedRotation = r;
     c.synced = true;
     c.boxCenter = Vec2(p.x, p.y) + c.boxOffset;
+}
+
+void PhysicsWorld::MarkMoved(Collider& c) {
+    c.moved = true;
+    if (!c.queued) {
+        c.queued = true;
+        movedList.push_back(&c);
+    }
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -288,7 +312,12 @@ void PhysicsWorld::Step(float dt) {
             rb->body->SetLinearVelocity({0, v.y});
         }
     }
-    for (Collider* c : colliders) SyncCollider(*c);
+    bool triggersChanged = false;
+    for (Collider* c : colliders) {
+        SyncCollider(*c);
+        triggersChanged |= c->isTrigger != c->listedTrigger;
+    }
+    if (triggersChanged) ListTriggers();
 
     recorder->begun.clear();
     world->Step(dt, 8, 3);
@@ -308,8 +337,7 @@ void PhysicsWorld::Step(float dt) {
         rb->written = true;
     }
     // Children of moved bodies follow before the overlaps are measured.
-    for (Collider* c : colliders)
-        if (c->followsBody) SyncCollider(*c);
+    for (Collider* c : followers) SyncCollider(*c);
 
     DeliverCollisions();
     UpdateTriggers();
@@ -359,10 +387,8 @@ void PhysicsWorld::UpdateTriggers() {
     // Only a collider that changed since the last pass can begin or end an
     // overlap: moved triggers measure afresh, the others keep what they had
     // and learn of the changed colliders near them.
-    movedList.clear();
-    for (Collider* t : colliders) {
-        if (t->moved && t->fixture) movedList.push_back(t);
-        if (!t->isTrigger || !t->fixture) continue;
+    for (Collider* t : triggers) {
+        if (!t->fixture) continue;
         t->next.clear();
         if (t->moved) {
             QueryWith q([&](b2Fixture* f) {
@@ -374,13 +400,16 @@ void PhysicsWorld::UpdateTriggers() {
             world->QueryAABB(&q, t->fixture->GetAABB(0));
             continue;
         }
+        // (What is kept is moved out: the diff below reads only the ids of
+        // kept entries from the old list.)
         for (auto& in : t->inside) {
             Collider* o = in.collider.Get();
             if (!o || !o->fixture) continue;
-            if (!o->moved || (Sees(*t, *o) && ShapesOverlap(*t, *o))) t->next.push_back(in);
+            if (!o->moved || (Sees(*t, *o) && ShapesOverlap(*t, *o))) t->next.push_back(std::move(in));
         }
     }
     for (Collider* m : movedList) {
+        if (!m->fixture) continue;
         QueryWith q([&](b2Fixture* f) {
             Collider* t = ColliderOf(f);
             if (!t || !t->fixture || !t->isTrigger || t->moved || !Sees(*t, *m) || !owns(*t, *m) || !ShapesOverlap(*t, *m))
@@ -390,13 +419,13 @@ void PhysicsWorld::UpdateTriggers() {
         });
         world->QueryAABB(&q, m->fixture->GetAABB(0));
     }
+    for (Collider* m : movedList) m->moved = m->queued = false;
+    movedList.clear();
 
-    // (Every read of `moved` is behind us: it is reset on the way.)
     std::vector<TriggerEvent>& events = triggerEvents;
     events.clear();
-    for (Collider* t : colliders) {
-        t->moved = false;
-        if (!t->isTrigger || !t->fixture) continue;
+    for (Collider* t : triggers) {
+        if (!t->fixture) continue;
         auto& found = t->next;
         std::sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.id < y.id; });
         found.erase(std::unique(found.begin(), found.end(), [](auto& x, auto& y) { return x.id == y.id; }), found.end());
@@ -405,7 +434,7 @@ void PhysicsWorld::UpdateTriggers() {
         auto& old = t->inside;
         while (i < old.size() || j < found.size()) {
             if (j == found.size() || (i < old.size() && old[i].id < found[j].id)) {
-                events.push_back({t, old[i].collider, 2});
+                events.push_back({t, std::move(old[i].collider), 2});
                 ++i;
             } else if (i == old.size() || found[j].id < old[i].id) {
                 events.push_back({t, found[j].collider, 0});

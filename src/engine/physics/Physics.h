@@ -61,6 +61,8 @@ private:
     // Changed since the last trigger pass (moved, resized, new, re-layered):
     // only such colliders can start or stop an overlap.
     bool moved = true;
+    bool queued = false;         // in the world's list of moved colliders
+    bool listedTrigger = false;  // in the world's list of triggers
     int syncedLayer = -1;
     // Sits on or below an object with a rigid body: follows it after a step.
     bool followsBody = false;
@@ -143,6 +145,8 @@ public:
 private:
     struct ContactRecorder;
     void SyncCollider(Collider& c);
+    void MarkMoved(Collider& c);
+    void ListTriggers();
     void BuildFixture(Collider& c);
     void DestroyFixture(Collider& c);
     void UpdateTriggers();
@@ -153,9 +157,13 @@ private:
     std::unique_ptr<b2World> world;
     std::unique_ptr<ContactRecorder> recorder;
     std::vector<Collider*> colliders;
+    // Subsets of `colliders`, in its order: the passes of a step walk only
+    // these.
+    std::vector<Collider*> triggers;
+    std::vector<Collider*> followers;  // on or below a rigid body
+    std::vector<Collider*> movedList;  // changed since the last trigger pass
     std::vector<RigidBody*> bodies;
     struct TriggerEvent;
-    std::vector<Collider*> movedList;             // scratch of the trigger pass
     std::vector<TriggerEvent> triggerEvents;      // the same
     mutable std::vector<b2Fixture*> castScratch;  // of LineCast
 };
