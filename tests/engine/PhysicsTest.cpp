@@ -147,4 +147,72 @@ TEST_F(PhysicsTest, DynamicBodyFallsAndLandsOnStaticGround) {
     EXPECT_NEAR(y, 0.8f, 0.05f);
 }
 
+// A collider's world place comes from every object above it; physics must
+// see a change made anywhere up the chain, through any of the setters.
+TEST_F(PhysicsTest, AColliderFollowsEveryChangeAboveIt) {
+    struct Case {
+        const char* what;
+        Vec2 mid, box;    // local positions under Root (at 0,0) and Mid
+        float lowerFace;  // of the box after the change
+        void (*change)(engine::SceneObject& root, engine::SceneObject& mid, engine::SceneObject& box);
+    } cases[] = {
+        {"root moved",
+         {0, 0},
+         {0, 0},
+         -0.4f,
+         [](auto& root, auto&, auto&) {
+             root.SetLocalPosition({5, 0, 0});
+         }},
+        {"middle moved",
+         {0, 0},
+         {0, 0},
+         -0.4f,
+         [](auto&, auto& mid, auto&) {
+             mid.SetLocalPosition({5, 0, 0});
+         }},
+        {"own world position set",
+         {1, 1},
+         {0, 0},
+         -0.4f,
+         [](auto&, auto&, auto& box) {
+             box.SetPosition({5, 0, 0});
+         }},
+        {"root rotated", {0, 5}, {0, 0}, -0.4f, [](auto& root, auto&, auto&) { root.SetLocalRotation(-90); }},
+        {"root scaled",
+         {0, 0},
+         {2.5f, 0},
+         -0.8f,
+         [](auto& root, auto&, auto&) {
+             root.SetLocalScale({2, 2, 1});
+         }},
+        {"moved to another parent",
+         {0, 0},
+         {0, 0},
+         -0.4f,
+         [](auto& root, auto&, auto& box) {
+             engine::SceneObject& other = root.GetScene().CreateObject("Other", nullptr);
+             other.SetLocalPosition({5, 0, 0});
+             box.SetParent(&other, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        TestRuntime fresh;
+        engine::ComponentRegistry::Add<TriggerProbe>();
+        nlohmann::json box = Box("Box", c.box, "Block", false);
+        nlohmann::json mid = {{"name", "Mid"}, {"position", {c.mid.x, c.mid.y}}, {"children", {box}}};
+        nlohmann::json root = {{"name", "Root"}, {"children", {mid}}};
+        ASSERT_TRUE(fresh.BuildScene({{"objects", {Box("Area", {5, 0}, "Default", true, true), root}}}));
+        fresh.Frames(2);
+        auto* area = fresh.Find("Area")->GetComponent<TriggerProbe>();
+        ASSERT_EQ(area->enters, 0) << c.what;
+        c.change(*fresh.Find("Root"), *fresh.Find("Root/Mid"), *fresh.Find("Root/Mid/Box"));
+        fresh.Frames(2);
+        EXPECT_EQ(area->enters, 1) << c.what;
+        engine::LineHit hit = engine::Physics().LineCast({5, -2}, {5, 2}, Layers::MaskOf({"Block"}));
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit.collider->Owner().name, "Box") << c.what;
+        EXPECT_NEAR(hit.point.y, c.lowerFace, 0.05f) << c.what << ": the box's lower face";
+    }
+}
+
 }  // namespace
