@@ -155,6 +155,7 @@ TEST_F(PhysicsTest, AColliderFollowsEveryChangeAboveIt) {
         Vec2 mid, box;    // local positions under Root (at 0,0) and Mid
         float lowerFace;  // of the box after the change
         void (*change)(engine::SceneObject& root, engine::SceneObject& mid, engine::SceneObject& box);
+        void (*later)(engine::Scene& scene) = nullptr;  // a step after the change
     } cases[] = {
         {"root moved",
          {0, 0},
@@ -194,6 +195,22 @@ TEST_F(PhysicsTest, AColliderFollowsEveryChangeAboveIt) {
              other.SetLocalPosition({5, 0, 0});
              box.SetParent(&other, false);
          }},
+        {"its new parent moved",
+         {0, 0},
+         {0, 0},
+         -0.4f,
+         [](auto& root, auto&, auto& box) { box.SetParent(&root.GetScene().CreateObject("Other", nullptr), false); },
+         [](engine::Scene& scene) {
+             scene.FindObject("Other")->SetLocalPosition({5, 0, 0});
+         }},
+        {"its old parent moved",
+         {0, 3},
+         {5, 0},
+         -0.4f,
+         [](auto& root, auto&, auto& box) { box.SetParent(&root.GetScene().CreateObject("Other", nullptr), false); },
+         [](engine::Scene& scene) {
+             scene.FindObject("Root")->SetLocalPosition({-3, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         TestRuntime fresh;
@@ -207,6 +224,10 @@ TEST_F(PhysicsTest, AColliderFollowsEveryChangeAboveIt) {
         ASSERT_EQ(area->enters, 0) << c.what;
         c.change(*fresh.Find("Root"), *fresh.Find("Root/Mid"), *fresh.Find("Root/Mid/Box"));
         fresh.Frames(2);
+        if (c.later) {
+            c.later(fresh.Find("Root")->GetScene());
+            fresh.Frames(2);
+        }
         EXPECT_EQ(area->enters, 1) << c.what;
         engine::LineHit hit = engine::Physics().LineCast({5, -2}, {5, 2}, Layers::MaskOf({"Block"}));
         ASSERT_TRUE(hit) << c.what;

@@ -64,7 +64,10 @@ void SceneObject::RefreshActive(bool parentActive) {
 
 std::string SceneObject::LayerName() const { return Layers::Name(layer); }
 void SceneObject::SetLayer(const std::string& layerName) {
-    if (const int index = Layers::Index(layerName); index >= 0) layer = index;
+    if (const int index = Layers::Index(layerName); index >= 0 && index != layer) {
+        layer = index;
+        Touch();
+    }
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 p) const {
@@ -115,7 +118,10 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         self = scene->Release(this);
     }
     assert(self && "object not found under its parent");
+    // The colliders below move with the object to its new parents.
+    for (SceneObject* p = parent; p; p = p->parent) p->collidersBelow -= collidersBelow;
     parent = newParent;
+    for (SceneObject* p = parent; p; p = p->parent) p->collidersBelow += collidersBelow;
     Touch();
     if (newParent) newParent->children.push_back(std::move(self));
     else scene->Adopt(std::move(self));

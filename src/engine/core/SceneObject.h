@@ -61,6 +61,10 @@ public:
         for (const SceneObject* p = parent; p; p = p->parent) s = std::max(s, p->stamp);
         return s;
     }
+    // Rises whenever an object with enabled colliders on it or below it
+    // changes transform, parent or layer: while it holds still, no collider
+    // has moved (clouds and sprites move every frame; the level stands).
+    static uint64_t ColliderClock() { return colliderClock; }
 
     // World transform.
     // (Inline: physics and drawing ask every object every step, and most
@@ -132,14 +136,20 @@ public:
 
 private:
     friend class Scene;
+    friend class PhysicsWorld;  // counts the colliders below each object
     Component& Attach(std::unique_ptr<Component> c);
     Vec3 ScaledByParents() const;
     void RefreshActive(bool parentActive);
 
     // Every stamp is new: one clock for all objects (scene objects live on
     // the main thread).
-    void Touch() { stamp = ++transformClock; }
+    void Touch() {
+        stamp = ++transformClock;
+        if (collidersBelow) colliderClock = stamp;
+    }
     static inline uint64_t transformClock = 0;
+    static inline uint64_t colliderClock = 0;
+    uint32_t collidersBelow = 0;  // enabled colliders on this object and below
 
     Vec3 localPosition;
     Vec3 localScale = Vec3::One();

@@ -173,6 +173,7 @@ void PhysicsWorld::Add(Collider& c) {
     SyncCollider(c);
     c.listIndex = int(colliders.size());
     colliders.push_back(&c);
+    for (SceneObject* o = c.OwnerPtr(); o; o = o->parent) ++o->collidersBelow;
     c.listedTrigger = c.isTrigger;
     if (c.isTrigger) triggers.push_back(&c);
     if (c.followsBody) followers.push_back(&c);
@@ -206,6 +207,7 @@ void PhysicsWorld::Remove(Collider& c) {
     if (!c.attachedBody && c.body) world->DestroyBody(c.body);
     c.body = nullptr;
     c.attachedBody = nullptr;
+    for (SceneObject* o = c.OwnerPtr(); o; o = o->parent) --o->collidersBelow;
     if (c.listedTrigger) std::erase(triggers, &c);
     if (c.followsBody) std::erase(followers, &c);
     if (c.queued) std::erase(movedList, &c);
@@ -312,12 +314,16 @@ void PhysicsWorld::Step(float dt) {
             rb->body->SetLinearVelocity({0, v.y});
         }
     }
-    bool triggersChanged = false;
-    for (Collider* c : colliders) {
-        SyncCollider(*c);
-        triggersChanged |= c->isTrigger != c->listedTrigger;
+    // Nothing that carries a collider moved since the last step: the level
+    // stands still around the bodies, which are synced after the step.
+    if (SceneObject::ColliderClock() != syncedColliderClock) {
+        bool triggersChanged = false;
+        for (Collider* c : colliders) {
+            SyncCollider(*c);
+            triggersChanged |= c->isTrigger != c->listedTrigger;
+        }
+        if (triggersChanged) ListTriggers();
     }
-    if (triggersChanged) ListTriggers();
 
     recorder->begun.clear();
     world->Step(dt, 8, 3);
@@ -338,6 +344,7 @@ void PhysicsWorld::Step(float dt) {
     }
     // Children of moved bodies follow before the overlaps are measured.
     for (Collider* c : followers) SyncCollider(*c);
+    syncedColliderClock = SceneObject::ColliderClock();
 
     DeliverCollisions();
     UpdateTriggers();

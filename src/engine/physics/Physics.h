@@ -163,6 +163,7 @@ private:
     std::vector<Collider*> followers;  // on or below a rigid body
     std::vector<Collider*> movedList;  // changed since the last trigger pass
     std::vector<RigidBody*> bodies;
+    uint64_t syncedColliderClock = 0;  // every collider was synced at this clock
     struct TriggerEvent;
     std::vector<TriggerEvent> triggerEvents;      // the same
     mutable std::vector<b2Fixture*> castScratch;  // of LineCast
