@@ -2,11 +2,11 @@
 // The loaded scene: its objects, the routines of its behaviours, and lookups
 // by type. Loading another scene destroys every root object except those
 // marked to keep across loads, then builds the new scene's objects here.
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -108,7 +108,11 @@ private:
     // every frame, and a scan casts every component of the scene.
     template <class T>
     const std::vector<void*>& Found() const {
-        FoundOfType& entry = foundByType[std::type_index(typeid(T))];
+        // A slot per type, fixed on first use: hashing and comparing type
+        // names on every lookup showed in profiles.
+        static const size_t slot = nextFoundSlot++;
+        if (slot >= foundBySlot.size()) foundBySlot.resize(slot + 1);
+        FoundOfType& entry = foundBySlot[slot];
         if (entry.version != lookupVersion || !entry.valid) {
             entry.items.clear();
             for (Component* c : components)
@@ -124,7 +128,8 @@ private:
         bool valid = false;
         std::vector<void*> items;  // T*, in creation order
     };
-    mutable std::unordered_map<std::type_index, FoundOfType> foundByType;
+    mutable std::deque<FoundOfType> foundBySlot;  // a deque: growing keeps entries in place
+    static inline std::atomic<size_t> nextFoundSlot = 0;
     uint64_t lookupVersion = 1;
     void LookupsChanged() { ++lookupVersion; }
 
