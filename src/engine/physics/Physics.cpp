@@ -144,11 +144,11 @@ void PhysicsWorld::Add(RigidBody& rb) {
 void PhysicsWorld::Remove(RigidBody& rb) {
     if (!rb.body) return;
     // Colliders still on the body lose their fixtures with it.
-    for (Collider* c : colliders)
-        if (c->attachedBody == &rb) {
-            c->fixture = nullptr;
-            c->body = nullptr;
-        }
+    for (Collider* c : rb.attached) {
+        c->fixture = nullptr;
+        c->body = nullptr;
+    }
+    rb.attached.clear();
     world->DestroyBody(rb.body);
     rb.body = nullptr;
     std::erase(bodies, &rb);
@@ -161,6 +161,7 @@ void PhysicsWorld::Add(Collider& c) {
         if (!c.attachedBody->body) Add(*c.attachedBody);
         c.attachedBody->body->SetEnabled(true);
         c.body = c.attachedBody->body;
+        c.attachedBody->attached.push_back(&c);
     } else {
         b2BodyDef def;
         def.type = b2_staticBody;
@@ -177,14 +178,20 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Remove(Collider& c) {
     if (c.listIndex < 0) return;
-    // Report exits while both objects still exist.
-    for (Collider* t : std::vector<Collider*>(colliders)) {
+    // Report exits while both objects still exist, in list order.
+    const uint64_t id = c.InstanceId();
+    for (Collider* t : TriggersHolding(c)) {
         if (!t->isTrigger || t == &c) continue;
-        auto it = std::find_if(t->inside.begin(), t->inside.end(), [&](auto& in) { return in.id == c.InstanceId(); });
+        auto it = std::find_if(t->inside.begin(), t->inside.end(), [&](auto& in) { return in.id == id; });
         if (it != t->inside.end()) {
             t->inside.erase(it);
             DeliverTrigger(*t, c, 2);
         }
+    }
+    if (holdersValid) {
+        holders.erase(id);
+        for (auto& in : c.inside)
+            if (auto h = holders.find(in.id); h != holders.end()) std::erase(h->second, &c);
     }
     auto mine = std::move(c.inside);
     c.inside.clear();
@@ -193,11 +200,46 @@ void PhysicsWorld::Remove(Collider& c) {
 
     DestroyFixture(c);
     if (!c.attachedBody && c.body) world->DestroyBody(c.body);
+    // A body removed first has let go of its colliders already.
+    if (c.attachedBody && c.body) std::erase(c.attachedBody->attached, &c);
     c.body = nullptr;
     c.attachedBody = nullptr;
-    colliders.erase(colliders.begin() + c.listIndex);
-    for (size_t i = c.listIndex; i < colliders.size(); ++i) colliders[i]->listIndex = int(i);
+    // The slot is left empty and the list closed up before the next pass
+    // over it: a scene teardown removes every collider, and closing up each
+    // time would move the rest of the list for every one.
+    colliders[c.listIndex] = nullptr;
+    ++colliderHoles;
     c.listIndex = -1;
+}
+
+std::vector<Collider*> PhysicsWorld::TriggersHolding(const Collider& c) {
+    const uint64_t id = c.InstanceId();
+    std::vector<Collider*> found;
+    // The first removal after a trigger pass walks the list; a second one
+    // (a scene teardown, a row of blocks) indexes who holds whom once.
+    if (!holdersValid && ++removalsSincePass < 2) {
+        for (Collider* t : colliders)
+            if (t && t->isTrigger && std::any_of(t->inside.begin(), t->inside.end(), [&](auto& in) { return in.id == id; }))
+                found.push_back(t);
+        return found;
+    }
+    if (!holdersValid) {
+        holders.clear();
+        for (Collider* t : colliders)
+            if (t && t->isTrigger)
+                for (auto& in : t->inside) holders[in.id].push_back(t);
+        holdersValid = true;
+    }
+    if (auto h = holders.find(id); h != holders.end()) found = h->second;
+    std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->listIndex < b->listIndex; });
+    return found;
+}
+
+void PhysicsWorld::CloseUpColliders() {
+    if (colliderHoles == 0) return;
+    std::erase(colliders, nullptr);
+    for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->listIndex = int(i);
+    colliderHoles = 0;
 }
 
 void PhysicsWorld::DestroyFixture(Collider& c) {
@@ -268,6 +310,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 }
 
 void PhysicsWorld::Step(float dt) {
+    CloseUpColliders();
     world->SetGravity(B2(gravity));
     // Objects moved by code (tweens, teleports) carry their bodies along.
     for (RigidBody* rb : bodies) {
@@ -348,6 +391,11 @@ bool PhysicsWorld::ShapesOverlap(const Collider& a, const Collider& b) {
 }
 
 void PhysicsWorld::UpdateTriggers() {
+    // Collision reports may have removed colliders; the pass below renews
+    // who is inside which trigger.
+    CloseUpColliders();
+    holdersValid = false;
+    removalsSincePass = 0;
     // A pair of triggers is measured once, by the older one.
     auto owns = [](const Collider& t, const Collider& o) { return !o.isTrigger || t.InstanceId() < o.InstanceId(); };
 

@@ -8,6 +8,7 @@
 // that involve a moving body). Shapes that merely touch at an edge count as
 // overlapping, so grid sensors are drawn a little inside their cell.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -103,6 +104,7 @@ private:
     Vec3 writtenPosition;  // what the last step wrote into the object
     bool written = false;
     Vec2 pendingVelocity;
+    std::vector<Collider*> attached;  // colliders with fixtures on `body`
 };
 
 struct LineHit {
@@ -135,7 +137,7 @@ public:
     void Add(RigidBody& rb);
     void Remove(RigidBody& rb);
 
-    size_t ColliderCount() const { return colliders.size(); }
+    size_t ColliderCount() const { return colliders.size() - colliderHoles; }
     // Exact overlap of two built colliders (edges in contact count).
     static bool ShapesOverlap(const Collider& a, const Collider& b);
 
@@ -148,11 +150,21 @@ private:
     void DeliverTrigger(Collider& trigger, Collider& other, int kind);
     void DeliverCollisions();
     bool Sees(const Collider& a, const Collider& b) const;
+    // The triggers that hold `c` inside, in list order.
+    std::vector<Collider*> TriggersHolding(const Collider& c);
+    void CloseUpColliders();
 
     std::unique_ptr<b2World> world;
     std::unique_ptr<ContactRecorder> recorder;
-    std::vector<Collider*> colliders;
+    std::vector<Collider*> colliders;  // null: removed, closed up at the next step
+    size_t colliderHoles = 0;
     std::vector<RigidBody*> bodies;
+    // Instance id -> the triggers holding that collider inside, in list
+    // order; built at the second removal after a trigger pass, kept up by
+    // removals until the next pass.
+    std::unordered_map<uint64_t, std::vector<Collider*>> holders;
+    bool holdersValid = false;
+    int removalsSincePass = 0;
     struct TriggerEvent;
     std::vector<Collider*> movedList;             // scratch of the trigger pass
     std::vector<TriggerEvent> triggerEvents;      // the same
