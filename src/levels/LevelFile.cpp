@@ -47,8 +47,7 @@ std::vector<std::string> ExtraLegendFiles(const std::filesystem::path& folder) {
     std::vector<std::string> extra;
     for (auto& entry : fs::directory_iterator(where, ec)) {
         std::string name = entry.path().filename().string();
-        if (name.rfind("cells-", 0) == 0 && entry.path().extension() == ".json")
-            extra.push_back(entry.path().string());
+        if (name.rfind("cells-", 0) == 0 && entry.path().extension() == ".json") extra.push_back(entry.path().string());
     }
     std::sort(extra.begin(), extra.end());
     if (dated) listings[where.string()] = LegendListing{modified, listedAt, extra};

@@ -72,9 +72,9 @@ struct BuildPlan {
         std::vector<Node> children;
     };
     std::vector<Node> roots;
-    size_t partCount = 0;    // components in all nodes
-    size_t objectCount = 0;  // of the document's "objects", for the last guard's message
-    SceneDoc doc;            // the document the plan points into, when shared
+    size_t partCount = 0;       // components in all nodes
+    size_t objectCount = 0;     // of the document's "objects", for the last guard's message
+    SceneDoc doc;               // the document the plan points into, when shared
     std::deque<json> expanded;  // objects expanded from templates
 };
 
