@@ -499,9 +499,9 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& 
     load->name = sceneName;
     load->index = index;
     // Reading and parsing run off the main thread; building the objects
-    // happens on the main thread when the switch is made. The work holds the
-    // load, so it may be dropped before the read ends.
-    load->work = reader->Post([this, index, load] { return ReadScene(index, load->error); });
+    // happens on the main thread when the switch is made. The load may be
+    // dropped before the read ends.
+    load->work = reader->Post([this, index, error = load->error] { return ReadScene(index, *error); });
     buffered = load;
     return load;
 }
@@ -554,7 +554,7 @@ bool SceneManager::ApplyPending() {
         // time a level ends.
         if (load->work.valid()) load->work.wait();
         load->Poll();
-        return Switch(load->index, std::move(load->result), load->error);
+        return Switch(load->index, std::move(load->result), *load->error);
     }
     return false;
 }

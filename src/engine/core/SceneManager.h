@@ -74,7 +74,9 @@ private:
     mutable std::future<SceneDoc> work;
     mutable SceneDoc result;
     mutable bool finished = false;
-    mutable DataError error;
+    // Written by the read; shared with it, as the read's task is kept with
+    // `work` (holding the load itself there would keep both forever).
+    std::shared_ptr<DataError> error = std::make_shared<DataError>();
     bool Poll() const;
 };
 
