@@ -171,7 +171,7 @@ TEST(LevelFile, EarthLiesBehindTunnelsAndUnderTheGround) {
     ASSERT_TRUE(doc) << err.text;
     std::set<std::pair<int, int>> walls, under;
     for (auto& o : (*doc)["objects"])
-        if (o["name"] == "Earth")
+        if (o.value("name", "") == "Earth")
             for (auto& c : o["children"])
                 (c["prefab"] == "earth_wall" ? walls : under).insert({c["position"][0].get<int>(), c["position"][1].get<int>()});
     struct Case {
