@@ -46,11 +46,13 @@ bool BuildLevel(engine::Runtime& rt, bool displays, std::string& error) {
         error = err.text;
         return false;
     }
-    auto doc = rt.scenes->ReadScene(LEVEL, err);
-    if (!doc) {
+    auto read = rt.scenes->ReadScene(LEVEL, err);
+    if (!read) {
         error = err.text;
         return false;
     }
+    // A copy: the read document is shared with later loads.
+    auto doc = std::make_shared<nlohmann::json>(*read);
     if (!displays) {
         auto& objects = (*doc)["objects"];
         for (auto it = objects.begin(); it != objects.end();) {

@@ -4,28 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
-#include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "HeadlessGame.h"
-#include "engine/core/Assets.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "levels/LevelCases.h"
 
 namespace {
 
 void BM_LevelSimulation(benchmark::State& state) {
     auto game = HeadlessGame();
     engine::Runtime& rt = *game;
-    engine::Log::ToStdout(false);
-    engine::DataError err;
-    if (!rt.scenes->LoadBuildList(engine::Assets::DataPath("build.json"), err) || !rt.scenes->LoadNow(state.range(0))) {
-        state.SkipWithError("cannot load the level");
-        return;
-    }
+    if (!StartLevel(rt, state)) return;
     rt.Advance(3);  // past the assembly
     const int framesPerIteration = 60;
     const int loadsBefore = rt.scenes->LoadCount();
@@ -43,19 +32,6 @@ void BM_LevelSimulation(benchmark::State& state) {
         static_cast<double>(rt.scenes->LoadCount() - loadsBefore) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["objects"] = static_cast<double>(rt.world.ObjectCount());
 }
-// One case per level of the build list, so a new level is measured too.
-const bool registered = [] {
-    std::ifstream in(std::string(BLOCKFALL_DATA_DIR) + "/build.json");
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    auto* bench = benchmark::RegisterBenchmark("BM_LevelSimulation", BM_LevelSimulation);
-    bench->Unit(benchmark::kMillisecond);
-    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) return false;
-    int index = 0;
-    for (const auto& scene : doc["scenes"]) {
-        if (scene.is_object() && scene.value("file", "").rfind("levels/", 0) == 0) bench->Arg(index);
-        ++index;
-    }
-    return true;
-}();
+const bool registered = RegisterPerLevel("BM_LevelSimulation", BM_LevelSimulation, benchmark::kMillisecond);
 
 }  // namespace

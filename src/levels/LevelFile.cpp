@@ -1,6 +1,7 @@
 #include "levels/LevelFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,41 @@ namespace {
 
 using Cell = LevelFile::Cell;
 
+// The extra legend files (cells-*.json) of each level folder, in name order,
+// as last listed. A folder is listed again when its modification time has
+// changed (a file added, removed or renamed), or when the listing was taken
+// so soon after that time that a change in the same clock tick could hide.
+struct LegendListing {
+    std::filesystem::file_time_type modified;
+    std::filesystem::file_time_type listedAt;
+    std::vector<std::string> files;
+};
+std::mutex listingLock;  // levels are also read off the main thread
+std::map<std::string, LegendListing> listings;
+
+std::vector<std::string> ExtraLegendFiles(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    std::error_code ec;
+    const fs::file_time_type modified = fs::last_write_time(where, ec);
+    const bool dated = !ec;
+    std::lock_guard<std::mutex> hold(listingLock);
+    if (dated) {
+        auto it = listings.find(where.string());
+        if (it != listings.end() && it->second.modified == modified && it->second.listedAt - modified > std::chrono::seconds(1))
+            return it->second.files;
+    }
+    const fs::file_time_type listedAt = fs::file_time_type::clock::now();
+    std::vector<std::string> extra;
+    for (auto& entry : fs::directory_iterator(where, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("cells-", 0) == 0 && entry.path().extension() == ".json") extra.push_back(entry.path().string());
+    }
+    std::sort(extra.begin(), extra.end());
+    if (dated) listings[where.string()] = LegendListing{modified, listedAt, extra};
+    return extra;
+}
+
 // cells.json and every cells-*.json beside the level, in name order, as
 // (path, text) pairs.
 bool ReadLegendTexts(const std::string& levelPath, std::vector<std::pair<std::string, std::string>>& out,
@@ -25,13 +61,7 @@ bool ReadLegendTexts(const std::string& levelPath, std::vector<std::pair<std::st
     namespace fs = std::filesystem;
     fs::path folder = fs::path(levelPath).parent_path();
     std::vector<std::string> files = {(folder / "cells.json").string()};
-    std::error_code ec;
-    std::vector<std::string> extra;
-    for (auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("cells-", 0) == 0 && entry.path().extension() == ".json") extra.push_back(entry.path().string());
-    }
-    std::sort(extra.begin(), extra.end());
+    std::vector<std::string> extra = ExtraLegendFiles(folder);
     files.insert(files.end(), extra.begin(), extra.end());
     for (auto& f : files) {
         std::string text;
@@ -53,7 +83,7 @@ struct MadeScene {
     std::string level;
     std::vector<std::pair<std::string, std::string>> legends;
     bool touch = false;
-    json scene;
+    std::shared_ptr<const json> scene;
 };
 std::mutex madeLock;  // scenes are also read off the main thread
 std::map<std::string, MadeScene> made;
@@ -538,9 +568,9 @@ json BuildLevelScene(const LevelHeader& header, const LevelGrid& grid, json cell
 
 }  // namespace
 
-std::optional<json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {
+std::shared_ptr<const json> LevelFile::ToScene(const std::string& path, const std::string& text, engine::DataError& error) {
     std::vector<std::pair<std::string, std::string>> legendTexts;
-    if (!ReadLegendTexts(path, legendTexts, error)) return std::nullopt;
+    if (!ReadLegendTexts(path, legendTexts, error)) return nullptr;
     const bool touch = engine::Runtime::Current() && engine::App().touchControls;
     {
         std::lock_guard<std::mutex> hold(madeLock);
@@ -550,7 +580,7 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     }
     std::map<char, Cell> legend;
     for (auto& [legendPath, legendText] : legendTexts)
-        if (!ParseLegend(legendText, legendPath, legend, error)) return std::nullopt;
+        if (!ParseLegend(legendText, legendPath, legend, error)) return nullptr;
     std::istringstream in(text);
     int lineNo = 0;
     bool sawGrid = false;
@@ -559,8 +589,8 @@ std::optional<json> LevelFile::ToScene(const std::string& path, const std::strin
     json cells;
     if (!ReadLevelHeader(path, in, lineNo, sawGrid, header, error) || !ReadLevelGrid(path, in, lineNo, sawGrid, grid, error) ||
         !PlaceCells(path, grid, legend, header.cellSettings, cells, error))
-        return std::nullopt;
-    json scene = BuildLevelScene(header, grid, std::move(cells), touch);
+        return nullptr;
+    auto scene = std::make_shared<const json>(BuildLevelScene(header, grid, std::move(cells), touch));
     std::lock_guard<std::mutex> hold(madeLock);
     made[path] = MadeScene{text, std::move(legendTexts), touch, scene};
     return scene;

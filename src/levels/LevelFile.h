@@ -42,6 +42,7 @@
 // controls on (engine::App().touchControls) also the touch layer
 // (data/prefabs/touch_layer.json).
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,7 +52,11 @@
 
 class LevelFile {
 public:
-    static std::optional<nlohmann::json> ToScene(const std::string& path, const std::string& text, engine::DataError& error);
+    // The scene made from a level file's text, null with `error` filled in on
+    // a fault. Unchanged texts (the level's and its legends') give the same
+    // document again, so a reload need not read it anew.
+    static std::shared_ptr<const nlohmann::json> ToScene(const std::string& path, const std::string& text,
+                                                         engine::DataError& error);
 
     // The settings the level check needs, without building the scene.
     struct Header {

@@ -75,7 +75,7 @@ Uses MessagesInUse() {
         } else if (path.extension() == ".level") {
             engine::DataError error;
             auto scene = LevelFile::ToScene(path.string(), ReadText(path), error);
-            EXPECT_TRUE(scene.has_value()) << error.text;
+            EXPECT_TRUE(scene != nullptr) << error.text;
             if (scene) CollectMessages(*scene, path.string(), uses);
         }
     }

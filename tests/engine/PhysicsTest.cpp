@@ -87,6 +87,84 @@ TEST_F(PhysicsTest, ExitIsReportedWhenTheOtherGoesAway) {
     }
 }
 
+// Writes "trigger<-other" for every exit its trigger reports.
+class ExitLog : public engine::Behaviour {
+public:
+    ENGINE_COMPONENT(ExitLog)
+    static inline std::vector<std::string> exits;
+    void OnTriggerExit2D(Collider& other) override { exits.push_back(Owner().name + "<-" + other.Owner().name); }
+};
+
+TEST_F(PhysicsTest, EveryExitIsReportedOnceInListOrderWhenManyGoAtOnce) {
+    // Two sensors (which do not see each other), each holding both blocks.
+    auto sensor = [](const std::string& name) {
+        auto s = Box(name, {0, 0}, "BlockSensor", true);
+        s["components"].push_back({{"type", "ExitLog"}});
+        return s;
+    };
+    const std::vector<std::string> blockByBlock = {"A<-1", "B<-1", "A<-2", "B<-2"};
+    struct Case {
+        const char* how;
+        void (*remove)(TestRuntime&);
+        std::vector<std::string> expected;
+        size_t collidersLeft;
+    } cases[] = {
+        {"a frame apart",
+         [](TestRuntime& t) {
+             t.scene().Destroy(t.Find("1"));
+             t.Frames(1);
+             t.scene().Destroy(t.Find("2"));
+             t.Frames(1);
+         },
+         blockByBlock, 2},
+        {"in one frame",
+         [](TestRuntime& t) {
+             t.scene().Destroy(t.Find("1"));
+             t.scene().Destroy(t.Find("2"));
+             t.Frames(1);
+         },
+         blockByBlock, 2},
+        {"switched off, one back and off again",
+         [](TestRuntime& t) {
+             t.Find("1")->SetActive(false);
+             t.Find("2")->SetActive(false);
+             t.Find("1")->SetActive(true);
+             t.Find("1")->SetActive(false);
+             t.Frames(1);
+         },
+         blockByBlock, 2},
+        // Roots go in order: each sensor lets go of what it holds.
+        {"scene switch",
+         [](TestRuntime& t) {
+             ASSERT_TRUE(t.BuildScene({{"objects", nlohmann::json::array()}}));
+         },
+         {"A<-1", "A<-2", "B<-1", "B<-2"},
+         0},
+    };
+    for (const Case& c : cases) {
+        TestRuntime fresh;
+        engine::ComponentRegistry::Add<ExitLog>();
+        ASSERT_TRUE(fresh.BuildScene(
+            {{"objects",
+              {sensor("A"), sensor("B"), Box("1", {0, 0.3f}, "Block", false), Box("2", {0, -0.3f}, "Block", false)}}}));
+        fresh.Frames(2);
+        ExitLog::exits.clear();
+        c.remove(fresh);
+        EXPECT_EQ(ExitLog::exits, c.expected) << c.how;
+        EXPECT_EQ(fresh.runtime().physics->ColliderCount(), c.collidersLeft) << c.how;
+        // A block switched back on is held again and let go again.
+        if (engine::SceneObject* back = fresh.Find("1")) {
+            back->SetActive(true);
+            fresh.Frames(2);
+            ExitLog::exits.clear();
+            back->SetActive(false);
+            back->GetScene().Destroy(fresh.Find("2"));
+            fresh.Frames(1);
+            EXPECT_EQ(ExitLog::exits, (std::vector<std::string>{"A<-1", "B<-1"})) << c.how;
+        }
+    }
+}
+
 TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
     Build({Box("Near Block", {2, 0}, "Block", false), Box("Ground", {4, 0}, "Ground", false),
            Box("Far Block", {6, 0}, "Block", false), Box("Sensor", {1, 0}, "Block", true), Box("Twin A", {8, 3}, "Block", false),

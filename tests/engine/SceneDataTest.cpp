@@ -109,6 +109,56 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
     fs::remove_all(dir);
 }
 
+// Loading a scene again builds it from the file as it is now, with the
+// values of the data (not those the last copy ended with), and reports a
+// fault at every load.
+TEST(SceneData, ScenesLoadedAgainFollowTheirFile) {
+    fs::path dir = fs::temp_directory_path() / ("blockfall-reload-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "prefabs");
+    std::ofstream(dir / "prefabs" / "loop.json") << R"({"name": "loop", "children": [{"prefab": "loop"}]})";
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Only", "file": "only.json"}]})";
+    auto write = [&](const std::string& name, int order, const std::string& extra = "") {
+        std::ofstream(dir / "only.json") << R"({"objects": [{"name": ")" + name +
+                                                R"(", "components": [{"type": "Sprite", "order": )" + std::to_string(order) +
+                                                extra + "}]}]}";
+    };
+    engine::RuntimeOptions o;
+    o.dataDir = dir.string();
+    TestRuntime test(o);
+    ASSERT_TRUE(test.LoadBuildList());
+    auto order = [&](const char* name) {
+        engine::SceneObject* obj = test.Find(name);
+        return obj ? obj->GetComponent<engine::Sprite>()->order : -1;
+    };
+    write("First", 3);
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(test.runtime().scenes->LoadNow(0));
+        EXPECT_EQ(order("First"), 3) << "load " << load;
+        test.Find("First")->GetComponent<engine::Sprite>()->order = 9;
+    }
+    write("Second", 4);
+    ASSERT_TRUE(test.runtime().scenes->LoadNow(0));
+    EXPECT_EQ(order("First"), -1);
+    EXPECT_EQ(order("Second"), 4);
+    write("Third", 5, R"(, "colour": [1, 0, 0])");
+    for (int load = 0; load < 2; ++load) {
+        Log::Clear();
+        EXPECT_FALSE(test.runtime().scenes->LoadNow(0));
+        ASSERT_EQ(Log::Lines().size(), 1u) << "load " << load;
+        EXPECT_NE(Log::Lines()[0].find("only.json: objects[0].components[0] (Sprite): unknown property \"colour\""),
+                  std::string::npos)
+            << Log::Lines()[0];
+        EXPECT_EQ(order("Second"), 4) << "the scene that was running stays";
+    }
+    for (int copy = 0; copy < 2; ++copy) {
+        Log::Clear();
+        EXPECT_EQ(test.runtime().scenes->Instantiate("loop", {0, 0, 0}), nullptr);
+        ASSERT_EQ(Log::Lines().size(), 1u) << "copy " << copy;
+        EXPECT_NE(Log::Lines()[0].find("contains itself"), std::string::npos) << Log::Lines()[0];
+    }
+    fs::remove_all(dir);
+}
+
 TEST(SceneData, TemplatesAreCopiedWithTheirOverrides) {
     TestRuntime test;
     ASSERT_TRUE(test.BuildScene({{"objects",

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -170,7 +171,7 @@ TEST(LevelFile, EarthLiesBehindTunnelsAndUnderTheGround) {
     ASSERT_TRUE(doc) << err.text;
     std::set<std::pair<int, int>> walls, under;
     for (auto& o : (*doc)["objects"])
-        if (o["name"] == "Earth")
+        if (o.value("name", "") == "Earth")
             for (auto& c : o["children"])
                 (c["prefab"] == "earth_wall" ? walls : under).insert({c["position"][0].get<int>(), c["position"][1].get<int>()});
     struct Case {
@@ -226,6 +227,17 @@ TEST(LevelFile, ALoadAgainReadsTheFilesAsTheyAreNow) {
         EXPECT_FALSE(LevelFile::ToScene(path, "grid:\n.\nB\n", err)) << "load " << load;
         EXPECT_NE(err.text.find((folder / "cells.json").string()), std::string::npos) << err.text;
     }
+    // A legend file added or taken away beside the level, also in a folder
+    // that had not changed for long before.
+    writeLegend("block");
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(blockPrefab("grid:\nB\n"), "block");
+    std::ofstream(folder / "cells-more.json") << R"({"Q": {"prefab": "block_floating", "name": "Block"}})";
+    EXPECT_EQ(blockPrefab("grid:\nQ\n"), "block_floating");
+    fs::remove(folder / "cells-more.json");
+    engine::DataError err;
+    EXPECT_FALSE(LevelFile::ToScene(path, "grid:\nQ\n", err));
+    EXPECT_EQ(err.text, path + ":2:1: unknown cell 'Q'");
     fs::remove_all(folder);
 }
 

@@ -125,12 +125,15 @@ bool JsonInt(const nlohmann::json& v, int& out) {
 PropReader::PropReader(const nlohmann::json& p, std::string w, const ObjectResolver* r)
     : props(p), where(std::move(w)), resolver(r) {}
 
-bool PropReader::Has(const char* key) const { return props.is_object() && props.contains(key); }
+bool PropReader::Has(const char* key) const { return props.is_object() && props.contains(std::string_view(key)); }
 
 const nlohmann::json* PropReader::Get(const char* key) {
-    if (!Has(key)) return nullptr;
-    readKeys.emplace_back(key);
-    return &props.at(key);
+    if (!props.is_object()) return nullptr;
+    auto it = props.find(std::string_view(key));
+    if (it == props.end()) return nullptr;
+    // The value's address marks its key as read: no copy of the key.
+    readValues.push_back(&*it);
+    return &*it;
 }
 
 void PropReader::Fail(const char* key, const std::string& message) { errors.push_back(where + "." + key + ": " + message); }
@@ -289,7 +292,7 @@ std::vector<std::string> PropReader::Finish() {
     if (props.is_object()) {
         for (auto& [k, v] : props.items()) {
             if (k == "type" || k == "enabled") continue;
-            if (std::find(readKeys.begin(), readKeys.end(), k) == readKeys.end())
+            if (std::find(readValues.begin(), readValues.end(), &v) == readValues.end())
                 errors.push_back(where + ": unknown property \"" + k + "\"");
         }
     }

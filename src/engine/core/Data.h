@@ -186,7 +186,7 @@ private:
     const nlohmann::json& props;
     std::string where;
     const ObjectResolver* resolver;
-    std::vector<std::string> readKeys;
+    std::vector<const nlohmann::json*> readValues;  // in `props`
     std::vector<std::string> errors;
 };
 

@@ -59,13 +59,14 @@ void Scene::EndBuild(const std::vector<SceneObject*>& builtRoots) {
 
 void Scene::Wake(SceneObject& obj) {
     if (!obj.activeInHierarchy) return;
-    OnObjectActiveChanged(obj);
+    // Nothing a lookup answers from changes by waking (Register saw the
+    // components, active and enabled as they are): the lookups stay valid.
+    UpdateComponents(obj);
     // Children may have been switched off or destroyed by an Awake above.
     for (size_t i = 0; i < obj.children.size(); ++i) Wake(*obj.children[i]);
 }
 
 void Scene::SetLiveEnabled(Component& c, bool live) {
-    LookupsChanged();
     if (c.liveEnabled == live) return;
     c.liveEnabled = live;
     if (live) c.OnEnable();
@@ -75,6 +76,10 @@ void Scene::SetLiveEnabled(Component& c, bool live) {
 void Scene::OnObjectActiveChanged(SceneObject& obj) {
     LookupsChanged();  // also while building: lookups in Awake see the new state
     if (building) return;
+    UpdateComponents(obj);
+}
+
+void Scene::UpdateComponents(SceneObject& obj) {
     bool active = obj.activeInHierarchy && !obj.pendingDestroyNow;
     // Index loop: an Awake may add components to its own object.
     for (size_t i = 0; i < obj.components.size(); ++i) {
@@ -123,19 +128,21 @@ void Scene::DestroyTree(SceneObject& obj) {
 void Scene::DestroyImmediate(SceneObject* obj) {
     if (!obj || !obj->IsAlive()) return;
     DestroyTree(*obj);
-    std::unique_ptr<SceneObject> owned;
-    if (obj->parent) {
-        auto& sib = obj->parent->children;
-        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == obj; });
-        if (it != sib.end()) {
-            owned = std::move(*it);
-            sib.erase(it);
-        }
-    } else {
-        owned = Release(obj);
-    }
+    std::unique_ptr<SceneObject> owned = Detach(obj);
     // Free after the component lists no longer name anything in the tree.
     DropGoneComponents();
+}
+
+std::unique_ptr<SceneObject> Scene::Detach(SceneObject* obj) {
+    if (!obj->parent) return Release(obj);
+    std::unique_ptr<SceneObject> owned;
+    auto& sib = obj->parent->children;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == obj; });
+    if (it != sib.end()) {
+        owned = std::move(*it);
+        sib.erase(it);
+    }
+    return owned;
 }
 
 void Scene::DropGoneComponents() {
@@ -156,7 +163,17 @@ void Scene::DestroyForLoad(const std::vector<SceneObject*>& spare) {
     std::vector<SceneObject*> doomed;
     for (auto& r : roots)
         if (!r->keepAcrossLoads && std::find(spare.begin(), spare.end(), r.get()) == spare.end()) doomed.push_back(r.get());
-    for (SceneObject* r : doomed) DestroyImmediate(r);
+    // Torn down root by root as DestroyImmediate does, but the component
+    // lists are swept once and the objects freed once all are down.
+    std::vector<std::unique_ptr<SceneObject>> gone;
+    gone.reserve(doomed.size());
+    for (SceneObject* r : doomed) {
+        if (!r->IsAlive()) continue;
+        DestroyTree(*r);
+        gone.push_back(Detach(r));
+    }
+    DropGoneComponents();
+    gone.clear();
     delayed.clear();
     toDestroy.clear();
 }

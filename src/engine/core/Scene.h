@@ -134,8 +134,12 @@ private:
     void LookupsChanged() { ++lookupVersion; }
 
     void Wake(SceneObject& obj);
+    // Wakes, enables or disables the object's components as its state says.
+    void UpdateComponents(SceneObject& obj);
     void SetLiveEnabled(Component& c, bool live);
     void DestroyTree(SceneObject& obj);
+    // Takes a destroyed object out of its parent or the roots.
+    std::unique_ptr<SceneObject> Detach(SceneObject* obj);
     void Resume(RoutineEntry& e);
 
     std::string name;

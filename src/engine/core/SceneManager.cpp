@@ -1,7 +1,9 @@
 #include "engine/core/SceneManager.h"
 
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -29,6 +31,11 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& typeName
 
 bool ComponentRegistry::Known(const std::string& typeName) { return Factories().count(typeName) > 0; }
 
+const ComponentRegistry::Factory* ComponentRegistry::Find(const std::string& typeName) {
+    auto it = Factories().find(typeName);
+    return it == Factories().end() ? nullptr : &it->second;
+}
+
 // ---------------------------------------------------------------- async load
 
 bool AsyncSceneLoad::Poll() const {
@@ -44,6 +51,33 @@ bool AsyncSceneLoad::IsDone() const { return Poll(); }
 
 // ---------------------------------------------------------------- building
 
+struct BuildPlan {
+    // One component: its factory and the values it is configured with.
+    struct Part {
+        const ComponentRegistry::Factory* factory = nullptr;
+        std::optional<bool> enabled;
+        const json* props = nullptr;  // in the source document or in `expanded`
+        std::string where;            // names the component in errors
+    };
+    struct Node {
+        std::string name;
+        Vec3 position;
+        Vec3 scale = Vec3::One();
+        float rotation = 0;
+        bool active = true, keep = false;
+        bool ownRoot = false;  // "./" paths of its components start here
+        std::string tag = "Untagged";
+        int layer = 0;
+        std::vector<Part> components;
+        std::vector<Node> children;
+    };
+    std::vector<Node> roots;
+    size_t partCount = 0;       // components in all nodes
+    size_t objectCount = 0;     // of the document's "objects", for the last guard's message
+    SceneDoc doc;               // the document the plan points into, when shared
+    std::deque<json> expanded;  // objects expanded from templates
+};
+
 namespace {
 
 // Objects inside objects (children, templates in templates) deeper than
@@ -53,29 +87,17 @@ constexpr size_t MAX_OBJECT_DEPTH = 32;
 const char* const OBJECT_KEYS[] = {"name",  "prefab", "position",        "scale",      "rotation", "tag",
                                    "layer", "active", "keepAcrossLoads", "components", "children", "override"};
 
-class Builder : public ObjectResolver {
+// Reads scene documents and templates into build plans. Every fault of the
+// data is found here, in document order, with the same texts as when the
+// objects were built straight from the JSON.
+class Planner {
 public:
-    Builder(Scene& s, SceneManager& m) : scene(s), manager(m) {}
-
-    SceneObject* Resolve(const std::string& path) const override {
-        if (path.rfind("./", 0) == 0 || path == ".") {
-            if (!localRoot) return nullptr;
-            return path.size() <= 2 ? localRoot : localRoot->Find(path.substr(2));
-        }
-        // The scene being built first: while a load builds the next scene the
-        // old one is still there, often with roots of the same names.
-        const size_t slash = path.find('/');
-        const std::string first = path.substr(0, slash);
-        for (SceneObject* r : built)
-            if (r->name == first) return slash == std::string::npos ? r : r->Find(path.substr(slash + 1));
-        return scene.FindObject(path);
-    }
-    std::vector<SceneObject*> built;  // roots of the document being built
+    Planner(SceneManager& m, BuildPlan& p) : manager(m), plan(p) {}
 
     // Expands a "prefab" reference into the full object description. Each
     // template expanded is pushed on `expanding` (the caller pops them once
-    // the object and its children are built), so a template that contains
-    // itself, at any depth, is found instead of recursing without end.
+    // the object and its children are described), so a template that
+    // contains itself, at any depth, is found instead of recursing without end.
     bool Expand(const json& in, const std::string& where, json& out) {
         const json* expanded = nullptr;
         if (!Expand(in, where, out, expanded)) return false;
@@ -147,10 +169,12 @@ public:
         return true;
     }
 
-    SceneObject* Create(const json& desc, const std::string& where, SceneObject* parent, size_t depth = 0) {
-        if (depth >= MAX_OBJECT_DEPTH) return Fail(where + ": objects nest too deeply"), nullptr;
+    // Describes one object and its children into `node`; false when there
+    // is no object to build (its description is broken).
+    bool Describe(const json& desc, const std::string& where, bool hasParent, BuildPlan::Node& node, size_t depth = 0) {
+        if (depth >= MAX_OBJECT_DEPTH) return Fail(where + ": objects nest too deeply");
         // The templates this object expands stay "in progress" while its
-        // children are built.
+        // children are described.
         struct Unwind {
             std::vector<std::string>& stack;
             size_t size;
@@ -158,47 +182,31 @@ public:
         } unwind{expanding, expanding.size()};
         json expanded;
         const json* described = nullptr;
-        if (!Expand(desc, where, expanded, described)) return nullptr;
-        // Kept while the builder lives: the components' values are read
-        // from it after every object exists.
-        if (described == &expanded) described = &expandedObjects.emplace_back(std::move(expanded));
+        if (!Expand(desc, where, expanded, described)) return false;
+        // Kept with the plan: the components' values are read from it at
+        // every build.
+        if (described == &expanded) described = &plan.expanded.emplace_back(std::move(expanded));
         const json& o = *described;
-        if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text"), nullptr;
-        std::string name = o.contains("name") ? o["name"].get<std::string>() : std::string("Object");
-        SceneObject& obj = scene.CreateObject(name, parent);
+        if (o.contains("name") && !o["name"].is_string()) return Fail(where + ".name: expected a text");
+        node.name = o.contains("name") ? o["name"].get<std::string>() : std::string("Object");
         // "./" paths inside a template (or a root object) start at its root.
-        SceneObject* savedRoot = localRoot;
-        if (desc.contains("prefab") || !parent) localRoot = &obj;
-        struct Restore {
-            SceneObject*& slot;
-            SceneObject* value;
-            ~Restore() { slot = value; }
-        } restore{localRoot, savedRoot};
-        PropReader transform(o, where, this);
-        Vec3 pos, scale = Vec3::One();
-        float rot = 0;
-        bool active = true, keep = false;
-        std::string tag = "Untagged", layer = "Default";
-        transform.Read("position", pos);
-        transform.Read("scale", scale);
-        transform.Read("rotation", rot);
-        transform.Read("active", active);
-        transform.Read("keepAcrossLoads", keep);
-        transform.Read("tag", tag);
+        node.ownRoot = desc.contains("prefab") || !hasParent;
+        PropReader transform(o, where, nullptr);
+        std::string layer = "Default";
+        transform.Read("position", node.position);
+        transform.Read("scale", node.scale);
+        transform.Read("rotation", node.rotation);
+        transform.Read("active", node.active);
+        transform.Read("keepAcrossLoads", node.keep);
+        transform.Read("tag", node.tag);
         transform.Read("layer", layer);
         for (const char* k : {"name", "prefab", "components", "children", "override"}) transform.Has(k);
         for (auto& e : transform.Finish())
             if (e.find("unknown property") == std::string::npos) Fail(e);
-        obj.SetLocalPosition(pos);
-        obj.SetLocalScale(scale);
-        obj.SetLocalRotation(rot);
-        obj.tag = tag;
-        if (const int index = Layers::Find(layer); index >= 0) obj.layer = index;
+        if (const int index = Layers::Find(layer); index >= 0) node.layer = index;
         else Fail(where + ".layer: unknown layer \"" + layer + "\"");
-        if (keep) keepRoots.push_back(&obj);
-        if (!active) inactive.push_back(&obj);
         if (o.contains("components")) {
-            if (!o["components"].is_array()) return Fail(where + ".components: expected a list"), &obj;
+            if (!o["components"].is_array()) return Fail(where + ".components: expected a list"), true;
             int i = 0;
             for (auto& c : o["components"]) {
                 std::string cw = where + ".components[" + std::to_string(i++) + "]";
@@ -207,35 +215,29 @@ public:
                     continue;
                 }
                 std::string type = c["type"].get<std::string>();
-                auto comp = ComponentRegistry::Create(type);
-                if (!comp) {
+                const ComponentRegistry::Factory* factory = ComponentRegistry::Find(type);
+                if (!factory) {
                     Fail(cw + ": unknown component type \"" + type + "\"");
                     continue;
                 }
-                if (c.contains("enabled") && c["enabled"].is_boolean()) comp->SetEnabled(c["enabled"].get<bool>());
-                Component& ref = obj.AddComponent(std::move(comp));
-                pending.push_back({&ref, &c, cw + " (" + type + ")", localRoot});
+                BuildPlan::Part& part = node.components.emplace_back();
+                ++plan.partCount;
+                part.factory = factory;
+                if (c.contains("enabled") && c["enabled"].is_boolean()) part.enabled = c["enabled"].get<bool>();
+                part.props = &c;
+                part.where = cw + " (" + type + ")";
             }
         }
         if (o.contains("children")) {
-            if (!o["children"].is_array()) return Fail(where + ".children: expected a list"), &obj;
+            if (!o["children"].is_array()) return Fail(where + ".children: expected a list"), true;
             int i = 0;
-            for (auto& ch : o["children"]) Create(ch, where + ".children[" + std::to_string(i++) + "]", &obj, depth + 1);
+            for (auto& ch : o["children"]) {
+                BuildPlan::Node child;
+                if (Describe(ch, where + ".children[" + std::to_string(i++) + "]", true, child, depth + 1))
+                    node.children.push_back(std::move(child));
+            }
         }
-        return &obj;
-    }
-
-    // Configures every component once all objects exist, so references
-    // between them resolve.
-    void ConfigureAll() {
-        for (auto& p : pending) {
-            localRoot = p.root;
-            PropReader r(*p.props, p.where, this);
-            p.component->Configure(r);
-            for (auto& e : r.Finish()) Fail(e);
-        }
-        for (SceneObject* o : inactive) o->SetActive(false);
-        for (SceneObject* o : keepRoots) scene.KeepAcrossLoads(o);
+        return true;
     }
 
     static json* FindPath(json& obj, const std::string& path) {
@@ -264,18 +266,74 @@ public:
         return false;
     }
 
-    Scene& scene;
     SceneManager& manager;
-    SceneObject* localRoot = nullptr;
+    BuildPlan& plan;
     std::vector<std::string> expanding;  // templates being expanded, outermost first
+    std::vector<std::string> errors;
+};
+
+// Makes the objects of a plan in the scene, then configures their
+// components once all of them exist, so references between them resolve.
+class Builder : public ObjectResolver {
+public:
+    explicit Builder(Scene& s) : scene(s) {}
+
+    SceneObject* Resolve(const std::string& path) const override {
+        if (path.rfind("./", 0) == 0 || path == ".") {
+            if (!localRoot) return nullptr;
+            return path.size() <= 2 ? localRoot : localRoot->Find(path.substr(2));
+        }
+        // The scene being built first: while a load builds the next scene the
+        // old one is still there, often with roots of the same names.
+        const size_t slash = path.find('/');
+        const std::string first = path.substr(0, slash);
+        for (SceneObject* r : built)
+            if (r->name == first) return slash == std::string::npos ? r : r->Find(path.substr(slash + 1));
+        return scene.FindObject(path);
+    }
+    std::vector<SceneObject*> built;  // roots of the document being built
+
+    SceneObject& Make(const BuildPlan::Node& n, SceneObject* parent) {
+        SceneObject& obj = scene.CreateObject(n.name, parent);
+        SceneObject* savedRoot = localRoot;
+        if (n.ownRoot) localRoot = &obj;
+        obj.SetLocalPosition(n.position);
+        obj.SetLocalScale(n.scale);
+        obj.SetLocalRotation(n.rotation);
+        obj.tag = n.tag;
+        obj.layer = n.layer;
+        if (n.keep) keepRoots.push_back(&obj);
+        if (!n.active) inactive.push_back(&obj);
+        for (const BuildPlan::Part& part : n.components) {
+            auto comp = (*part.factory)();
+            if (part.enabled) comp->SetEnabled(*part.enabled);
+            Component& ref = obj.AddComponent(std::move(comp));
+            pending.push_back({&ref, &part, localRoot});
+        }
+        for (const BuildPlan::Node& child : n.children) Make(child, &obj);
+        localRoot = savedRoot;
+        return obj;
+    }
+
+    void ConfigureAll() {
+        for (auto& p : pending) {
+            localRoot = p.root;
+            PropReader r(*p.part->props, p.part->where, this);
+            p.component->Configure(r);
+            for (auto& e : r.Finish()) errors.push_back(e);
+        }
+        for (SceneObject* o : inactive) o->SetActive(false);
+        for (SceneObject* o : keepRoots) scene.KeepAcrossLoads(o);
+    }
+
+    Scene& scene;
+    SceneObject* localRoot = nullptr;
     struct Pending {
         Component* component;
-        const json* props;  // in the document being built or in expandedObjects
-        std::string where;
+        const BuildPlan::Part* part;
         SceneObject* root;
     };
     std::vector<Pending> pending;
-    std::deque<json> expandedObjects;  // objects expanded from templates
     std::vector<SceneObject*> inactive, keepRoots;
     std::vector<std::string> errors;
 };
@@ -286,11 +344,87 @@ std::string FirstError(const std::vector<std::string>& errors) {
     return e;
 }
 
+// Describes a scene document's objects into a plan; the faults found go to
+// `errors` (the plan is then not to be built).
+std::shared_ptr<BuildPlan> MakePlan(SceneManager& manager, const json& doc, const std::string& origin,
+                                    std::vector<std::string>& errors) {
+    auto plan = std::make_shared<BuildPlan>();
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        errors.push_back(origin + ": expected {\"objects\": [...]}");
+        return plan;
+    }
+    Planner p(manager, *plan);
+    size_t i = 0;
+    try {
+        for (auto& o : doc["objects"]) {
+            BuildPlan::Node node;
+            if (p.Describe(o, origin + ": objects[" + std::to_string(i++) + "]", false, node))
+                plan->roots.push_back(std::move(node));
+        }
+    } catch (const json::exception& e) {
+        // Every shape the planner reads is checked first; this is the last
+        // guard that keeps a data fault from ending the game.
+        p.Fail(origin + ": objects[" + std::to_string(i - 1) + "]: " + e.what());
+    }
+    plan->objectCount = i;
+    errors = std::move(p.errors);
+    return plan;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- reader
+
+// One thread for every background read of a run, started at the first;
+// reads run in the order asked.
+class SceneManager::Reader {
+public:
+    ~Reader() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+    std::future<SceneDoc> Post(std::function<SceneDoc()> work) {
+        std::packaged_task<SceneDoc()> task(std::move(work));
+        auto done = task.get_future();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!thread.joinable()) thread = std::thread([this] { Run(); });
+            queue.push_back(std::move(task));
+        }
+        wake.notify_one();
+        return done;
+    }
+
+private:
+    void Run() {
+        while (true) {
+            std::packaged_task<SceneDoc()> task;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                wake.wait(hold, [this] { return stopping || !queue.empty(); });
+                // What was asked before the end still runs: its loads wait for it.
+                if (queue.empty()) return;
+                task = std::move(queue.front());
+                queue.pop_front();
+            }
+            task();
+        }
+    }
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::packaged_task<SceneDoc()>> queue;
+    bool stopping = false;
+    std::thread thread;
+};
 
 // ---------------------------------------------------------------- manager
 
-SceneManager::SceneManager(Scene& w) : world(w) {}
+SceneManager::SceneManager(Scene& w) : world(w), reader(std::make_unique<Reader>()) {}
+SceneManager::~SceneManager() = default;
 
 bool SceneManager::LoadBuildList(const std::string& path, DataError& error) {
     std::string text;
@@ -364,26 +498,36 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& 
     auto load = std::make_shared<AsyncSceneLoad>();
     load->name = sceneName;
     load->index = index;
-    AsyncSceneLoad* raw = load.get();
     // Reading and parsing run off the main thread; building the objects
-    // happens on the main thread when the switch is made.
-    load->work = std::async(std::launch::async, [this, index, raw] { return ReadScene(index, raw->error); });
+    // happens on the main thread when the switch is made. The load may be
+    // dropped before the read ends.
+    load->work = reader->Post([this, index, error = load->error] { return ReadScene(index, *error); });
     buffered = load;
     return load;
 }
 
-std::optional<json> SceneManager::ReadScene(int index, DataError& error) const {
+SceneDoc SceneManager::ReadScene(int index, DataError& error) const {
     const Entry& e = entries.at(index);
     std::string path = Assets::DataPath(e.file);
     std::string ext = std::filesystem::path(e.file).extension().string();
-    auto f = formats.find(ext);
-    if (f == formats.end()) return ReadJsonFile(path, error);
     std::string text;
     if (!ReadTextFile(path, text)) {
         error.text = path + ": cannot read the file";
-        return std::nullopt;
+        return nullptr;
     }
-    return f->second(path, text, error);
+    auto f = formats.find(ext);
+    if (f != formats.end()) return f->second(path, text, error);
+    {
+        std::lock_guard<std::mutex> hold(parsedLock);
+        auto it = parsed.find(path);
+        if (it != parsed.end() && it->second.text == text) return it->second.doc;
+    }
+    auto doc = ParseJson(text, path, error);
+    if (!doc) return nullptr;
+    auto shared = std::make_shared<const json>(std::move(*doc));
+    std::lock_guard<std::mutex> hold(parsedLock);
+    parsed[path] = ParsedFile{std::move(text), shared};
+    return shared;
 }
 
 bool SceneManager::LoadNow(int index) {
@@ -410,12 +554,12 @@ bool SceneManager::ApplyPending() {
         // time a level ends.
         if (load->work.valid()) load->work.wait();
         load->Poll();
-        return Switch(load->index, std::move(load->result), load->error);
+        return Switch(load->index, std::move(load->result), *load->error);
     }
     return false;
 }
 
-bool SceneManager::Switch(int index, std::optional<json> doc, const DataError& readError) {
+bool SceneManager::Switch(int index, SceneDoc doc, const DataError& readError) {
     if (!doc) {
         Log::Error(readError.text);
         if (onLoadFailed) onLoadFailed(index);
@@ -424,7 +568,11 @@ bool SceneManager::Switch(int index, std::optional<json> doc, const DataError& r
     std::string origin = Assets::DataPath(entries[index].file);
     DataError err;
     world.BeginBuild();
-    auto roots = Build(*doc, origin, err);
+    std::vector<std::string> planErrors;
+    BuildPlanRef plan = PlanFor(doc, origin, planErrors);
+    std::optional<std::vector<SceneObject*>> roots;
+    if (plan) roots = BuildPlanned(*plan, origin, err);
+    else err.text = FirstError(planErrors);
     if (!roots) {
         world.EndBuild({});
         Log::Error(err.text);
@@ -441,25 +589,47 @@ bool SceneManager::Switch(int index, std::optional<json> doc, const DataError& r
     return true;
 }
 
+BuildPlanRef SceneManager::PlanFor(const SceneDoc& doc, const std::string& origin, std::vector<std::string>& errors) {
+    // Kept: enough for a level that reloads itself and the menus around it.
+    constexpr size_t KEPT_PLANS = 4;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (plans[i].doc != doc) continue;
+        Planned hit = std::move(plans[i]);
+        plans.erase(plans.begin() + i);
+        plans.insert(plans.begin(), hit);
+        return hit.plan;
+    }
+    auto plan = MakePlan(*this, *doc, origin, errors);
+    if (!errors.empty()) return nullptr;
+    plan->doc = doc;
+    plans.insert(plans.begin(), {doc, plan});
+    if (plans.size() > KEPT_PLANS) plans.pop_back();
+    return plan;
+}
+
 std::optional<std::vector<SceneObject*>> SceneManager::Build(const json& doc, const std::string& origin, DataError& error) {
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        error.text = origin + ": expected {\"objects\": [...]}";
+    std::vector<std::string> errors;
+    auto plan = MakePlan(*this, doc, origin, errors);
+    if (!errors.empty()) {
+        error.text = FirstError(errors);
         return std::nullopt;
     }
-    Builder b(world, *this);
+    return BuildPlanned(*plan, origin, error);
+}
+
+std::optional<std::vector<SceneObject*>> SceneManager::BuildPlanned(const BuildPlan& plan, const std::string& origin,
+                                                                    DataError& error) {
+    Builder b(world);
+    b.pending.reserve(plan.partCount);
     std::vector<SceneObject*> roots;
-    int i = 0;
+    roots.reserve(plan.roots.size());
+    for (const BuildPlan::Node& n : plan.roots) roots.push_back(&b.Make(n, nullptr));
+    b.built = roots;
     try {
-        for (auto& o : doc["objects"]) {
-            SceneObject* r = b.Create(o, origin + ": objects[" + std::to_string(i++) + "]", nullptr);
-            if (r) roots.push_back(r);
-        }
-        b.built = roots;
-        if (b.errors.empty()) b.ConfigureAll();
+        b.ConfigureAll();
     } catch (const json::exception& e) {
-        // Every shape the builder reads is checked first; this is the last
-        // guard that keeps a data fault from ending the game.
-        b.Fail(origin + ": objects[" + std::to_string(i - 1) + "]: " + e.what());
+        // The same last guard as while planning.
+        b.errors.push_back(origin + ": objects[" + std::to_string(plan.objectCount - 1) + "]: " + e.what());
     }
     if (!b.errors.empty()) {
         error.text = FirstError(b.errors);
@@ -482,30 +652,49 @@ TemplateRef SceneManager::GetTemplate(const std::string& templateName, DataError
     std::string path = Assets::DataPath("prefabs/" + templateName + ".json");
     auto doc = ReadJsonFile(path, err);
     if (!doc) return nullptr;
-    auto t = std::make_shared<Template>(Template{templateName, path, std::move(*doc)});
+    auto t = std::make_shared<Template>(Template{templateName, path, std::move(*doc), nullptr});
     templates[templateName] = t;
     return t;
 }
 
 SceneObject* SceneManager::Instantiate(const Template& t, Vec3 position, SceneObject* parent) {
-    world.BeginBuild();
-    Builder b(world, *this);
-    b.expanding.push_back(t.name);
-    SceneObject* obj = nullptr;
-    try {
-        obj = b.Create(t.object, t.origin, parent);
-        if (obj) {
-            b.localRoot = obj;
-            for (auto& p : b.pending) p.root = obj;
-            if (b.errors.empty()) b.ConfigureAll();
+    if (!t.plan) {
+        // Made once per template and kept with it; a faulty one is described
+        // (and reported) again at every copy.
+        auto plan = std::make_shared<BuildPlan>();
+        Planner p(*this, *plan);
+        p.expanding.push_back(t.name);
+        BuildPlan::Node node;
+        bool described = false;
+        try {
+            described = p.Describe(t.object, t.origin, parent != nullptr, node);
+        } catch (const json::exception& e) {
+            p.Fail(t.origin + ": " + e.what());  // the same last guard as Build
         }
+        if (!p.errors.empty()) {
+            Log::Error(FirstError(p.errors));
+            return nullptr;
+        }
+        if (described) plan->roots.push_back(std::move(node));
+        t.plan = plan;
+    }
+    if (t.plan->roots.empty()) return nullptr;
+    world.BeginBuild();
+    Builder b(world);
+    b.pending.reserve(t.plan->partCount);
+    SceneObject* obj = &b.Make(t.plan->roots.front(), parent);
+    // "./" paths of every component start at the copy's root.
+    for (auto& p : b.pending) p.root = obj;
+    b.built = {};
+    try {
+        b.ConfigureAll();
     } catch (const json::exception& e) {
-        b.Fail(t.origin + ": " + e.what());  // the same last guard as Build
+        b.errors.push_back(t.origin + ": " + e.what());
     }
     if (!b.errors.empty()) {
         world.EndBuild({});
         Log::Error(FirstError(b.errors));
-        if (obj) world.DestroyImmediate(obj);
+        world.DestroyImmediate(obj);
         return nullptr;
     }
     if (parent) obj->SetLocalPosition(position);

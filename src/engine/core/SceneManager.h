@@ -15,6 +15,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,13 +38,25 @@ public:
     }
     static std::unique_ptr<Component> Create(const std::string& typeName);
     static bool Known(const std::string& typeName);
+    // The factory of a type, null when unknown; it stays valid for the run.
+    static const Factory* Find(const std::string& typeName);
 };
+
+// A scene document or template made ready to build: templates expanded,
+// values checked, component types found (defined in SceneManager.cpp).
+struct BuildPlan;
+using BuildPlanRef = std::shared_ptr<const BuildPlan>;
+// A scene document as the scene formats hand it out. A format that hands
+// out the same pointer for unchanged text lets a reload reuse the plan made
+// from it.
+using SceneDoc = std::shared_ptr<const nlohmann::json>;
 
 // A stored object description, copied into the scene at run time.
 struct Template {
     std::string name;
     std::string origin;  // file it came from, for errors
     nlohmann::json object;
+    mutable BuildPlanRef plan;  // made at its first copy
 };
 using TemplateRef = std::shared_ptr<const Template>;
 
@@ -58,20 +71,22 @@ private:
     friend class SceneManager;
     std::string name;
     int index = -1;
-    mutable std::future<std::optional<nlohmann::json>> work;
-    mutable std::optional<nlohmann::json> result;
+    mutable std::future<SceneDoc> work;
+    mutable SceneDoc result;
     mutable bool finished = false;
-    mutable DataError error;
+    // Written by the read; shared with it, as the read's task is kept with
+    // `work` (holding the load itself there would keep both forever).
+    std::shared_ptr<DataError> error = std::make_shared<DataError>();
     bool Poll() const;
 };
 
 class SceneManager {
 public:
     // Turns a scene file's text into the JSON scene form.
-    using Format =
-        std::function<std::optional<nlohmann::json>(const std::string& path, const std::string& text, DataError& error)>;
+    using Format = std::function<SceneDoc(const std::string& path, const std::string& text, DataError& error)>;
 
     explicit SceneManager(Scene& world);
+    ~SceneManager();
 
     bool LoadBuildList(const std::string& path, DataError& error);
     // The same from the file's text (`origin` names it in errors).
@@ -115,15 +130,20 @@ public:
     // Builds a JSON scene document into the scene without waking it; the
     // built roots are returned, or nothing with the error filled in.
     std::optional<std::vector<SceneObject*>> Build(const nlohmann::json& doc, const std::string& origin, DataError& error);
-    // Reads and converts a scene file (safe off the main thread).
-    std::optional<nlohmann::json> ReadScene(int index, DataError& error) const;
+    // Reads and converts a scene file (safe off the main thread); null with
+    // the error filled in when it cannot be read.
+    SceneDoc ReadScene(int index, DataError& error) const;
 
 private:
     struct Entry {
         std::string name;
         std::string file;
     };
-    bool Switch(int index, std::optional<nlohmann::json> doc, const DataError& readError);
+    bool Switch(int index, SceneDoc doc, const DataError& readError);
+    // The plan of a document, made at most once while the document is the
+    // same; null with `errors` filled in when it does not describe a scene.
+    BuildPlanRef PlanFor(const SceneDoc& doc, const std::string& origin, std::vector<std::string>& errors);
+    std::optional<std::vector<SceneObject*>> BuildPlanned(const BuildPlan& plan, const std::string& origin, DataError& error);
 
     Scene& world;
     std::vector<Entry> entries;
@@ -132,6 +152,25 @@ private:
     std::optional<int> requested;
     std::shared_ptr<AsyncSceneLoad> buffered;
     int loadCount = 0;
+    // Plans of the scene documents loaded last, newest first (a level that
+    // reloads itself, the menus around it).
+    struct Planned {
+        SceneDoc doc;
+        BuildPlanRef plan;
+    };
+    std::vector<Planned> plans;
+    // Plain JSON scene files by path: the text read and the document made
+    // from it, so an unchanged file yields the same document.
+    struct ParsedFile {
+        std::string text;
+        SceneDoc doc;
+    };
+    mutable std::mutex parsedLock;
+    mutable std::map<std::string, ParsedFile> parsed;
+    // Reads scenes in the background, one at a time (declared last: it ends
+    // before the members its work uses).
+    class Reader;
+    std::unique_ptr<Reader> reader;
 };
 
 // The scene manager of the running engine.

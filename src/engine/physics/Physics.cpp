@@ -144,11 +144,11 @@ void PhysicsWorld::Add(RigidBody& rb) {
 void PhysicsWorld::Remove(RigidBody& rb) {
     if (!rb.body) return;
     // Colliders still on the body lose their fixtures with it.
-    for (Collider* c : colliders)
-        if (c->attachedBody == &rb) {
-            c->fixture = nullptr;
-            c->body = nullptr;
-        }
+    for (Collider* c : rb.attached) {
+        c->fixture = nullptr;
+        c->body = nullptr;
+    }
+    rb.attached.clear();
     world->DestroyBody(rb.body);
     rb.body = nullptr;
     std::erase(bodies, &rb);
@@ -161,6 +161,7 @@ void PhysicsWorld::Add(Collider& c) {
         if (!c.attachedBody->body) Add(*c.attachedBody);
         c.attachedBody->body->SetEnabled(true);
         c.body = c.attachedBody->body;
+        c.attachedBody->attached.push_back(&c);
     } else {
         b2BodyDef def;
         def.type = b2_staticBody;
@@ -182,6 +183,7 @@ void PhysicsWorld::Add(Collider& c) {
 void PhysicsWorld::ListTriggers() {
     triggers.clear();
     for (Collider* c : colliders) {
+        if (!c) continue;
         c->listedTrigger = c->isTrigger;
         if (c->isTrigger) triggers.push_back(c);
     }
@@ -189,10 +191,11 @@ void PhysicsWorld::ListTriggers() {
 
 void PhysicsWorld::Remove(Collider& c) {
     if (c.listIndex < 0) return;
-    // Report exits while both objects still exist.
-    for (Collider* t : std::vector<Collider*>(colliders)) {
+    // Report exits while both objects still exist, in list order.
+    const uint64_t id = c.InstanceId();
+    for (Collider* t : TriggersHolding(c)) {
         if (!t->isTrigger || t == &c) continue;
-        auto it = std::find_if(t->inside.begin(), t->inside.end(), [&](auto& in) { return in.id == c.InstanceId(); });
+        auto it = std::find_if(t->inside.begin(), t->inside.end(), [&](auto& in) { return in.id == id; });
         if (it != t->inside.end()) {
             t->inside.erase(it);
             DeliverTrigger(*t, c, 2);
@@ -205,6 +208,8 @@ void PhysicsWorld::Remove(Collider& c) {
 
     DestroyFixture(c);
     if (!c.attachedBody && c.body) world->DestroyBody(c.body);
+    // A body removed first has let go of its colliders already.
+    if (c.attachedBody && c.body) std::erase(c.attachedBody->attached, &c);
     c.body = nullptr;
     c.attachedBody = nullptr;
     for (SceneObject* o = c.OwnerPtr(); o; o = o->parent) --o->collidersBelow;
@@ -213,9 +218,27 @@ void PhysicsWorld::Remove(Collider& c) {
     if (c.queued) std::erase(movedList, &c);
     c.listedTrigger = c.queued = false;
     c.moved = true;
-    colliders.erase(colliders.begin() + c.listIndex);
-    for (size_t i = c.listIndex; i < colliders.size(); ++i) colliders[i]->listIndex = int(i);
+    // The slot is left empty and the list closed up before the next pass
+    // over it: a scene teardown removes every collider, and closing up each
+    // time would move the rest of the list for every one.
+    colliders[c.listIndex] = nullptr;
+    ++colliderHoles;
     c.listIndex = -1;
+}
+
+std::vector<Collider*> PhysicsWorld::TriggersHolding(const Collider& c) {
+    const uint64_t id = c.InstanceId();
+    std::vector<Collider*> found;
+    for (Collider* t : triggers)
+        if (std::any_of(t->inside.begin(), t->inside.end(), [&](auto& in) { return in.id == id; })) found.push_back(t);
+    return found;
+}
+
+void PhysicsWorld::CloseUpColliders() {
+    if (colliderHoles == 0) return;
+    std::erase(colliders, nullptr);
+    for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->listIndex = int(i);
+    colliderHoles = 0;
 }
 
 void PhysicsWorld::DestroyFixture(Collider& c) {
@@ -299,6 +322,7 @@ void PhysicsWorld::MarkMoved(Collider& c) {
 }
 
 void PhysicsWorld::Step(float dt) {
+    CloseUpColliders();
     world->SetGravity(B2(gravity));
     // Objects moved by code (tweens, teleports) carry their bodies along.
     for (RigidBody* rb : bodies) {

@@ -106,6 +106,7 @@ private:
     Vec3 writtenPosition;  // what the last step wrote into the object
     bool written = false;
     Vec2 pendingVelocity;
+    std::vector<Collider*> attached;  // colliders with fixtures on `body`
 };
 
 struct LineHit {
@@ -138,7 +139,7 @@ public:
     void Add(RigidBody& rb);
     void Remove(RigidBody& rb);
 
-    size_t ColliderCount() const { return colliders.size(); }
+    size_t ColliderCount() const { return colliders.size() - colliderHoles; }
     // Exact overlap of two built colliders (edges in contact count).
     static bool ShapesOverlap(const Collider& a, const Collider& b);
 
@@ -153,10 +154,14 @@ private:
     void DeliverTrigger(Collider& trigger, Collider& other, int kind);
     void DeliverCollisions();
     bool Sees(const Collider& a, const Collider& b) const;
+    // The triggers that hold `c` inside, in list order.
+    std::vector<Collider*> TriggersHolding(const Collider& c);
+    void CloseUpColliders();
 
     std::unique_ptr<b2World> world;
     std::unique_ptr<ContactRecorder> recorder;
-    std::vector<Collider*> colliders;
+    std::vector<Collider*> colliders;  // null: removed, closed up at the next step
+    size_t colliderHoles = 0;
     // Subsets of `colliders`, in its order: the passes of a step walk only
     // these.
     std::vector<Collider*> triggers;
@@ -165,7 +170,7 @@ private:
     std::vector<RigidBody*> bodies;
     uint64_t syncedColliderClock = 0;  // every collider was synced at this clock
     struct TriggerEvent;
-    std::vector<TriggerEvent> triggerEvents;      // the same
+    std::vector<TriggerEvent> triggerEvents;      // scratch of the trigger pass
     mutable std::vector<b2Fixture*> castScratch;  // of LineCast
 };
 
