@@ -1,5 +1,8 @@
 #include "records/RunRecording.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/core/Runtime.h"
 #include "engine/input/Replay.h"
 #include "levels/RulesVersion.h"
@@ -7,6 +10,7 @@
 void RunRecording::Begin(int level, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch) {
     levelID = level;
     frames.clear();
+    lastLine = false;
     complete = false;
     // A level without a readable file cannot be proven: nothing to record.
     recording = !sceneHash.empty();
@@ -36,8 +40,17 @@ void RunRecording::AddFrame(float deltaTime, const engine::InputFrame& input, in
         frames.push_back({engine::Replay::WindowLine(width, height), false, 0, 0});
         frames.back().line.pop_back();
     }
-    std::string line = engine::Replay::FrameLine(deltaTime, input);
-    line.pop_back();
+    // Most frames repeat the last one (the same step, nothing pressed
+    // anew): its line is copied instead of written again.
+    if (!lastLine || std::bit_cast<uint32_t>(deltaTime) != std::bit_cast<uint32_t>(lastDelta) ||
+        !input.WritesSameLine(lastInput)) {
+        lastLine = true;
+        lastDelta = deltaTime;
+        lastInput = input;
+        lineOfLast = engine::Replay::FrameLine(deltaTime, input);
+        lineOfLast.pop_back();
+    }
+    std::string line = lineOfLast;
     bytes += line.size() + 20;
     if (bytes > MAX_BYTES) {
         recording = false;

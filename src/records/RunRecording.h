@@ -44,5 +44,10 @@ private:
     int windowWidth = 0, windowHeight = 0;
     bool focused = true;
     size_t bytes = 0;
+    // The last frame's delta and input and the line they make.
+    bool lastLine = false;
+    float lastDelta = 0;
+    engine::InputFrame lastInput;
+    std::string lineOfLast;
     bool recording = false, complete = false;
 };

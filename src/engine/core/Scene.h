@@ -5,8 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -75,6 +73,11 @@ public:
 
     // Each active component in creation order.
     const std::vector<Component*>& AllComponents() const { return components; }
+    // Changes whenever components join or leave, objects activate, switch
+    // off or change parent, or components are enabled or disabled; never
+    // repeats across scenes, so caches of what the hierarchy holds can key
+    // on it alone.
+    uint64_t StructureVersion() const { return lookupVersion; }
 
     // --- frame phases (driven by the runtime) ---
     void RunStarts();
@@ -108,7 +111,9 @@ private:
     // every frame, and a scan casts every component of the scene.
     template <class T>
     const std::vector<void*>& Found() const {
-        FoundOfType& entry = foundByType[std::type_index(typeid(T))];
+        static const size_t slot = NextTypeSlot();
+        if (slot >= foundByType.size()) foundByType.resize(slot + 1);
+        FoundOfType& entry = foundByType[slot];
         if (entry.version != lookupVersion || !entry.valid) {
             entry.items.clear();
             for (Component* c : components)
@@ -124,9 +129,13 @@ private:
         bool valid = false;
         std::vector<void*> items;  // T*, in creation order
     };
-    mutable std::unordered_map<std::type_index, FoundOfType> foundByType;
-    uint64_t lookupVersion = 1;
-    void LookupsChanged() { ++lookupVersion; }
+    // Indexed by a number given to each type on its first lookup (in any
+    // scene): cheaper than hashing the type every call.
+    static size_t NextTypeSlot();
+    mutable std::vector<FoundOfType> foundByType;
+    static uint64_t NextVersion();
+    uint64_t lookupVersion = NextVersion();
+    void LookupsChanged() { lookupVersion = NextVersion(); }
 
     void Wake(SceneObject& obj);
     void SetLiveEnabled(Component& c, bool live);

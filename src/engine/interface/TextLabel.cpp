@@ -1,6 +1,7 @@
 #include "engine/interface/TextLabel.h"
 
 #include "engine/core/Data.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/interface/Localization.h"
 #include "engine/interface/LocalizationToken.h"
@@ -24,8 +25,13 @@ void TextLabel::Configure(PropReader& r) {
 
 const std::string& TextLabel::DisplayText() const {
     if (message.empty()) return text;
-    std::vector<LocalizationToken*> tokens;
-    if (OwnerPtr()) Owner().GetComponentsInChildren(tokens, true);
+    // The tokens are searched again only when the scene's hierarchy changed.
+    if (!OwnerPtr()) tokens.clear();
+    else if (const uint64_t version = Owner().GetScene().StructureVersion(); version != tokensVersion) {
+        tokens.clear();
+        Owner().GetComponentsInChildren(tokens, true);
+        tokensVersion = version;
+    }
     // Revisions only grow, so a sum (with the count) changes whenever any one does.
     uint64_t revision = Localization::Instance().Revision() * 1000003u + tokens.size();
     for (const LocalizationToken* t : tokens) revision += t->Revision();

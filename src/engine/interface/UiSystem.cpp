@@ -15,38 +15,95 @@
 namespace engine {
 
 namespace {
-// `rect` and `scale` are the object's own place and content scale, worked
-// out from its parent's on the way down.
-void Collect(const SceneObject& obj, const UiRect& rect, Vec2 scale, const Canvas* root, std::vector<UiDrawItem>& out) {
-    if (!obj.ActiveInHierarchy()) return;
-    for (auto& c : obj.Components()) {
-        auto* g = ComponentCast<Graphic>(c.get());
-        if (!g || !g->IsAlive() || !g->Enabled()) continue;
-        out.push_back({g, rect, root});
-    }
-    for (auto& ch : obj.Children()) {
-        Vec2 childScale;
-        const UiRect childRect = ChildRectOf(*ch, rect, scale, childScale);
-        Collect(*ch, childRect, childScale, root, out);
-    }
-}
-
 bool IsRootCanvas(const Canvas& c) {
     const SceneObject* p = c.Owner().Parent();
     return !p || !p->GetComponentInParent<Canvas>();
 }
 
+// What the active canvases hold, in drawing order, as the scene's structure
+// was when it was last walked. Finding it casts every component under every
+// canvas; most frames only move rectangles (tweens) or change nothing, so
+// the walk is redone only when the structure or a canvas's sort order
+// changed, and each frame just lays the remembered objects out again.
+struct UiLayout {
+    struct Node {
+        const SceneObject* obj;
+        const RectTransform* rt;  // null: fills its parent
+        int parent;               // index in `nodes`; < 0 for a root canvas
+    };
+    struct Drawn {
+        const Graphic* graphic;
+        int node;
+        const Canvas* canvas;
+    };
+    struct Root {
+        const Canvas* canvas;
+        int sortOrder;
+    };
+    const Scene* scene = nullptr;
+    uint64_t version = 0;
+    std::vector<Root> roots;
+    std::vector<Node> nodes;  // depth first: a parent before its children
+    std::vector<Drawn> drawn;
+    std::vector<UiRect> rects;
+    std::vector<Vec2> scales;
+    std::vector<UiDrawItem> items;
+
+    bool Fresh(const Scene& s) const {
+        if (scene != &s || version != s.StructureVersion()) return false;
+        for (const Root& r : roots)
+            if (r.canvas->sortOrder != r.sortOrder) return false;
+        return true;
+    }
+    void Collect(const SceneObject& obj, int parent, const Canvas* root) {
+        if (!obj.ActiveInHierarchy()) return;
+        const int self = static_cast<int>(nodes.size());
+        nodes.push_back({&obj, parent < 0 ? nullptr : obj.GetComponent<RectTransform>(), parent});
+        for (auto& c : obj.Components()) {
+            auto* g = ComponentCast<Graphic>(c.get());
+            if (!g || !g->IsAlive() || !g->Enabled()) continue;
+            drawn.push_back({g, self, root});
+        }
+        for (auto& ch : obj.Children()) Collect(*ch, self, root);
+    }
+    void Rebuild(const Scene& s) {
+        scene = &s;
+        version = s.StructureVersion();
+        roots.clear();
+        nodes.clear();
+        drawn.clear();
+        for (const Canvas* c : s.FindObjectsOfType<Canvas>())
+            if (IsRootCanvas(*c)) roots.push_back({c, c->sortOrder});
+        std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.sortOrder < b.sortOrder; });
+        for (const Root& r : roots) Collect(r.canvas->Owner(), -1, r.canvas);
+        rects.resize(nodes.size());
+        scales.resize(nodes.size());
+        items.resize(drawn.size());
+    }
+    // `rect` and `scale` of each object are its own place and content scale,
+    // worked out from its parent's.
+    void Layout() {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const Node& n = nodes[i];
+            if (n.parent < 0) {
+                rects[i] = CanvasRectOf(*n.obj);
+                scales[i] = {1, 1};
+                continue;
+            }
+            rects[i] = ChildRectOf(*n.obj, n.rt, rects[n.parent], scales[n.parent], scales[i]);
+        }
+        for (size_t k = 0; k < drawn.size(); ++k) items[k] = {drawn[k].graphic, rects[drawn[k].node], drawn[k].canvas};
+    }
+};
+
 int Sign(float v) { return v > 0.5f ? 1 : v < -0.5f ? -1 : 0; }
 }  // namespace
 
-std::vector<UiDrawItem> UiSystem::DrawList(const Scene& scene) {
-    std::vector<const Canvas*> roots;
-    for (const Canvas* c : scene.FindObjectsOfType<Canvas>())
-        if (IsRootCanvas(*c)) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    std::vector<UiDrawItem> out;
-    for (const Canvas* c : roots) Collect(c->Owner(), CanvasRectOf(c->Owner()), {1, 1}, c, out);
-    return out;
+const std::vector<UiDrawItem>& UiSystem::DrawList(const Scene& scene) {
+    thread_local UiLayout layout;
+    if (!layout.Fresh(scene)) layout.Rebuild(scene);
+    layout.Layout();
+    return layout.items;
 }
 
 std::optional<UiSelectionCue> UiSystem::SelectionCue(const std::vector<UiDrawItem>& list) const {
@@ -74,7 +131,7 @@ std::optional<UiSelectionCue> UiSystem::SelectionCue(const std::vector<UiDrawIte
 }
 
 Selectable* UiSystem::HitTest(const Scene& scene, Vec2 p) {
-    auto list = DrawList(scene);
+    const std::vector<UiDrawItem>& list = DrawList(scene);
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (!it->graphic->raycastTarget || !it->rect.Contains(p)) continue;
         // The topmost catching graphic decides: its control, or nothing (a blocker).

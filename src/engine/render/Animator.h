@@ -127,6 +127,7 @@ private:
         Vec2 alpha;
         bool hasCamera = false;
         CameraMove camera;
+        std::vector<size_t> outgoing;  // indices of the transitions from here
     };
     struct Condition {
         enum Kind { Trigger, BoolIs, Greater, Less, GreaterEqual, LessEqual, Equal, NotEqual };
@@ -145,6 +146,7 @@ private:
         std::string defaultState;
         std::map<std::string, State> states;
         std::vector<Transition> transitions;
+        std::vector<size_t> anyTransitions;  // indices of those from "Any"
         std::map<std::string, bool> bools;
         std::map<std::string, float> floats;
     };
@@ -155,6 +157,8 @@ private:
     void Enter(const std::string& state);
     void Apply();
     const State* CurrentStatePtr() const;
+    // The picture the state shows now, or null when it has none.
+    const std::string* FrameOf(const State& s) const;
     Sprite* TargetSprite();
     Camera* TargetCamera();
 
@@ -168,6 +172,9 @@ private:
     std::set<std::string> triggers;
 
     std::string current;
+    // `current` looked up in the controller it was resolved for.
+    mutable const Controller* resolvedFor = nullptr;
+    mutable const State* resolved = nullptr;
     float stateTime = 0;
     Vec2 cameraFrom, cameraSizeFrom;
     Ref<SceneObject> followTarget;

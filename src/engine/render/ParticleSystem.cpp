@@ -96,16 +96,19 @@ void ParticleSystem::Update() { Simulate(CurrentTime().frameDeltaTime); }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
-    uint32_t mask = 0;
-    if (collisions)
-        for (auto& name : collisionLayers)
-            if (int i = Layers::Find(name); i >= 0) mask |= Layers::Bit(i);
-    for (Particle& p : particles) {
-        p.age += dt;
-        p.velocity.y -= gravity * dt;
-        Move(p, dt, mask);
+    // An idle effect (most of them, most of the time) costs only this test.
+    if (!particles.empty()) {
+        uint32_t mask = 0;
+        if (collisions)
+            for (auto& name : collisionLayers)
+                if (int i = Layers::Find(name); i >= 0) mask |= Layers::Bit(i);
+        for (Particle& p : particles) {
+            p.age += dt;
+            p.velocity.y -= gravity * dt;
+            Move(p, dt, mask);
+        }
+        std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
     }
-    std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
     if (emitting) {
         // A single cycle streams only until its end; a loop streams on.

@@ -144,7 +144,7 @@ void Renderer::DrawSelectionCue(const UiSelectionCue& cue, const Letterbox& box)
 
 void Renderer::DrawInterface(const Scene& scene) {
     Letterbox box = Canvas::Fit(Width(), Height());
-    const std::vector<UiDrawItem> list = UiSystem::DrawList(scene);
+    const std::vector<UiDrawItem>& list = UiSystem::DrawList(scene);
     Runtime* rt = Runtime::Current();
     std::optional<UiSelectionCue> cue;
     if (rt && rt->ui) cue = rt->ui->SelectionCue(list);
