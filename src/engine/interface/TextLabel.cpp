@@ -25,12 +25,17 @@ void TextLabel::Configure(PropReader& r) {
 
 const std::string& TextLabel::DisplayText() const {
     if (message.empty()) return text;
-    // The tokens are searched again only when the scene's hierarchy changed.
-    if (!OwnerPtr()) tokens.clear();
-    else if (const uint64_t version = Owner().GetScene().StructureVersion(); version != tokensVersion) {
+    // The tokens are searched again only when the scene's hierarchy changed;
+    // other tokens than before (one replaced by another with the same
+    // revision) make the text anew.
+    if (const uint64_t version = OwnerPtr() ? Owner().GetScene().StructureVersion() : 0; !version || version != tokensVersion) {
         tokens.clear();
-        Owner().GetComponentsInChildren(tokens, true);
+        if (OwnerPtr()) Owner().GetComponentsInChildren(tokens, true);
         tokensVersion = version;
+        std::vector<uint64_t> ids;
+        for (const LocalizationToken* t : tokens) ids.push_back(t->InstanceId());
+        if (ids != tokenIds) shownValid = false;
+        tokenIds = std::move(ids);
     }
     // Revisions only grow, so a sum (with the count) changes whenever any one does.
     uint64_t revision = Localization::Instance().Revision() * 1000003u + tokens.size();

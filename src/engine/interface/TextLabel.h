@@ -76,6 +76,7 @@ private:
     // The LocalizationToken components on the object and its children, as
     // found at the scene's structure version `tokensVersion`.
     mutable std::vector<LocalizationToken*> tokens;
+    mutable std::vector<uint64_t> tokenIds;  // their instance ids
     mutable uint64_t tokensVersion = 0;
 };
 
