@@ -60,6 +60,7 @@ void Animator::Configure(PropReader& r) {
         }
         bools = controller->bools;
         floats = controller->floats;
+        boundFor = nullptr;
     }
 }
 
@@ -96,6 +97,7 @@ bool Animator::LoadController(const json& doc, const std::string& origin) {
     for (auto& [k, v] : c->floats) floats[k] = v;
     if (!current.empty() && !HasState(current)) current.clear();
     resolvedFor = nullptr;
+    boundFor = nullptr;
     if (current.empty() && !c->defaultState.empty() && OwnerPtr() && Owner().ActiveInHierarchy()) Enter(c->defaultState);
     return ok;
 }
@@ -367,19 +369,35 @@ void Animator::Awake() {
     if (current.empty() && controller && !controller->defaultState.empty()) Enter(controller->defaultState);
 }
 
-bool Animator::Holds(const Transition& t) const {
+void Animator::BindParameters() {
+    // Map nodes stay where they are until the maps are replaced (a new
+    // controller), so each condition keeps pointers to its values. A missing
+    // parameter is added with the value a lookup would report for it.
+    bound.clear();
+    boundStart.clear();
+    for (const Transition& t : controller->transitions) {
+        boundStart.push_back(bound.size());
+        for (const Condition& c : t.when) bound.push_back({&bools[c.param], &floats[c.param]});
+    }
+    boundFor = controller.get();
+}
+
+bool Animator::Holds(size_t index) const {
+    const Transition& t = controller->transitions[index];
     if (t.exitTime >= 0 && NormalizedTime() < t.exitTime - 1e-5f) return false;
-    for (const Condition& c : t.when) {
+    const BoundParameter* values = &bound[boundStart[index]];
+    for (size_t k = 0; k < t.when.size(); ++k) {
+        const Condition& c = t.when[k];
         if (c.kind == Condition::Trigger) {
-            if (!GetTrigger(c.param) && !GetBool(c.param)) return false;
+            if (!*values[k].flag && !GetTrigger(c.param)) return false;
             continue;
         }
         if (c.kind == Condition::BoolIs) {
-            if (GetBool(c.param) != c.flag) return false;
+            if (*values[k].flag != c.flag) return false;
             continue;
         }
         // The comparisons read the parameter as a number.
-        const float v = GetFloat(c.param);
+        const float v = *values[k].number;
         switch (c.kind) {
             case Condition::Trigger:
             case Condition::BoolIs: break;
@@ -415,6 +433,7 @@ void Animator::LateUpdate() {
         stateTime += dt * speed;
         if (!s->loop) stateTime = std::max(stateTime, 0.0f);
     }
+    if (boundFor != controller.get()) BindParameters();
     // "Any" transitions first, then those of the current state.
     const Transition* taken = nullptr;
     for (size_t i : controller->anyTransitions) {
@@ -422,14 +441,14 @@ void Animator::LateUpdate() {
         if (t.to == current &&
             std::none_of(t.when.begin(), t.when.end(), [](const Condition& c) { return c.kind == Condition::Trigger; }))
             continue;
-        if (Holds(t)) {
+        if (Holds(i)) {
             taken = &t;
             break;
         }
     }
     if (const State* s = CurrentStatePtr(); s && !taken)
         for (size_t i : s->outgoing)
-            if (Holds(controller->transitions[i])) {
+            if (Holds(i)) {
                 taken = &controller->transitions[i];
                 break;
             }

@@ -153,7 +153,9 @@ private:
 
     static std::shared_ptr<const Controller> LoadFile(const std::string& name, std::string& error);
     static bool Parse(const nlohmann::json& doc, const std::string& origin, Controller& out);
-    bool Holds(const Transition& t) const;
+    // Whether the controller's transition `index` may be taken now.
+    bool Holds(size_t index) const;
+    void BindParameters();
     void Enter(const std::string& state);
     void Apply();
     const State* CurrentStatePtr() const;
@@ -170,6 +172,15 @@ private:
     std::map<std::string, bool> bools;
     std::map<std::string, float> floats;
     std::set<std::string> triggers;
+    // Each condition's parameter values in the maps above, transition by
+    // transition (`boundStart`), for the controller `boundFor`.
+    struct BoundParameter {
+        const bool* flag;
+        const float* number;
+    };
+    std::vector<BoundParameter> bound;
+    std::vector<size_t> boundStart;
+    const Controller* boundFor = nullptr;
 
     std::string current;
     // `current` looked up in the controller it was resolved for.
