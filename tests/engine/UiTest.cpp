@@ -683,8 +683,10 @@ TEST(UiCanvas, TheDrawListFollowsEveryChangeBetweenCalls) {
             {"name", name}, {"components", {{{"type", "Canvas"}, {"sortOrder", order}}}}, {"children", children}};
     };
     TestRuntime t;
-    ASSERT_TRUE(
-        t.BuildScene({{"objects", {canvas("Low", 0, {box("A", {box("A1")}), box("B")}), canvas("High", 1, {box("C")})}}}));
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects", nlohmann::json::array(
+                         {canvas("Low", 0, nlohmann::json::array({box("A", nlohmann::json::array({box("A1")})), box("B")})),
+                          canvas("High", 1, nlohmann::json::array({box("C")}))})}}));
     auto image = [&](const char* path) { return t.Find(path)->GetComponent<Image>(); };
     auto names = [&] {
         std::string out;

@@ -385,7 +385,7 @@ void Animator::BindParameters() {
 bool Animator::Holds(size_t index) const {
     const Transition& t = controller->transitions[index];
     if (t.exitTime >= 0 && NormalizedTime() < t.exitTime - 1e-5f) return false;
-    const BoundParameter* values = &bound[boundStart[index]];
+    const BoundParameter* values = bound.data() + boundStart[index];  // none for a transition without conditions
     for (size_t k = 0; k < t.when.size(); ++k) {
         const Condition& c = t.when[k];
         if (c.kind == Condition::Trigger) {
