@@ -692,8 +692,8 @@ TEST(UiCanvas, TheDrawListFollowsEveryChangeBetweenCalls) {
         std::string out;
         for (const UiDrawItem& item : UiSystem::DrawList(t.scene())) {
             out += (out.empty() ? "" : " ") + item.graphic->Owner().name;
-            // The rectangle drawn (and hit) is the one layout gives the game.
-            ExpectRect(item.rect, CanvasRectOf(item.graphic->Owner()), item.graphic->Owner().name);
+            // The rectangle drawn (and hit) is exactly the one layout gives the game.
+            EXPECT_TRUE(item.rect == CanvasRectOf(item.graphic->Owner())) << item.graphic->Owner().name;
         }
         return out;
     };
@@ -719,6 +719,23 @@ TEST(UiCanvas, TheDrawListFollowsEveryChangeBetweenCalls) {
              t.Find("High/C")->localScale = {2, 0.5f, 1};
          },
          "C A1 D A"},
+        {"back under its old parent", [&] { t.Find("High/A1")->SetParent(t.Find("Low/A"), false); }, "C D A A1"},
+        {"a parent moved, resized and scaled: its child follows",
+         [&] {
+             auto* rect = t.Find("Low/A")->GetComponent<RectTransform>();
+             rect->anchoredPosition = {-250, 120};
+             rect->sizeDelta = {400, 60};
+             rect->pivot = {0, 1};
+             t.Find("Low/A")->localScale = {0.5f, 3, 1};
+         },
+         "C D A A1"},
+        {"the child's anchors stretched",
+         [&] {
+             auto* rect = t.Find("Low/A/A1")->GetComponent<RectTransform>();
+             rect->anchorMin = {0, 0};
+             rect->anchorMax = {1, 0.5f};
+         },
+         "C D A A1"},
     };
     for (const Step& s : steps) {
         s.change();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -24,12 +25,22 @@ bool IsRootCanvas(const Canvas& c) {
 // was when it was last walked. Finding it casts every component under every
 // canvas; most frames only move rectangles (tweens) or change nothing, so
 // the walk is redone only when the structure or a canvas's sort order
-// changed, and each frame just lays the remembered objects out again.
+// changed, and each call lays out again only the rectangles whose own
+// values or parent changed.
 struct UiLayout {
+    // What a rectangle is made from besides its parent's (compared bit for
+    // bit: the same bits make the same rectangle).
+    struct Inputs {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        float scaleX = 0, scaleY = 0;
+    };
     struct Node {
         const SceneObject* obj;
         const RectTransform* rt;  // null: fills its parent
         int parent;               // index in `nodes`; < 0 for a root canvas
+        Inputs laidFrom;
+        bool laid = false;
+        bool moved = false;  // this call
     };
     struct Drawn {
         const Graphic* graphic;
@@ -55,16 +66,22 @@ struct UiLayout {
             if (r.canvas->sortOrder != r.sortOrder) return false;
         return true;
     }
-    void Collect(const SceneObject& obj, int parent, const Canvas* root) {
-        if (!obj.ActiveInHierarchy()) return;
+    // Keeps `obj` (and returns true) when it or an object below it draws:
+    // other rectangles need no laying out.
+    bool Collect(const SceneObject& obj, int parent, const Canvas* root) {
+        if (!obj.ActiveInHierarchy()) return false;
         const int self = static_cast<int>(nodes.size());
-        nodes.push_back({&obj, parent < 0 ? nullptr : obj.GetComponent<RectTransform>(), parent});
+        nodes.push_back({&obj, parent < 0 ? nullptr : obj.GetComponent<RectTransform>(), parent, {}});
+        const size_t drawnBefore = drawn.size();
         for (auto& c : obj.Components()) {
             auto* g = ComponentCast<Graphic>(c.get());
             if (!g || !g->IsAlive() || !g->Enabled()) continue;
             drawn.push_back({g, self, root});
         }
-        for (auto& ch : obj.Children()) Collect(*ch, self, root);
+        bool draws = drawn.size() > drawnBefore;
+        for (auto& ch : obj.Children()) draws = Collect(*ch, self, root) || draws;
+        if (!draws) nodes.resize(self);  // nothing below it was kept either
+        return draws;
     }
     void Rebuild(const Scene& s) {
         scene = &s;
@@ -76,21 +93,44 @@ struct UiLayout {
             if (IsRootCanvas(*c)) roots.push_back({c, c->sortOrder});
         std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.sortOrder < b.sortOrder; });
         for (const Root& r : roots) Collect(r.canvas->Owner(), -1, r.canvas);
-        rects.resize(nodes.size());
-        scales.resize(nodes.size());
+        rects.assign(nodes.size(), {});
+        scales.assign(nodes.size(), {});
         items.resize(drawn.size());
+    }
+    static Inputs InputsOf(const Node& n) {
+        const RectTransform& rt = *n.rt;
+        return {rt.anchorMin, rt.anchorMax,        rt.pivot,           rt.anchoredPosition,
+                rt.sizeDelta, n.obj->localScale.x, n.obj->localScale.y};
     }
     // `rect` and `scale` of each object are its own place and content scale,
     // worked out from its parent's.
     void Layout() {
         for (size_t i = 0; i < nodes.size(); ++i) {
-            const Node& n = nodes[i];
+            Node& n = nodes[i];
             if (n.parent < 0) {
-                rects[i] = CanvasRectOf(*n.obj);
+                const UiRect rect = CanvasRectOf(*n.obj);
+                n.moved = !n.laid || std::memcmp(&rect, &rects[i], sizeof rect) != 0;
+                rects[i] = rect;
                 scales[i] = {1, 1};
+                n.laid = true;
+                continue;
+            }
+            const bool parentMoved = nodes[n.parent].moved;
+            if (!n.rt) {
+                n.moved = parentMoved;
+                rects[i] = rects[n.parent];
+                scales[i] = scales[n.parent];
+                continue;
+            }
+            const Inputs now = InputsOf(n);
+            if (n.laid && !parentMoved && std::memcmp(&now, &n.laidFrom, sizeof now) == 0) {
+                n.moved = false;
                 continue;
             }
             rects[i] = ChildRectOf(*n.obj, n.rt, rects[n.parent], scales[n.parent], scales[i]);
+            n.laidFrom = now;
+            n.laid = true;
+            n.moved = true;
         }
         for (size_t k = 0; k < drawn.size(); ++k) items[k] = {drawn[k].graphic, rects[drawn[k].node], drawn[k].canvas};
     }
