@@ -19,13 +19,18 @@ void LevelTimeDisplay::Start() {
     if (timeText) timeToken = LabelToken(timeText->Owner(), "TIME");
     if (timeText) timeText->SetMessage(runningMessage);
     if (personalBestText) personalBestText->SetActive(false);
+    shownSeconds = 0;
     Show(RunningText(0));
 }
 
+float LevelTimeDisplay::RunningSeconds(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) return 0;
+    return std::floor(seconds);
+}
+
 std::string LevelTimeDisplay::RunningText(float seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f", std::floor(seconds));
+    std::snprintf(text, sizeof text, "%.0f", RunningSeconds(seconds));
     return text;
 }
 
@@ -39,7 +44,12 @@ void LevelTimeDisplay::Show(const std::string& value) {
 void LevelTimeDisplay::Update() {
     if (!levelController || finished) return;
     if (!levelController->levelCompleted) {
-        Show(RunningText(levelController->GetLevelTime()));
+        // Formatted only when the whole second shown changes.
+        const float shown = RunningSeconds(levelController->GetLevelTime());
+        if (shown != shownSeconds) {
+            shownSeconds = shown;
+            Show(RunningText(shown));
+        }
         return;
     }
     // The personal best is stored two seconds later; judged now with the

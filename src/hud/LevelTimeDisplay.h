@@ -40,10 +40,13 @@ public:
 
     // The running time as shown: whole seconds, cut (never rounded up past the clock).
     static std::string RunningText(float seconds);
+    // The whole seconds that text shows.
+    static float RunningSeconds(float seconds);
     // Whether a finished run beats the stored best (none stored counts).
     static bool IsNewPersonalBest(bool hasBest, float best, float time);
 
 private:
     void Show(const std::string& value);
     engine::Ref<engine::LocalizationToken> timeToken;
+    float shownSeconds = 0;  // what the running text shows now
 };

@@ -1,5 +1,8 @@
 #include "records/RunRecording.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/core/Runtime.h"
 #include "engine/input/Replay.h"
 #include "levels/RulesVersion.h"
@@ -7,6 +10,8 @@
 void RunRecording::Begin(int level, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch) {
     levelID = level;
     frames.clear();
+    lines.clear();
+    lastLine = false;
     complete = false;
     // A level without a readable file cannot be proven: nothing to record.
     recording = !sceneHash.empty();
@@ -22,29 +27,44 @@ void RunRecording::Begin(int level, const std::string& sceneHash, const engine::
     bytes = header.size();
 }
 
+void RunRecording::AddLine(std::string line) {
+    line.pop_back();  // the newline
+    lines.push_back(std::move(line));
+    frames.push_back({lines.size() - 1, false, 0, 0});
+}
+
 void RunRecording::AddFrame(float deltaTime, const engine::InputFrame& input, int width, int height, bool hasFocus) {
     if (!recording) return;
     if (hasFocus != focused) {
         focused = hasFocus;
-        frames.push_back({engine::Replay::FocusLine(hasFocus), false, 0, 0});
-        frames.back().line.pop_back();
+        AddLine(engine::Replay::FocusLine(hasFocus));
     }
     if (width != windowWidth || height != windowHeight) {
         // The window line rides on the frame it applies to.
         windowWidth = width;
         windowHeight = height;
-        frames.push_back({engine::Replay::WindowLine(width, height), false, 0, 0});
-        frames.back().line.pop_back();
+        AddLine(engine::Replay::WindowLine(width, height));
     }
-    std::string line = engine::Replay::FrameLine(deltaTime, input);
-    line.pop_back();
-    bytes += line.size() + 20;
+    // Most frames repeat the last one (the same step, nothing pressed
+    // anew): they share its line instead of writing it again.
+    const bool repeated =
+        lastLine && std::bit_cast<uint32_t>(deltaTime) == std::bit_cast<uint32_t>(lastDelta) && input.WritesSameLine(lastInput);
+    if (!repeated) {
+        lastLine = true;
+        lastDelta = deltaTime;
+        lastInput = input;
+        AddLine(engine::Replay::FrameLine(deltaTime, input));
+        lastLineIndex = frames.back().line;
+    } else {
+        frames.push_back({lastLineIndex, false, 0, 0});
+    }
+    bytes += lines[lastLineIndex].size() + 20;
     if (bytes > MAX_BYTES) {
         recording = false;
         frames.clear();
-        return;
+        lines.clear();
+        lastLine = false;
     }
-    frames.push_back({std::move(line), false, 0, 0});
 }
 
 void RunRecording::SetPosition(float x, float y) {
@@ -66,7 +86,7 @@ std::string RunRecording::Text() const {
     std::string text = header;
     text.reserve(bytes + 64);
     for (const Frame& f : frames) {
-        text += f.line;
+        text += lines[f.line];
         if (f.hasPosition) text += engine::Replay::PositionText(f.x, f.y);
         text += '\n';
     }

@@ -34,15 +34,25 @@ public:
 
 private:
     struct Frame {
-        std::string line;  // "DELTA INPUT", without position or newline
+        size_t line;  // in `lines`
         bool hasPosition = false;
         float x = 0, y = 0;
     };
+    // A line ("DELTA INPUT", focus or window; given with its newline) for
+    // the next frame.
+    void AddLine(std::string line);
     std::string header;
+    // The distinct lines, without position or newline: repeated frames share one.
+    std::vector<std::string> lines;
     std::vector<Frame> frames;
     int levelID = 0;
     int windowWidth = 0, windowHeight = 0;
     bool focused = true;
     size_t bytes = 0;
+    // The last frame's delta and input and the line they make.
+    bool lastLine = false;
+    float lastDelta = 0;
+    engine::InputFrame lastInput;
+    size_t lastLineIndex = 0;
     bool recording = false, complete = false;
 };

@@ -170,6 +170,28 @@ TEST(Animator, FramesFollowTheClock) {
     EXPECT_EQ(rig.sprite->image, "hero_walk_1");
 }
 
+// A controller loaded over another while a state of the same name plays:
+// the new one's pictures and transitions take over at once.
+TEST(Animator, AControllerLoadedOverAnotherTakesOverTheCurrentState) {
+    Rig rig(HERO);
+    rig.t.Frames(1);
+    ASSERT_EQ(rig.anim->CurrentState(), "Idle");
+    ASSERT_TRUE(rig.anim->LoadController(json::parse(R"({"default": "Idle",
+      "states": {"Idle": {"frames": ["target_idle_0"]}, "Wave": {"frames": ["target_wave_0"]}},
+      "transitions": [{"from": "Idle", "to": "Wave", "when": [["isWaving", true]]}]})"),
+                                         "second"));
+    rig.t.Frames(1);
+    EXPECT_EQ(rig.anim->CurrentState(), "Idle");
+    EXPECT_EQ(rig.sprite->image, "target_idle_0");
+    rig.anim->SetBool("isWalking", true);  // the old controller's way out is gone
+    rig.t.Frames(1);
+    EXPECT_EQ(rig.anim->CurrentState(), "Idle");
+    rig.anim->SetBool("isWaving", true);
+    rig.t.Frames(1);
+    EXPECT_EQ(rig.anim->CurrentState(), "Wave");
+    EXPECT_EQ(rig.sprite->image, "target_wave_0");
+}
+
 TEST(Animator, FadeStatesAndTheCameraRig) {
     TestRuntime t;
     ASSERT_TRUE(t.BuildScene(

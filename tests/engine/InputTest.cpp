@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 
@@ -412,6 +414,54 @@ TEST_F(InputTest, FrameLinesRoundTrip) {
     ASSERT_TRUE(InputFrame::FromLine("  k=left%20ctrl,r   h=1 ", back, error)) << error;
     EXPECT_EQ(back.keys, (std::vector<std::string>{"Left Ctrl", "R"}));
     EXPECT_EQ(back.axes.at("Horizontal"), 1);
+}
+
+// A recording copies the line of a frame that writes the same as the last:
+// the quick comparison must agree with the lines themselves, down to the
+// sign of a zero.
+TEST_F(InputTest, FramesWriteTheSameLineExactlyWhenTheirLinesAgree) {
+    InputFrame base;
+    base.axes = {{"Horizontal", 0}, {"Vertical", 1}};
+    base.buttons = {"Fire1"};
+    base.mousePosition = {10, 20};
+    base.touches = {{1, 2}};
+    struct Case {
+        const char* what;
+        std::function<void(InputFrame&)> change;
+    } cases[] = {
+        {"nothing", [](InputFrame&) {}},
+        {"an axis value", [](InputFrame& f) { f.axes["Vertical"] = 0.5f; }},
+        {"a zero axis turned negative zero", [](InputFrame& f) { f.axes["Horizontal"] = -0.0f; }},
+        {"an axis more", [](InputFrame& f) { f.axes["Look"] = 0; }},
+        {"an axis of another name",
+         [](InputFrame& f) {
+             f.axes = {{"Horizontal", 0}, {"Other", 1}};
+         }},
+        {"a button", [](InputFrame& f) { f.buttons.push_back("Fire3"); }},
+        {"a key", [](InputFrame& f) { f.keys = {"R"}; }},
+        {"the mouse moved",
+         [](InputFrame& f) {
+             f.mouseDelta = {-0.0f, 0};
+         }},
+        {"the pointer", [](InputFrame& f) { f.mousePosition.y = 21; }},
+        {"a mouse button", [](InputFrame& f) { f.mouseButtons = {1}; }},
+        {"typed text", [](InputFrame& f) { f.text = "a"; }},
+        {"a finger moved", [](InputFrame& f) { f.touches[0].x = 1.5f; }},
+        {"a finger more",
+         [](InputFrame& f) {
+             f.touches.push_back({3, 4});
+         }},
+        {"composition", [](InputFrame& f) { f.composition = "k"; }},
+        {"a paste", [](InputFrame& f) { f.paste = "p"; }},
+        {"a controller", [](InputFrame& f) { f.controllers = {""}; }},
+    };
+    for (const Case& c : cases) {
+        InputFrame other = base;
+        c.change(other);
+        const bool same = base.ToLine() == other.ToLine();
+        EXPECT_EQ(base.WritesSameLine(other), same) << c.what << ": " << other.ToLine();
+        EXPECT_EQ(other.WritesSameLine(base), same) << c.what;
+    }
 }
 
 TEST_F(InputTest, MalformedFrameLinesAreRejected) {

@@ -188,6 +188,7 @@ TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
         {{8, 6}, {8, 0}, Layers::MaskOf({"Block"}), "Twin A"},
         {{8, 3}, {8, 6}, Layers::MaskOf({"Block"}), "Twin A"},  // inside both
     };
+    engine::PhysicsWorld::CastRegion region;
     for (const Case& c : cases) {
         engine::LineHit hit = engine::Physics().LineCast(c.from, c.to, c.mask);
         if (!c.expected) {
@@ -196,6 +197,12 @@ TEST_F(PhysicsTest, LineCastFindsTheNearestColliderOfTheLayers) {
             ASSERT_TRUE(hit) << c.expected;
             EXPECT_EQ(hit.collider->Owner().name, c.expected);
         }
+        // Cast inside a region searched once for many casts: the very same answer.
+        engine::Physics().Region({-1, -3}, {11, 7}, c.mask, region);
+        engine::LineHit inRegion = region.LineCast(c.from, c.to);
+        EXPECT_EQ(inRegion.collider, hit.collider) << "cast from " << c.from.x << "," << c.from.y;
+        EXPECT_EQ(inRegion.fraction, hit.fraction);
+        EXPECT_EQ(inRegion.point, hit.point);
     }
     // Where along the segment: the near face of the block.
     engine::LineHit hit = engine::Physics().LineCast({0, 0}, {10, 0}, Layers::MaskOf({"Block"}));

@@ -14,10 +14,12 @@
 #include "engine/core/Scene.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/Canvas.h"
+#include "engine/interface/Graphic.h"
 #include "engine/interface/InputField.h"
 #include "engine/interface/Localization.h"
 #include "engine/interface/LocalizationToken.h"
 #include "engine/interface/Slider.h"
+#include "engine/interface/TextLabel.h"
 #include "engine/interface/Toggle.h"
 #include "engine/interface/UiSystem.h"
 #include "engine/interface/UiTweens.h"
@@ -668,6 +670,81 @@ TEST(UiCanvas, SortOrderDecidesWhatIsOnTopAndHiddenCanvasesTakeNothing) {
     EXPECT_EQ(UiSystem::HitTest(t.scene(), {-10, 540}), nullptr);
 }
 
+// The draw list is remembered between calls: every kind of change made
+// between two frames must still show in the next list, in place and order.
+TEST(UiCanvas, TheDrawListFollowsEveryChangeBetweenCalls) {
+    auto box = [](const char* name, nlohmann::json children = nlohmann::json::array()) {
+        return nlohmann::json{{"name", name},
+                              {"components", {{{"type", "RectTransform"}, {"sizeDelta", {200, 100}}}, {{"type", "Image"}}}},
+                              {"children", children}};
+    };
+    auto canvas = [](const char* name, int order, nlohmann::json children) {
+        return nlohmann::json{
+            {"name", name}, {"components", {{{"type", "Canvas"}, {"sortOrder", order}}}}, {"children", children}};
+    };
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(
+        {{"objects", nlohmann::json::array(
+                         {canvas("Low", 0, nlohmann::json::array({box("A", nlohmann::json::array({box("A1")})), box("B")})),
+                          canvas("High", 1, nlohmann::json::array({box("C")}))})}}));
+    auto image = [&](const char* path) { return t.Find(path)->GetComponent<Image>(); };
+    auto names = [&] {
+        std::string out;
+        for (const UiDrawItem& item : UiSystem::DrawList(t.scene())) {
+            out += (out.empty() ? "" : " ") + item.graphic->Owner().name;
+            // The rectangle drawn (and hit) is exactly the one layout gives the game.
+            EXPECT_TRUE(item.rect == CanvasRectOf(item.graphic->Owner())) << item.graphic->Owner().name;
+        }
+        return out;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* drawn;
+    } steps[] = {
+        {"as built", [] {}, "A A1 B C"},
+        {"a parent switched off takes its children", [&] { t.Find("Low/A")->SetActive(false); }, "B C"},
+        {"and back", [&] { t.Find("Low/A")->SetActive(true); }, "A A1 B C"},
+        {"a disabled graphic", [&] { image("Low/B")->SetEnabled(false); }, "A A1 C"},
+        {"enabled again", [&] { image("Low/B")->SetEnabled(true); }, "A A1 B C"},
+        {"moved to another canvas, active on both sides", [&] { t.Find("Low/A/A1")->SetParent(t.Find("High"), false); },
+         "A B C A1"},
+        {"a graphic added", [&] { t.Find("Low/B")->AddComponent<TextLabel>().SetText("b"); }, "A B B C A1"},
+        {"an object added", [&] { t.scene().CreateObject("D", t.Find("High")).AddComponent<Image>(); }, "A B B C A1 D"},
+        {"destroyed", [&] { t.scene().DestroyImmediate(t.Find("Low/B")); }, "A C A1 D"},
+        {"the sort order turned", [&] { t.Find("High")->GetComponent<Canvas>()->sortOrder = -1; }, "C A1 D A"},
+        {"moved and scaled in place",
+         [&] {
+             t.Find("High/C")->GetComponent<RectTransform>()->anchoredPosition = {300, -40};
+             t.Find("High/C")->SetLocalScale({2, 0.5f, 1});
+         },
+         "C A1 D A"},
+        {"back under its old parent", [&] { t.Find("High/A1")->SetParent(t.Find("Low/A"), false); }, "C D A A1"},
+        {"a parent moved, resized and scaled: its child follows",
+         [&] {
+             auto* rect = t.Find("Low/A")->GetComponent<RectTransform>();
+             rect->anchoredPosition = {-250, 120};
+             rect->sizeDelta = {400, 60};
+             rect->pivot = {0, 1};
+             t.Find("Low/A")->SetLocalScale({0.5f, 3, 1});
+         },
+         "C D A A1"},
+        {"the child's anchors stretched",
+         [&] {
+             auto* rect = t.Find("Low/A/A1")->GetComponent<RectTransform>();
+             rect->anchorMin = {0, 0};
+             rect->anchorMax = {1, 0.5f};
+         },
+         "C D A A1"},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(names(), s.drawn) << s.what;
+        t.Frames(1);
+        EXPECT_EQ(names(), s.drawn) << s.what << ", a frame later";
+    }
+}
+
 TEST(UiText, MessagesRasteriseAgainOnlyWhenTheLanguageOrATokenChanges) {
     TestRuntime t;
     ASSERT_TRUE(t.BuildScene(
@@ -709,4 +786,15 @@ TEST(UiText, MessagesRasteriseAgainOnlyWhenTheLanguageOrATokenChanges) {
     EXPECT_NE(prompt->DisplayText(), shown);
     EXPECT_EQ(r.TextRasterisations(), first + 2);
     Localization::Instance().SetCurrentLanguage(before);
+    t.Frames(1);
+    // A token object replaced by another that changed as often: the new one's value shows.
+    const uint64_t oldRevision = t.Find("Canvas/Label/LOCALBESTTIME")->GetComponent<LocalizationToken>()->Revision();
+    t.scene().DestroyImmediate(t.Find("Canvas/Label/LOCALBESTTIME"));
+    SceneObject& fresh = t.scene().CreateObject("LOCALBESTTIME", t.Find("Canvas/Label"));
+    auto& token = fresh.AddComponent<LocalizationToken>();
+    while (token.Revision() + 1 < oldRevision) token.SetValue("v" + std::to_string(token.Revision()));
+    token.SetValue("7.5");
+    ASSERT_EQ(token.Revision(), oldRevision);
+    t.Frames(1);
+    EXPECT_NE(label->DisplayText().find("7.5s"), std::string::npos) << label->DisplayText();
 }

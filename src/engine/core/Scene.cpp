@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <exception>
 
@@ -8,6 +9,18 @@
 #include "engine/core/Time.h"
 
 namespace engine {
+
+uint64_t Scene::NextVersion() {
+    // Shared by every scene; scenes are built on the main thread, but tests
+    // may run runtimes side by side.
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+size_t Scene::NextTypeSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Scene::Scene(std::string n, int index) : name(std::move(n)), buildIndex(index) {}
 Scene::~Scene() { DestroyAll(); }
@@ -129,6 +142,7 @@ void Scene::DestroyImmediate(SceneObject* obj) {
     if (!obj || !obj->IsAlive()) return;
     DestroyTree(*obj);
     std::unique_ptr<SceneObject> owned = Detach(obj);
+    LookupsChanged();  // no cache may keep the tree now leaving the hierarchy
     // Free after the component lists no longer name anything in the tree.
     DropGoneComponents();
 }
@@ -219,7 +233,10 @@ void ForEachLive(const std::vector<Behaviour*>& list, bool startedOnly, F&& f) {
     size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (!b->IsAlive() || !b->Live() || (startedOnly && !b->Started())) continue;
+        // Flags on the behaviour itself: a destroyed one is switched off
+        // before it is marked gone, so its life token need not be read.
+        if (!b->Live() || (startedOnly && !b->Started())) continue;
+        assert(b->IsAlive());
         f(*b);
     }
 }

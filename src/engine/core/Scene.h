@@ -2,8 +2,6 @@
 // The loaded scene: its objects, the routines of its behaviours, and lookups
 // by type. Loading another scene destroys every root object except those
 // marked to keep across loads, then builds the new scene's objects here.
-#include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +73,11 @@ public:
 
     // Each active component in creation order.
     const std::vector<Component*>& AllComponents() const { return components; }
+    // Changes whenever components join or leave, objects activate, switch
+    // off or change parent, or components are enabled or disabled; never
+    // repeats across scenes, so caches of what the hierarchy holds can key
+    // on it alone.
+    uint64_t StructureVersion() const { return lookupVersion; }
 
     // --- frame phases (driven by the runtime) ---
     void RunStarts();
@@ -108,11 +111,9 @@ private:
     // every frame, and a scan casts every component of the scene.
     template <class T>
     const std::vector<void*>& Found() const {
-        // A slot per type, fixed on first use: hashing and comparing type
-        // names on every lookup showed in profiles.
-        static const size_t slot = nextFoundSlot++;
-        if (slot >= foundBySlot.size()) foundBySlot.resize(slot + 1);
-        FoundOfType& entry = foundBySlot[slot];
+        static const size_t slot = NextTypeSlot();
+        if (slot >= foundByType.size()) foundByType.resize(slot + 1);
+        FoundOfType& entry = foundByType[slot];
         if (entry.version != lookupVersion || !entry.valid) {
             entry.items.clear();
             for (Component* c : components)
@@ -128,10 +129,13 @@ private:
         bool valid = false;
         std::vector<void*> items;  // T*, in creation order
     };
-    mutable std::deque<FoundOfType> foundBySlot;  // a deque: growing keeps entries in place
-    static inline std::atomic<size_t> nextFoundSlot = 0;
-    uint64_t lookupVersion = 1;
-    void LookupsChanged() { ++lookupVersion; }
+    // Indexed by a number given to each type on its first lookup (in any
+    // scene): cheaper than hashing the type every call.
+    static size_t NextTypeSlot();
+    mutable std::vector<FoundOfType> foundByType;
+    static uint64_t NextVersion();
+    uint64_t lookupVersion = NextVersion();
+    void LookupsChanged() { lookupVersion = NextVersion(); }
 
     void Wake(SceneObject& obj);
     // Wakes, enables or disables the object's components as its state says.

@@ -126,6 +126,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     if (newParent) newParent->children.push_back(std::move(self));
     else scene->Adopt(std::move(self));
     if (worldPositionStays) SetPosition(world);
+    // The hierarchy changed even when no activity does.
+    scene->LookupsChanged();
     RefreshActive(parent ? parent->activeInHierarchy : true);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -345,6 +346,23 @@ bool InputBindings::Parse(const std::string& text, const std::string& origin, In
 
 // ---------------------------------------------------------------------------
 // InputFrame
+
+namespace {
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vec2 a, Vec2 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+}  // namespace
+
+bool InputFrame::WritesSameLine(const InputFrame& o) const {
+    if (keys != o.keys || buttons != o.buttons || mouseButtons != o.mouseButtons || text != o.text ||
+        composition != o.composition || paste != o.paste || controllers != o.controllers || axes.size() != o.axes.size() ||
+        touches.size() != o.touches.size() || !SameBits(mouseDelta, o.mouseDelta) || !SameBits(mousePosition, o.mousePosition))
+        return false;
+    for (auto a = axes.begin(), b = o.axes.begin(); a != axes.end(); ++a, ++b)
+        if (a->first != b->first || !SameBits(a->second, b->second)) return false;
+    for (size_t i = 0; i < touches.size(); ++i)
+        if (!SameBits(touches[i], o.touches[i])) return false;
+    return true;
+}
 
 std::string InputFrame::ToLine() const {
     auto axis = [&](const char* n) {

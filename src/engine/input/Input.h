@@ -94,6 +94,9 @@ struct InputFrame {
     // (pasted text), c (controllers). Empty fields are left out; within a
     // value, spaces, commas, '%', '=' and ':' are written as %XX.
     std::string ToLine() const;
+    // Whether ToLine would write the same line for `other`; cheaper than
+    // writing both. Numbers compare bit for bit (-0 and 0 are written apart).
+    bool WritesSameLine(const InputFrame& other) const;
     // Reads a line written by ToLine; false with `error` describing the
     // first fault (the caller adds the file and line).
     static bool FromLine(const std::string& line, InputFrame& out, std::string& error);
@@ -169,7 +172,7 @@ public:
     void SetMouseActsAsTouch(bool on);
 
     // This frame's state after its events.
-    InputFrame Capture() const { return current; }
+    const InputFrame& Capture() const { return current; }
     // Replaces this frame's state (call after BeginFrame). From the first
     // call on, SDL events are ignored: a headless replay owns the input.
     void Inject(const InputFrame& frame);

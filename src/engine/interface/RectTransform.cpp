@@ -50,7 +50,10 @@ UiRect Resolve(const SceneObject& obj, Vec2& scale) {
 }  // namespace
 
 UiRect ChildRectOf(const SceneObject& obj, const UiRect& p, Vec2 parentScale, Vec2& scale) {
-    const RectTransform* rt = obj.GetComponent<RectTransform>();
+    return ChildRectOf(obj, obj.GetComponent<RectTransform>(), p, parentScale, scale);
+}
+
+UiRect ChildRectOf(const SceneObject& obj, const RectTransform* rt, const UiRect& p, Vec2 parentScale, Vec2& scale) {
     if (!rt) {
         // A plain grouping object fills its parent; only rectangles scale.
         scale = parentScale;

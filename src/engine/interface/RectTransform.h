@@ -60,5 +60,8 @@ UiRect CanvasRectOf(const SceneObject& obj);
 // the scale of `obj`'s content. Walking a canvas top-down with it lays out
 // every element once instead of once per ancestor.
 UiRect ChildRectOf(const SceneObject& obj, const UiRect& parentRect, Vec2 parentScale, Vec2& scale);
+// The same with the object's rectangle component already found (`rt` null
+// when it has none).
+UiRect ChildRectOf(const SceneObject& obj, const RectTransform* rt, const UiRect& parentRect, Vec2 parentScale, Vec2& scale);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/interface/TextLabel.h"
 
 #include "engine/core/Data.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/interface/Localization.h"
 #include "engine/interface/LocalizationToken.h"
@@ -24,8 +25,18 @@ void TextLabel::Configure(PropReader& r) {
 
 const std::string& TextLabel::DisplayText() const {
     if (message.empty()) return text;
-    std::vector<LocalizationToken*> tokens;
-    if (OwnerPtr()) Owner().GetComponentsInChildren(tokens, true);
+    // The tokens are searched again only when the scene's hierarchy changed;
+    // other tokens than before (one replaced by another with the same
+    // revision) make the text anew.
+    if (const uint64_t version = OwnerPtr() ? Owner().GetScene().StructureVersion() : 0; !version || version != tokensVersion) {
+        tokens.clear();
+        if (OwnerPtr()) Owner().GetComponentsInChildren(tokens, true);
+        tokensVersion = version;
+        std::vector<uint64_t> ids;
+        for (const LocalizationToken* t : tokens) ids.push_back(t->InstanceId());
+        if (ids != tokenIds) shownValid = false;
+        tokenIds = std::move(ids);
+    }
     // Revisions only grow, so a sum (with the count) changes whenever any one does.
     uint64_t revision = Localization::Instance().Revision() * 1000003u + tokens.size();
     for (const LocalizationToken* t : tokens) revision += t->Revision();

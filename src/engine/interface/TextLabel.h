@@ -21,10 +21,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/interface/Graphic.h"
 
 namespace engine {
+
+class LocalizationToken;
 
 // A rasterised text kept by the renderer that made it; the label holds it
 // so it lives exactly as long as the label.
@@ -70,6 +73,11 @@ private:
     mutable std::string shownFor;        // the message `shown` was made from
     mutable uint64_t shownRevision = 0;  // language revision + token revisions
     mutable bool shownValid = false;
+    // The LocalizationToken components on the object and its children, as
+    // found at the scene's structure version `tokensVersion`.
+    mutable std::vector<LocalizationToken*> tokens;
+    mutable std::vector<uint64_t> tokenIds;  // their instance ids
+    mutable uint64_t tokensVersion = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -15,38 +16,134 @@
 namespace engine {
 
 namespace {
-// `rect` and `scale` are the object's own place and content scale, worked
-// out from its parent's on the way down.
-void Collect(const SceneObject& obj, const UiRect& rect, Vec2 scale, const Canvas* root, std::vector<UiDrawItem>& out) {
-    if (!obj.ActiveInHierarchy()) return;
-    for (auto& c : obj.Components()) {
-        auto* g = ComponentCast<Graphic>(c.get());
-        if (!g || !g->IsAlive() || !g->Enabled()) continue;
-        out.push_back({g, rect, root});
-    }
-    for (auto& ch : obj.Children()) {
-        Vec2 childScale;
-        const UiRect childRect = ChildRectOf(*ch, rect, scale, childScale);
-        Collect(*ch, childRect, childScale, root, out);
-    }
-}
-
 bool IsRootCanvas(const Canvas& c) {
     const SceneObject* p = c.Owner().Parent();
     return !p || !p->GetComponentInParent<Canvas>();
 }
 
+// What the active canvases hold, in drawing order, as the scene's structure
+// was when it was last walked. Finding it casts every component under every
+// canvas; most frames only move rectangles (tweens) or change nothing, so
+// the walk is redone only when the structure or a canvas's sort order
+// changed, and each call lays out again only the rectangles whose own
+// values or parent changed.
+struct UiLayout {
+    // What a rectangle is made from besides its parent's (compared bit for
+    // bit: the same bits make the same rectangle).
+    struct Inputs {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        float scaleX = 0, scaleY = 0;
+    };
+    struct Node {
+        const SceneObject* obj;
+        const RectTransform* rt;  // null: fills its parent
+        int parent;               // index in `nodes`; < 0 for a root canvas
+        Inputs laidFrom;
+        bool laid = false;
+        bool moved = false;  // this call
+    };
+    struct Drawn {
+        const Graphic* graphic;
+        int node;
+        const Canvas* canvas;
+    };
+    struct Root {
+        const Canvas* canvas;
+        int sortOrder;
+    };
+    const Scene* scene = nullptr;
+    uint64_t version = 0;
+    std::vector<Root> roots;
+    std::vector<Node> nodes;  // depth first: a parent before its children
+    std::vector<Drawn> drawn;
+    std::vector<UiRect> rects;
+    std::vector<Vec2> scales;
+    std::vector<UiDrawItem> items;
+
+    bool Fresh(const Scene& s) const {
+        if (scene != &s || version != s.StructureVersion()) return false;
+        for (const Root& r : roots)
+            if (r.canvas->sortOrder != r.sortOrder) return false;
+        return true;
+    }
+    // Keeps `obj` (and returns true) when it or an object below it draws:
+    // other rectangles need no laying out.
+    bool Collect(const SceneObject& obj, int parent, const Canvas* root) {
+        if (!obj.ActiveInHierarchy()) return false;
+        const int self = static_cast<int>(nodes.size());
+        nodes.push_back({&obj, parent < 0 ? nullptr : obj.GetComponent<RectTransform>(), parent, {}});
+        const size_t drawnBefore = drawn.size();
+        for (auto& c : obj.Components()) {
+            auto* g = ComponentCast<Graphic>(c.get());
+            if (!g || !g->IsAlive() || !g->Enabled()) continue;
+            drawn.push_back({g, self, root});
+        }
+        bool draws = drawn.size() > drawnBefore;
+        for (auto& ch : obj.Children()) draws = Collect(*ch, self, root) || draws;
+        if (!draws) nodes.resize(self);  // nothing below it was kept either
+        return draws;
+    }
+    void Rebuild(const Scene& s) {
+        scene = &s;
+        version = s.StructureVersion();
+        roots.clear();
+        nodes.clear();
+        drawn.clear();
+        for (const Canvas* c : s.FindObjectsOfType<Canvas>())
+            if (IsRootCanvas(*c)) roots.push_back({c, c->sortOrder});
+        std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.sortOrder < b.sortOrder; });
+        for (const Root& r : roots) Collect(r.canvas->Owner(), -1, r.canvas);
+        rects.assign(nodes.size(), {});
+        scales.assign(nodes.size(), {});
+        items.resize(drawn.size());
+    }
+    static Inputs InputsOf(const Node& n) {
+        const RectTransform& rt = *n.rt;
+        return {rt.anchorMin,          rt.anchorMax,         rt.pivot, rt.anchoredPosition, rt.sizeDelta,
+                n.obj->LocalScale().x, n.obj->LocalScale().y};
+    }
+    // `rect` and `scale` of each object are its own place and content scale,
+    // worked out from its parent's.
+    void Layout() {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            Node& n = nodes[i];
+            if (n.parent < 0) {
+                const UiRect rect = CanvasRectOf(*n.obj);
+                n.moved = !n.laid || std::memcmp(&rect, &rects[i], sizeof rect) != 0;
+                rects[i] = rect;
+                scales[i] = {1, 1};
+                n.laid = true;
+                continue;
+            }
+            const bool parentMoved = nodes[n.parent].moved;
+            if (!n.rt) {
+                n.moved = parentMoved;
+                rects[i] = rects[n.parent];
+                scales[i] = scales[n.parent];
+                continue;
+            }
+            const Inputs now = InputsOf(n);
+            if (n.laid && !parentMoved && std::memcmp(&now, &n.laidFrom, sizeof now) == 0) {
+                n.moved = false;
+                continue;
+            }
+            rects[i] = ChildRectOf(*n.obj, n.rt, rects[n.parent], scales[n.parent], scales[i]);
+            n.laidFrom = now;
+            n.laid = true;
+            n.moved = true;
+        }
+        for (size_t k = 0; k < drawn.size(); ++k) items[k] = {drawn[k].graphic, rects[drawn[k].node], drawn[k].canvas};
+    }
+};
+
 int Sign(float v) { return v > 0.5f ? 1 : v < -0.5f ? -1 : 0; }
 }  // namespace
 
-std::vector<UiDrawItem> UiSystem::DrawList(const Scene& scene) {
-    std::vector<const Canvas*> roots;
-    for (const Canvas* c : scene.FindObjectsOfType<Canvas>())
-        if (IsRootCanvas(*c)) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    std::vector<UiDrawItem> out;
-    for (const Canvas* c : roots) Collect(c->Owner(), CanvasRectOf(c->Owner()), {1, 1}, c, out);
-    return out;
+const std::vector<UiDrawItem>& UiSystem::DrawList(const Scene& scene) {
+    thread_local UiLayout layout;
+    if (!layout.Fresh(scene)) layout.Rebuild(scene);
+    layout.Layout();
+    return layout.items;
 }
 
 std::optional<UiSelectionCue> UiSystem::SelectionCue(const std::vector<UiDrawItem>& list) const {
@@ -74,7 +171,7 @@ std::optional<UiSelectionCue> UiSystem::SelectionCue(const std::vector<UiDrawIte
 }
 
 Selectable* UiSystem::HitTest(const Scene& scene, Vec2 p) {
-    auto list = DrawList(scene);
+    const std::vector<UiDrawItem>& list = DrawList(scene);
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (!it->graphic->raycastTarget || !it->rect.Contains(p)) continue;
         // The topmost catching graphic decides: its control, or nothing (a blocker).

@@ -80,7 +80,8 @@ public:
 
     // Every graphic of the active canvases, bottom first: root canvases by
     // sort order (ties in scene order), inside a canvas in hierarchy order.
-    static std::vector<UiDrawItem> DrawList(const Scene& scene);
+    // Laid out anew on each call; the list lives until the next call.
+    static const std::vector<UiDrawItem>& DrawList(const Scene& scene);
     // The topmost graphic that catches the pointer at a canvas point, and
     // the interactable control it belongs to (or null).
     static Selectable* HitTest(const Scene& scene, Vec2 canvasPoint);

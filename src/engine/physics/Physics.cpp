@@ -512,25 +512,20 @@ void PhysicsWorld::DeliverTrigger(Collider& trigger, Collider& other, int kind) 
     if (keepOther.Get()) send(other, trigger);
 }
 
-LineHit PhysicsWorld::LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTriggers) const {
-    // One query of the tree over the segment's box gathers every fixture the
-    // segment can touch (their boxes hold their shapes); each is then tested
-    // against the start point and the segment the way Box2D's own ray cast
-    // tests them. The winner is fixed by fraction, then instance id, so the
-    // answer does not depend on the order the tree hands them out.
-    const b2Vec2 start = B2(a), end = B2(b);
-    std::vector<b2Fixture*>& near = castScratch;
-    near.clear();
-    QueryWith query([&](b2Fixture* f) {
-        const Collider* c = ColliderOf(f);
-        if (c && c->fixture && (mask & Layers::Bit(c->Owner().layer)) && (hitTriggers || !c->isTrigger)) near.push_back(f);
-        return true;
-    });
+namespace {
+b2AABB SegmentBox(b2Vec2 start, b2Vec2 end) {
     b2AABB box;
     box.lowerBound = b2Min(start, end) - b2Vec2(0.001f, 0.001f);
     box.upperBound = b2Max(start, end) + b2Vec2(0.001f, 0.001f);
-    world->QueryAABB(&query, box);
+    return box;
+}
 
+// The cast among fixtures that hold every one the segment can touch: each
+// is tested against the start point and the segment the way Box2D's own ray
+// cast tests them. The winner is fixed by fraction, then instance id, so the
+// answer depends neither on the order nor on spare fixtures in `near`.
+LineHit CastAmong(const std::vector<b2Fixture*>& near, Vec2 a, Vec2 b) {
+    const b2Vec2 start = B2(a), end = B2(b);
     // A segment that starts inside a collider hits it at once.
     Collider* inside = nullptr;
     for (b2Fixture* f : near) {
@@ -557,6 +552,41 @@ LineHit PhysicsWorld::LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTrigge
         best = {c, {point.x, point.y}, fraction};
     }
     return best;
+}
+}  // namespace
+
+void PhysicsWorld::Gather(const b2AABB& box, Layers::Mask mask, bool hitTriggers, std::vector<b2Fixture*>& near) const {
+    near.clear();
+    QueryWith query([&](b2Fixture* f) {
+        const Collider* c = ColliderOf(f);
+        if (c && c->fixture && (mask & Layers::Bit(c->Owner().layer)) && (hitTriggers || !c->isTrigger)) near.push_back(f);
+        return true;
+    });
+    world->QueryAABB(&query, box);
+}
+
+LineHit PhysicsWorld::LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTriggers) const {
+    // One query of the tree over the segment's box gathers every fixture the
+    // segment can touch (their boxes hold their shapes).
+    Gather(SegmentBox(B2(a), B2(b)), mask, hitTriggers, castScratch);
+    return CastAmong(castScratch, a, b);
+}
+
+void PhysicsWorld::Region(Vec2 min, Vec2 max, Layers::Mask mask, CastRegion& region, bool hitTriggers) const {
+    b2AABB box;
+    box.lowerBound = B2(min) - b2Vec2(0.001f, 0.001f);
+    box.upperBound = B2(max) + b2Vec2(0.001f, 0.001f);
+    Gather(box, mask, hitTriggers, region.near);
+}
+
+LineHit PhysicsWorld::CastRegion::LineCast(Vec2 a, Vec2 b) const {
+    // A fixture the segment touches has its shape, so its box, on the
+    // segment's box: the others are left out before the exact tests.
+    const b2AABB box = SegmentBox(B2(a), B2(b));
+    scratch.clear();
+    for (b2Fixture* f : near)
+        if (b2TestOverlap(f->GetAABB(0), box)) scratch.push_back(f);
+    return CastAmong(scratch, a, b);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapBox(Vec2 center, Vec2 size, Layers::Mask mask, bool hitTriggers) const {

@@ -18,6 +18,7 @@
 class b2World;
 class b2Body;
 class b2Fixture;
+struct b2AABB;
 
 namespace engine {
 
@@ -126,6 +127,22 @@ public:
     // The first non-trigger collider of `mask` on the segment from a to b,
     // nearest to a (a collider containing a counts, at fraction 0).
     LineHit LineCast(Vec2 a, Vec2 b, Layers::Mask mask, bool hitTriggers = false) const;
+    // Many short line casts inside one world box (a particle effect's moves
+    // in a frame): the tree is searched once for the box, and each cast then
+    // tests only the colliders found there. Valid until the next physics
+    // change; each cast must lie inside the box and answers exactly what
+    // LineCast would.
+    class CastRegion {
+    public:
+        LineHit LineCast(Vec2 a, Vec2 b) const;
+
+    private:
+        friend class PhysicsWorld;
+        std::vector<b2Fixture*> near;
+        mutable std::vector<b2Fixture*> scratch;
+    };
+    // `region` is filled anew (its buffers are reused).
+    void Region(Vec2 min, Vec2 max, Layers::Mask mask, CastRegion& region, bool hitTriggers = false) const;
     // Every collider of `mask` overlapping the world box.
     std::vector<Collider*> OverlapBox(Vec2 center, Vec2 size, Layers::Mask mask, bool hitTriggers = true) const;
 
@@ -157,6 +174,8 @@ private:
     // The triggers that hold `c` inside, in list order.
     std::vector<Collider*> TriggersHolding(const Collider& c);
     void CloseUpColliders();
+    // Fixtures of `mask` whose boxes overlap `box`, by one query of the tree.
+    void Gather(const b2AABB& box, Layers::Mask mask, bool hitTriggers, std::vector<b2Fixture*>& near) const;
 
     std::unique_ptr<b2World> world;
     std::unique_ptr<ContactRecorder> recorder;

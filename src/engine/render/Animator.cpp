@@ -53,12 +53,14 @@ void Animator::Configure(PropReader& r) {
     if (!name.empty()) {
         std::string error;
         controller = LoadFile(name, error);
+        resolvedFor = nullptr;
         if (!controller) {
             Log::Error(r.Where() + ".controller: no animation controller \"" + name + "\" (" + error + ")");
             return;
         }
         bools = controller->bools;
         floats = controller->floats;
+        boundFor = nullptr;
     }
 }
 
@@ -94,6 +96,8 @@ bool Animator::LoadController(const json& doc, const std::string& origin) {
     for (auto& [k, v] : c->bools) bools[k] = v;
     for (auto& [k, v] : c->floats) floats[k] = v;
     if (!current.empty() && !HasState(current)) current.clear();
+    resolvedFor = nullptr;
+    boundFor = nullptr;
     if (current.empty() && !c->defaultState.empty() && OwnerPtr() && Owner().ActiveInHierarchy()) Enter(c->defaultState);
     return ok;
 }
@@ -258,6 +262,13 @@ bool Animator::Parse(const json& doc, const std::string& origin, Controller& out
                 if (ok) out.transitions.push_back(std::move(t));
             }
     }
+    // Which transitions each frame tests, in file order ("from" names a
+    // known state: checked above).
+    for (size_t i = 0; i < out.transitions.size(); ++i) {
+        const Transition& t = out.transitions[i];
+        if (t.from.empty()) out.anyTransitions.push_back(i);
+        else out.states[t.from].outgoing.push_back(i);
+    }
     LogAll(faults);
     return faults.empty();
 }
@@ -286,9 +297,15 @@ bool Animator::GetTrigger(const std::string& name) const { return triggers.count
 bool Animator::HasState(const std::string& state) const { return controller && controller->states.count(state) > 0; }
 
 const Animator::State* Animator::CurrentStatePtr() const {
-    if (!controller || current.empty()) return nullptr;
-    auto it = controller->states.find(current);
-    return it == controller->states.end() ? nullptr : &it->second;
+    // Looked up once per state entered (and controller), not on every ask.
+    if (resolvedFor == controller.get() && resolvedFor) return resolved;
+    resolvedFor = controller.get();
+    resolved = nullptr;
+    if (controller && !current.empty()) {
+        auto it = controller->states.find(current);
+        if (it != controller->states.end()) resolved = &it->second;
+    }
+    return resolved;
 }
 
 float Animator::CurrentStateLength() const {
@@ -305,14 +322,19 @@ float Animator::NormalizedTime() const {
     return len > 0 ? stateTime / len : 1.0f;
 }
 
+const std::string* Animator::FrameOf(const State& s) const {
+    if (s.frames.empty()) return nullptr;
+    int n = static_cast<int>(s.frames.size());
+    int i = static_cast<int>(std::floor(stateTime * s.fps + 1e-4f));
+    if (s.loop) i = ((i % n) + n) % n;
+    else i = std::clamp(i, 0, n - 1);
+    return &s.frames[i];
+}
+
 std::string Animator::CurrentFrame() const {
     const State* s = CurrentStatePtr();
-    if (!s || s->frames.empty()) return "";
-    int n = static_cast<int>(s->frames.size());
-    int i = static_cast<int>(std::floor(stateTime * s->fps + 1e-4f));
-    if (s->loop) i = ((i % n) + n) % n;
-    else i = std::clamp(i, 0, n - 1);
-    return s->frames[i];
+    const std::string* frame = s ? FrameOf(*s) : nullptr;
+    return frame ? *frame : std::string();
 }
 
 void Animator::Play(const std::string& state) {
@@ -324,7 +346,8 @@ void Animator::Play(const std::string& state) {
 }
 
 void Animator::Enter(const std::string& state) {
-    current = state;
+    if (&state != &current) current = state;
+    resolvedFor = nullptr;
     stateTime = 0;
     followTarget.Reset();
     cameraSettled = false;
@@ -346,19 +369,35 @@ void Animator::Awake() {
     if (current.empty() && controller && !controller->defaultState.empty()) Enter(controller->defaultState);
 }
 
-bool Animator::Holds(const Transition& t) const {
+void Animator::BindParameters() {
+    // Map nodes stay where they are until the maps are replaced (a new
+    // controller), so each condition keeps pointers to its values. A missing
+    // parameter is added with the value a lookup would report for it.
+    bound.clear();
+    boundStart.clear();
+    for (const Transition& t : controller->transitions) {
+        boundStart.push_back(bound.size());
+        for (const Condition& c : t.when) bound.push_back({&bools[c.param], &floats[c.param]});
+    }
+    boundFor = controller.get();
+}
+
+bool Animator::Holds(size_t index) const {
+    const Transition& t = controller->transitions[index];
     if (t.exitTime >= 0 && NormalizedTime() < t.exitTime - 1e-5f) return false;
-    for (const Condition& c : t.when) {
+    const BoundParameter* values = bound.data() + boundStart[index];  // none for a transition without conditions
+    for (size_t k = 0; k < t.when.size(); ++k) {
+        const Condition& c = t.when[k];
         if (c.kind == Condition::Trigger) {
-            if (!GetTrigger(c.param) && !GetBool(c.param)) return false;
+            if (!*values[k].flag && !GetTrigger(c.param)) return false;
             continue;
         }
         if (c.kind == Condition::BoolIs) {
-            if (GetBool(c.param) != c.flag) return false;
+            if (*values[k].flag != c.flag) return false;
             continue;
         }
         // The comparisons read the parameter as a number.
-        const float v = GetFloat(c.param);
+        const float v = *values[k].number;
         switch (c.kind) {
             case Condition::Trigger:
             case Condition::BoolIs: break;
@@ -394,20 +433,25 @@ void Animator::LateUpdate() {
         stateTime += dt * speed;
         if (!s->loop) stateTime = std::max(stateTime, 0.0f);
     }
+    if (boundFor != controller.get()) BindParameters();
     // "Any" transitions first, then those of the current state.
     const Transition* taken = nullptr;
-    for (int pass = 0; pass < 2 && !taken; ++pass)
-        for (const Transition& t : controller->transitions) {
-            bool any = t.from.empty();
-            if (pass == 0 ? !any : (any || t.from != current)) continue;
-            if (any && t.to == current &&
-                std::none_of(t.when.begin(), t.when.end(), [](const Condition& c) { return c.kind == Condition::Trigger; }))
-                continue;
-            if (Holds(t)) {
-                taken = &t;
+    for (size_t i : controller->anyTransitions) {
+        const Transition& t = controller->transitions[i];
+        if (t.to == current &&
+            std::none_of(t.when.begin(), t.when.end(), [](const Condition& c) { return c.kind == Condition::Trigger; }))
+            continue;
+        if (Holds(i)) {
+            taken = &t;
+            break;
+        }
+    }
+    if (const State* s = CurrentStatePtr(); s && !taken)
+        for (size_t i : s->outgoing)
+            if (Holds(i)) {
+                taken = &controller->transitions[i];
                 break;
             }
-        }
     if (taken) {
         for (const Condition& c : taken->when)
             if (c.kind == Condition::Trigger) triggers.erase(c.param);
@@ -441,7 +485,7 @@ void Animator::Apply() {
     if (!s) return;
     if (!s->frames.empty() || s->hasAlpha)
         if (Sprite* sp = TargetSprite()) {
-            if (!s->frames.empty()) sp->image = CurrentFrame();
+            if (const std::string* frame = FrameOf(*s); frame && sp->image != *frame) sp->image = *frame;
             if (s->hasAlpha) {
                 float len = CurrentStateLength();
                 float t = len > 0 ? std::clamp(stateTime / len, 0.0f, 1.0f) : 1.0f;

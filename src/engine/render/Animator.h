@@ -127,6 +127,7 @@ private:
         Vec2 alpha;
         bool hasCamera = false;
         CameraMove camera;
+        std::vector<size_t> outgoing;  // indices of the transitions from here
     };
     struct Condition {
         enum Kind { Trigger, BoolIs, Greater, Less, GreaterEqual, LessEqual, Equal, NotEqual };
@@ -145,16 +146,21 @@ private:
         std::string defaultState;
         std::map<std::string, State> states;
         std::vector<Transition> transitions;
+        std::vector<size_t> anyTransitions;  // indices of those from "Any"
         std::map<std::string, bool> bools;
         std::map<std::string, float> floats;
     };
 
     static std::shared_ptr<const Controller> LoadFile(const std::string& name, std::string& error);
     static bool Parse(const nlohmann::json& doc, const std::string& origin, Controller& out);
-    bool Holds(const Transition& t) const;
+    // Whether the controller's transition `index` may be taken now.
+    bool Holds(size_t index) const;
+    void BindParameters();
     void Enter(const std::string& state);
     void Apply();
     const State* CurrentStatePtr() const;
+    // The picture the state shows now, or null when it has none.
+    const std::string* FrameOf(const State& s) const;
     Sprite* TargetSprite();
     Camera* TargetCamera();
 
@@ -166,8 +172,20 @@ private:
     std::map<std::string, bool> bools;
     std::map<std::string, float> floats;
     std::set<std::string> triggers;
+    // Each condition's parameter values in the maps above, transition by
+    // transition (`boundStart`), for the controller `boundFor`.
+    struct BoundParameter {
+        const bool* flag;
+        const float* number;
+    };
+    std::vector<BoundParameter> bound;
+    std::vector<size_t> boundStart;
+    const Controller* boundFor = nullptr;
 
     std::string current;
+    // `current` looked up in the controller it was resolved for.
+    mutable const Controller* resolvedFor = nullptr;
+    mutable const State* resolved = nullptr;
     float stateTime = 0;
     Vec2 cameraFrom, cameraSizeFrom;
     Ref<SceneObject> followTarget;

@@ -96,16 +96,33 @@ void ParticleSystem::Update() { Simulate(CurrentTime().frameDeltaTime); }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
-    uint32_t mask = 0;
-    if (collisions)
-        for (auto& name : collisionLayers)
-            if (int i = Layers::Find(name); i >= 0) mask |= Layers::Bit(i);
-    for (Particle& p : particles) {
-        p.age += dt;
-        p.velocity.y -= gravity * dt;
-        Move(p, dt, mask);
+    // An idle effect (most of them, most of the time) costs only this test.
+    if (!particles.empty()) {
+        uint32_t mask = 0;
+        if (collisions)
+            for (auto& name : collisionLayers)
+                if (int i = Layers::Find(name); i >= 0) mask |= Layers::Bit(i);
+        for (Particle& p : particles) {
+            p.age += dt;
+            p.velocity.y -= gravity * dt;
+        }
+        if (mask) {
+            // One search of the physics tree for the box every move of this
+            // frame lies in, instead of one per particle and axis.
+            const Vec2 offset = MoveOffset();
+            Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+            for (const Particle& p : particles) {
+                const Vec2 at = p.position + offset, step = p.velocity * dt;
+                for (Vec2 corner : {at, Vec2{at.x + step.x, at.y + step.y}}) {
+                    lo = {std::min(lo.x, corner.x), std::min(lo.y, corner.y)};
+                    hi = {std::max(hi.x, corner.x), std::max(hi.y, corner.y)};
+                }
+            }
+            Physics().Region(lo, hi, mask, castRegion);
+        }
+        for (Particle& p : particles) Move(p, dt, mask);
+        std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
     }
-    std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
     if (emitting) {
         // A single cycle streams only until its end; a loop streams on.
@@ -149,14 +166,13 @@ void ParticleSystem::Move(Particle& p, float dt, uint32_t mask) const {
     }
     // Axis by axis, so a particle meeting the side of a block bounces
     // sideways and one landing on top bounces up (blocks are boxes).
-    Vec2 offset = worldSpace || !OwnerPtr() ? Vec2{} : Owner().Position().xy();
+    Vec2 offset = MoveOffset();
     Vec2 at = p.position + offset;
-    const PhysicsWorld& world = Physics();
     for (int axis = 0; axis < 2; ++axis) {
         float d = axis == 0 ? step.x : step.y;
         if (d == 0) continue;
         Vec2 to = axis == 0 ? Vec2{at.x + d, at.y} : Vec2{at.x, at.y + d};
-        LineHit hit = world.LineCast(at, to, mask);
+        LineHit hit = castRegion.LineCast(at, to);
         // A hit at the very start means the particle began inside a collider.
         if (hit && hit.fraction > 0) {
             float& v = axis == 0 ? p.velocity.x : p.velocity.y;
@@ -167,6 +183,8 @@ void ParticleSystem::Move(Particle& p, float dt, uint32_t mask) const {
     }
     p.position = at - offset;
 }
+
+Vec2 ParticleSystem::MoveOffset() const { return worldSpace || !OwnerPtr() ? Vec2{} : Owner().Position().xy(); }
 
 Vec2 ParticleSystem::WorldPosition(const Particle& p) const {
     return worldSpace || !OwnerPtr() ? p.position : p.position + Owner().Position().xy();

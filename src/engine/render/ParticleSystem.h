@@ -35,6 +35,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 
@@ -103,14 +104,18 @@ public:
     bool destroyWhenDone = false;
 
 private:
+    // Collides against the colliders of `castRegion` (found this frame).
     void Move(Particle& p, float dt, uint32_t mask) const;
+    // What turns a particle's position into a world one.
+    Vec2 MoveOffset() const;
 
     std::vector<Particle> particles;
     bool emitting = false;
     bool played = false;
     bool destroyRequested = false;
     float cycleTime = 0;
-    float rateCarry = 0;  // fractional particles owed by the steady stream
+    float rateCarry = 0;                  // fractional particles owed by the steady stream
+    PhysicsWorld::CastRegion castRegion;  // this frame's colliders near the particles
 };
 
 }  // namespace engine

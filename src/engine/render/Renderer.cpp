@@ -109,16 +109,17 @@ std::string TextRequest::Key() const {
     return k + text;
 }
 
-const RenderedText* Renderer::TextFor(const TextLabel& label, const TextRequest& request) {
-    if (request.text.empty()) return nullptr;
+const RenderedText* Renderer::TextFor(const TextLabel& label, const std::string& text, TextRequest& request) {
+    if (text.empty()) return nullptr;
     // Compared in place: most frames ask again for what the label holds.
     if (label.rendered && label.rendered->maker == this) {
         const std::string& held = label.rendered->key;
         const TextStyle style = StyleOf(request);
-        if (held.size() == sizeof style + request.text.size() && std::memcmp(held.data(), &style, sizeof style) == 0 &&
-            held.compare(sizeof style, std::string::npos, request.text) == 0)
+        if (held.size() == sizeof style + text.size() && std::memcmp(held.data(), &style, sizeof style) == 0 &&
+            held.compare(sizeof style, std::string::npos, text) == 0)
             return label.rendered->w > 0 ? label.rendered.get() : nullptr;
     }
+    request.text = text;
     std::string key = request.Key();
     ++rasterisations;
     label.rendered = Rasterise(request);
@@ -144,7 +145,7 @@ void Renderer::DrawSelectionCue(const UiSelectionCue& cue, const Letterbox& box)
 
 void Renderer::DrawInterface(const Scene& scene) {
     Letterbox box = Canvas::Fit(Width(), Height());
-    const std::vector<UiDrawItem> list = UiSystem::DrawList(scene);
+    const std::vector<UiDrawItem>& list = UiSystem::DrawList(scene);
     Runtime* rt = Runtime::Current();
     std::optional<UiSelectionCue> cue;
     if (rt && rt->ui) cue = rt->ui->SelectionCue(list);
@@ -166,14 +167,13 @@ void Renderer::DrawInterface(const Scene& scene) {
         auto* label = ComponentCast<TextLabel>(item.graphic);
         if (!label || label->DrawColor().a <= 0) continue;
         TextRequest req;
-        req.text = label->DisplayText();
         float want = std::max(1.0f, label->fontSize * box.scale);
         req.pixels = std::max(8, static_cast<int>(std::lround(want)));
         req.wrapWidth = label->wrap ? std::max(1, static_cast<int>(w)) : 0;
         req.align = static_cast<int>(label->align);
         req.outline = label->outline;
         req.outlineColor = label->outlineColor;
-        const RenderedText* t = TextFor(*label, req);
+        const RenderedText* t = TextFor(*label, label->DisplayText(), req);
         if (!t) continue;
         float tx = label->align == TextLabel::Align::Left    ? topLeft.x
                    : label->align == TextLabel::Align::Right ? topLeft.x + w - t->w

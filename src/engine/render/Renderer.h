@@ -120,9 +120,10 @@ public:
     const std::optional<Camera::PixelRect>& SelectionCueRect() const { return selectionCue; }
 
 protected:
-    // The label's rasterised text for this request, made when it differs from
-    // the one the label holds.
-    const RenderedText* TextFor(const TextLabel& label, const TextRequest& request);
+    // The label's rasterised `text` in the style of `request`, made when it
+    // differs from the one the label holds (only then is the text copied
+    // into the request).
+    const RenderedText* TextFor(const TextLabel& label, const std::string& text, TextRequest& request);
     virtual std::shared_ptr<RenderedText> Rasterise(const TextRequest& request) = 0;
     // The interface layers over the world: each graphic with its window
     // rectangle (pixels, top-left origin), bottom first.

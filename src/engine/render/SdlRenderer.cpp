@@ -342,12 +342,11 @@ void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
     if (c.a <= 0) return;
     float ppu = cam.PixelsPerUnit();
     TextRequest req;
-    req.text = t.DisplayText();
     req.pixels = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));
     req.align = static_cast<int>(t.align);
     req.outline = t.outline;
     req.outlineColor = t.outlineColor;
-    const RenderedText* img = TextFor(t, req);
+    const RenderedText* img = TextFor(t, t.DisplayText(), req);
     if (!img) return;
     Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
     float x = t.align == TextLabel::Align::Left    ? sc.x
