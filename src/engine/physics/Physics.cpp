@@ -418,9 +418,11 @@ void PhysicsWorld::UpdateTriggers() {
     // Only a collider that changed since the last pass can begin or end an
     // overlap: moved triggers measure afresh, the others keep what they had
     // and learn of the changed colliders near them.
+    size_t stillTriggers = 0;
     for (Collider* t : triggers) {
         if (!t->fixture) continue;
         t->next.clear();
+        if (!t->moved) ++stillTriggers;
         if (t->moved) {
             QueryWith q([&](b2Fixture* f) {
                 Collider* o = ColliderOf(f);
@@ -439,8 +441,10 @@ void PhysicsWorld::UpdateTriggers() {
             if (!o->moved || (Sees(*t, *o) && ShapesOverlap(*t, *o))) t->next.push_back(std::move(in));
         }
     }
+    // Only triggers that stood still learn from the moved colliders; after a
+    // load every trigger is new and has measured already.
     for (Collider* m : movedList) {
-        if (!m->fixture) continue;
+        if (!m->fixture || !stillTriggers) continue;
         QueryWith q([&](b2Fixture* f) {
             Collider* t = ColliderOf(f);
             if (!t || !t->fixture || !t->isTrigger || t->moved || !Sees(*t, *m) || !owns(*t, *m) || !ShapesOverlap(*t, *m))
