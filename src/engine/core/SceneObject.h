@@ -45,13 +45,19 @@ public:
     Vec3 LocalScale() const { return localScale; }
     float LocalRotation() const { return localRotation; }
     void SetLocalPosition(Vec3 p) {
-        if (!(p == localPosition)) localPosition = p, Touch();
+        if (p == localPosition) return;
+        localPosition = p;
+        Touch();
     }
     void SetLocalScale(Vec3 s) {
-        if (!(s == localScale)) localScale = s, Touch();
+        if (s == localScale) return;
+        localScale = s;
+        Touch();
     }
     void SetLocalRotation(float degrees) {
-        if (degrees != localRotation) localRotation = degrees, Touch();
+        if (degrees == localRotation) return;
+        localRotation = degrees;
+        Touch();
     }
     // Rises whenever the world transform may have changed: this object's or
     // a parent's local transform, or its parent. Equal stamps mean an

@@ -216,6 +216,7 @@ void PhysicsWorld::Remove(Collider& c) {
     if (c.listedTrigger) std::erase(triggers, &c);
     if (c.followsBody) std::erase(followers, &c);
     if (c.queued) std::erase(movedList, &c);
+    // Back as new: enabled again, it is synced and measured afresh.
     c.listedTrigger = c.queued = false;
     c.moved = true;
     // The slot is left empty and the list closed up before the next pass
@@ -422,7 +423,6 @@ void PhysicsWorld::UpdateTriggers() {
     for (Collider* t : triggers) {
         if (!t->fixture) continue;
         t->next.clear();
-        if (!t->moved) ++stillTriggers;
         if (t->moved) {
             QueryWith q([&](b2Fixture* f) {
                 Collider* o = ColliderOf(f);
@@ -433,6 +433,7 @@ void PhysicsWorld::UpdateTriggers() {
             world->QueryAABB(&q, t->fixture->GetAABB(0));
             continue;
         }
+        ++stillTriggers;
         // (What is kept is moved out: the diff below reads only the ids of
         // kept entries from the old list.)
         for (auto& in : t->inside) {
@@ -443,17 +444,18 @@ void PhysicsWorld::UpdateTriggers() {
     }
     // Only triggers that stood still learn from the moved colliders; after a
     // load every trigger is new and has measured already.
-    for (Collider* m : movedList) {
-        if (!m->fixture || !stillTriggers) continue;
-        QueryWith q([&](b2Fixture* f) {
-            Collider* t = ColliderOf(f);
-            if (!t || !t->fixture || !t->isTrigger || t->moved || !Sees(*t, *m) || !owns(*t, *m) || !ShapesOverlap(*t, *m))
+    if (stillTriggers)
+        for (Collider* m : movedList) {
+            if (!m->fixture) continue;
+            QueryWith q([&](b2Fixture* f) {
+                Collider* t = ColliderOf(f);
+                if (!t || !t->fixture || !t->isTrigger || t->moved || !Sees(*t, *m) || !owns(*t, *m) || !ShapesOverlap(*t, *m))
+                    return true;
+                t->next.push_back({m->InstanceId(), m});
                 return true;
-            t->next.push_back({m->InstanceId(), m});
-            return true;
-        });
-        world->QueryAABB(&q, m->fixture->GetAABB(0));
-    }
+            });
+            world->QueryAABB(&q, m->fixture->GetAABB(0));
+        }
     for (Collider* m : movedList) m->moved = m->queued = false;
     movedList.clear();
 
