@@ -209,8 +209,10 @@ TEST_F(BestTimeClientTest, WrongSecretIsRefusedAndChangesNothing) {
 }
 
 TEST_F(BestTimeClientTest, OnlyAnUnresolvableHostClearsTheOnlineFlag) {
-    const std::string refusingUrl = server.Url();
-    server.Stop();  // nothing listens on its port any more
+    // Not a stopped server's port: a server of a test running beside this
+    // one could be given it and answer.
+    const LoopbackListener refusing(LoopbackListener::Mode::Refuse);
+    ASSERT_NE(refusing.port, 0);
     struct Case {
         const char* what;
         std::string url;
@@ -219,7 +221,7 @@ TEST_F(BestTimeClientTest, OnlyAnUnresolvableHostClearsTheOnlineFlag) {
     };
     const Case cases[] = {
         {"unresolvable host", "http://blockfall-records-test.invalid", "Error: Cannot resolve destination host", false},
-        {"refused connection", refusingUrl, std::nullopt, true},
+        {"refused connection", refusing.Url(), std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
