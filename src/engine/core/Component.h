@@ -37,8 +37,7 @@ public:
     // Reads the designer's values from data; unknown keys are reported by
     // the reader. Called after every object of the scene or template exists.
     virtual void Configure(PropReader&) {}
-    // Copies this component's tuning values onto a fresh component of the
-    // same type (used when a template object is copied at run time).
+    // The type's name as data files write it (see ENGINE_COMPONENT).
     virtual const char* TypeName() const = 0;
 
     virtual void Awake() {}
