@@ -1,28 +1,19 @@
 #pragma once
 // The start screen's music: silent until faded in by a scene event; follows
 // the music setting every frame.
-#include "engine/core/Behaviour.h"
-#include "engine/core/Ref.h"
+#include "audio/FadingMusic.h"
 
-namespace engine {
-class AudioSource;
-}
-
-class StartMusic : public engine::Behaviour {
+class StartMusic : public FadingMusic {
 public:
     ENGINE_COMPONENT(StartMusic)
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(fadeDuration)
     void Start() override;
-    void Update() override;
 
-    float baseVolume = 0;       // the emitter's volume as set in the scene, read at start
-    float currentVolume = 0;    // what the player should hear now, with music on
     float fadeDuration = 1.5f;  // seconds of scaled time
-    engine::Ref<engine::AudioSource> music;
 
     // currentVolume from 0 to baseVolume over fadeDuration.
-    void FadeMusicIn();
+    void FadeMusicIn() { Fade(0, baseVolume, fadeDuration); }
     // currentVolume from baseVolume to 0 over `duration` seconds.
-    void FadeMusicOut(float duration);
+    void FadeMusicOut(float duration) { Fade(baseVolume, 0, duration); }
 };

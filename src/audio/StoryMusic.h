@@ -1,26 +1,17 @@
 #pragma once
 // The music of a story level: follows the music setting every frame and
-// fades out when the level ends and at the ending.
-#include "engine/core/Behaviour.h"
-#include "engine/core/Ref.h"
+// fades out when the level ends and at the ending. The emitter keeps its
+// scene volume until the first frame applies the setting.
+#include "audio/FadingMusic.h"
 
-namespace engine {
-class AudioSource;
-}
-
-class StoryMusic : public engine::Behaviour {
+class StoryMusic : public FadingMusic {
 public:
     ENGINE_COMPONENT(StoryMusic)
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(fadeDuration)
-    void Start() override;
-    void Update() override;
 
-    float baseVolume = 0;       // the emitter's volume as set in the scene, read at start
-    float currentVolume = 0;    // what the player should hear now, with music on
     float fadeDuration = 0.9f;  // seconds of scaled time
-    engine::Ref<engine::AudioSource> music;
 
     // currentVolume from baseVolume to 0 over fadeDuration; it stays 0.
-    void FadeMusicOut();
+    void FadeMusicOut() { Fade(baseVolume, 0, fadeDuration); }
 };
