@@ -200,7 +200,7 @@ public:
         transform.Read("keepAcrossLoads", node.keep);
         transform.Read("tag", node.tag);
         transform.Read("layer", layer);
-        for (const char* k : {"name", "prefab", "components", "children", "override"}) transform.Has(k);
+        // The object's other keys (name, components, children...) are read below.
         for (auto& e : transform.Finish())
             if (e.find("unknown property") == std::string::npos) Fail(e);
         if (const int index = Layers::Find(layer); index >= 0) node.layer = index;
