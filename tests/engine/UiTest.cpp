@@ -182,6 +182,8 @@ TEST(UiButton, StateColoursFollowPointerSelectionAndInteractable) {
     SceneObject* playObj = t.Find("Canvas/Panel/Play");
     auto* play = playObj->GetComponent<Button>();
     play->colors.fadeDuration = 0;
+    // Another control holds the selection, so Play shows its pointer states.
+    Ui().SetSelected(t.Find("Canvas/Panel/Music"));
     Vec2 on = At(CanvasRectOf(*playObj).Center()), off = At({5, 5});
     struct Step {
         const char* what;
@@ -267,6 +269,7 @@ TEST(UiNavigation, TheSelectionCueFramesTheSelectedControlOnlyWhileKeysNavigate)
     Selectable* play = sel("Canvas/Panel/Play");
     Selectable* volume = sel("Canvas/Panel/Volume");
     Selectable* quit = sel("Canvas/Panel/Quit");  // not interactable
+    Selectable* music = sel("Canvas/Panel/Music");
     Canvas* canvas = t.Find("Canvas")->GetComponent<Canvas>();
     InputFrame idle, down, up, moved, submit;
     down.axes["Vertical"] = -1;
@@ -279,21 +282,23 @@ TEST(UiNavigation, TheSelectionCueFramesTheSelectedControlOnlyWhileKeysNavigate)
         InputFrame input;
         Selectable* framed;  // null: no cue
     } steps[] = {
-        {"selected by code before any key", [&] { Ui().SetSelected(play); }, idle, nullptr},
+        // A first launch shows keyboard and pad players where they are.
+        {"selected by code before any key", [&] { Ui().SetSelected(play); }, idle, play},
         {"an arrow moves the selection and shows the cue", [] {}, down, volume},
         {"it stays while the keys rest", [] {}, idle, volume},
         {"it follows the selection back", [] {}, up, play},
         {"the pointer moves: hidden", [] {}, moved, nullptr},
         {"the pointer rests: still hidden", [] {}, moved, nullptr},
         {"Submit is a key too", [&] { Ui().SetSelected(volume); }, submit, volume},
-        {"nothing selected", [] { Ui().ClearSelection(); }, down, nullptr},
-        {"a control that is not interactable", [&] { Ui().SetSelected(quit); }, down, nullptr},
+        // A lost selection comes back on the first shown control, framed.
+        {"nothing selected", [] { Ui().ClearSelection(); }, idle, play},
+        {"a control that is not interactable", [&] { Ui().SetSelected(quit); }, idle, play},
         {"a hidden control",
          [&] {
              Ui().SetSelected(play);
              play->Owner().SetActive(false);
          },
-         down, nullptr},
+         idle, music},
         {"a canvas that turns it off",
          [&] {
              play->Owner().SetActive(true);
@@ -321,6 +326,98 @@ TEST(UiNavigation, TheSelectionCueFramesTheSelectedControlOnlyWhileKeysNavigate)
             EXPECT_LE(gap, 12) << s.what;
         }
     }
+}
+
+// A dialog over the demo panel: two buttons on the right, no dimming
+// image, so only the panel rule keeps the controls behind it from answering.
+nlohmann::json WithDialog(const char* name, float y, const char* defaultButton) {
+    nlohmann::json scene = DemoScene();
+    auto button = [](const char* label, float x) {
+        return nlohmann::json{{"name", label},
+                              {"components",
+                               {{{"type", "RectTransform"}, {"anchoredPosition", {x, 0}}, {"sizeDelta", {200, 90}}},
+                                {{"type", "Image"}},
+                                {{"type", "Button"}}}}};
+    };
+    nlohmann::json dialog = {
+        {"name", name},
+        {"active", false},
+        {"components",
+         {{{"type", "RectTransform"}, {"anchoredPosition", {700, y}}, {"sizeDelta", {460, 200}}},
+          {{"type", "Image"}, {"color", {0.1, 0.1, 0.2, 1}}},
+          {{"type", "ModalPanel"}, {"defaultSelected", std::string("Canvas/") + name + "/" + defaultButton}}}},
+        {"children", {button("Yes", -110), button("No", 110)}}};
+    for (auto& o : scene["objects"])
+        if (o["name"] == "Canvas") o["children"].push_back(dialog);
+    return scene;
+}
+
+TEST(UiModalPanel, HoldsTheSelectionNavigationAndPointerUntilItCloses) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(WithDialog("Dialog", 300, "No")));
+    auto sel = [&](const char* path) { return t.Find(path)->GetComponent<Selectable>(); };
+    Selectable* play = sel("Canvas/Panel/Play");
+    SceneObject* dialog = t.Find("Canvas/Dialog");
+    Selectable* yes = sel("Canvas/Dialog/Yes");
+    Selectable* no = sel("Canvas/Dialog/No");
+    t.Frames(1);
+    EXPECT_EQ(Ui().Selected(), play) << "no panel: the screen's first control";
+
+    dialog->SetActive(true);
+    t.Frames(1);
+    EXPECT_EQ(Ui().Selected(), no) << "opens on its default answer";
+
+    InputFrame left, right, down, idle;
+    left.axes["Horizontal"] = -1;
+    right.axes["Horizontal"] = 1;
+    down.axes["Vertical"] = -1;
+    struct Step {
+        const char* what;
+        InputFrame input;
+        Selectable* expected;
+    } steps[] = {
+        {"left reaches Yes", left, yes}, {"", idle, yes}, {"down finds nothing inside: stays", down, yes}, {"", idle, yes},
+        {"right: No", right, no},        {"", idle, no},  {"further right: nothing", right, no},
+    };
+    for (const Step& s : steps) {
+        t.Frames(1, s.input);
+        EXPECT_EQ(Ui().Selected(), s.expected) << s.what;
+    }
+
+    // Code or a press behind the panel cannot take the selection out of it.
+    Ui().SetSelected(play);
+    t.Frames(1);
+    EXPECT_EQ(Ui().Selected(), no);
+    Click(t, &play->Owner());
+    EXPECT_NE(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Play clicked");
+    EXPECT_EQ(Ui().Selected(), no);
+
+    // A lost default answer falls back on the panel's first shown control.
+    no->Owner().SetActive(false);
+    t.Frames(1);
+    EXPECT_EQ(Ui().Selected(), yes);
+
+    dialog->SetActive(false);
+    t.Frames(1);
+    EXPECT_EQ(Ui().Selected(), play) << "closed: the screen has its place again";
+}
+
+TEST(UiModalPanel, OfTwoOpenPanelsTheOneDrawnOnTopHolds) {
+    nlohmann::json scene = WithDialog("Lower", 300, "No");
+    nlohmann::json upper = WithDialog("Upper", -300, "Yes");
+    for (auto& o : upper["objects"])
+        if (o["name"] == "Canvas")
+            for (auto& c : scene["objects"])
+                if (c["name"] == "Canvas") c["children"].push_back(o["children"].back());
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(scene));
+    t.Find("Canvas/Upper")->SetActive(true);
+    t.Find("Canvas/Lower")->SetActive(true);  // opened last, but drawn below
+    t.Frames(1);
+    EXPECT_EQ(Ui().Selected(), t.Find("Canvas/Upper/Yes")->GetComponent<Selectable>());
+    t.Find("Canvas/Upper")->SetActive(false);
+    t.Frames(1);
+    EXPECT_EQ(Ui().Selected(), t.Find("Canvas/Lower/No")->GetComponent<Selectable>());
 }
 
 TEST(UiSlider, ValuesAreClampedAndRoundedAndShownAsFill) {

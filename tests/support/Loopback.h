@@ -22,8 +22,7 @@ struct LoopbackListener {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        if (bind(socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            (mode == Mode::Refuse || listen(socket, 16) == 0) &&
+        if (bind(socket, reinterpret_cast<sockaddr*>(&address), size) == 0 && (mode == Mode::Refuse || listen(socket, 16) == 0) &&
             getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
             port = ntohs(address.sin_port);
     }

@@ -7,6 +7,7 @@
 #include "engine/interface/Canvas.h"
 #include "engine/interface/InputField.h"
 #include "engine/interface/LocalizationToken.h"
+#include "engine/interface/ModalPanel.h"
 #include "engine/interface/OnScreenJoystick.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/Slider.h"
@@ -64,6 +65,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Add<InputField>();
     ComponentRegistry::Add<OnScreenJoystick>();
     ComponentRegistry::Add<TouchButton>();
+    ComponentRegistry::Add<ModalPanel>();
     RegisterEngineOperations();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/interface/Canvas.h"
 #include "engine/interface/Graphic.h"
 #include "engine/interface/InputField.h"
+#include "engine/interface/ModalPanel.h"
 #include "engine/interface/Selectable.h"
 
 namespace engine {
@@ -181,7 +182,7 @@ Selectable* UiSystem::HitTest(const Scene& scene, Vec2 p) {
     return nullptr;
 }
 
-Selectable* UiSystem::FindNeighbour(const Scene& scene, const Selectable& from, int dx, int dy) {
+Selectable* UiSystem::FindNeighbour(const Scene& scene, const Selectable& from, int dx, int dy, const ModalPanel* within) {
     using Nav = Selectable::Navigation;
     if (from.navigation == Nav::None) return nullptr;
     if (from.navigation == Nav::Horizontal && dx == 0) return nullptr;
@@ -199,6 +200,7 @@ Selectable* UiSystem::FindNeighbour(const Scene& scene, const Selectable& from, 
     for (Selectable* s : scene.FindObjectsOfType<Selectable>()) {
         if (s == &from || !s->interactable || s->navigation == Nav::None) continue;
         if (!s->Owner().GetComponentInParent<Canvas>()) continue;
+        if (within && !within->Holds(s->Owner())) continue;
         // To the candidate's nearest point: a wide control beside a small one is near all along.
         UiRect b = CanvasRectOf(s->Owner());
         Vec2 v = Vec2{std::clamp(start.x, b.x, b.x + b.w), std::clamp(start.y, b.y, b.y + b.h)} - start;
@@ -212,6 +214,76 @@ Selectable* UiSystem::FindNeighbour(const Scene& scene, const Selectable& from, 
         }
     }
     return best;
+}
+
+namespace {
+// Whether one of the control's graphics is drawn on the reference screen
+// and not faded out; `item` then holds it.
+bool DrawnItemOf(const std::vector<UiDrawItem>& list, const Selectable& s, const UiDrawItem** item) {
+    const SceneObject& owner = s.Owner();
+    const SceneObject* target = s.targetGraphic.Get();
+    const UiRect screen{0, 0, Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT};
+    for (const UiDrawItem& it : list) {
+        const SceneObject& o = it.graphic->Owner();
+        if (&o != &owner && &o != target) continue;
+        if (it.graphic->DrawColor().a <= 0.01f) continue;
+        const UiRect& r = it.rect;
+        if (r.x >= screen.w || r.y >= screen.h || r.x + r.w <= 0 || r.y + r.h <= 0) continue;
+        if (item) *item = &it;
+        return true;
+    }
+    return false;
+}
+
+bool Usable(const Selectable& s) { return s.IsActiveAndEnabled() && s.interactable; }
+}  // namespace
+
+ModalPanel* UiSystem::TopModal(const Scene& scene) {
+    std::vector<ModalPanel*> open = scene.FindObjectsOfType<ModalPanel>();
+    if (open.size() <= 1) return open.empty() ? nullptr : open.front();
+    const std::vector<UiDrawItem>& list = DrawList(scene);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        for (ModalPanel* m : open)
+            if (m->Holds(it->graphic->Owner())) return m;
+    return open.back();
+}
+
+bool UiSystem::IsShown(const Scene& scene, const Selectable& s) { return Usable(s) && DrawnItemOf(DrawList(scene), s, nullptr); }
+
+Selectable* UiSystem::DefaultSelection(const Scene& scene) {
+    const std::vector<UiDrawItem>& list = DrawList(scene);
+    const ModalPanel* modal = TopModal(scene);
+    if (modal)
+        if (SceneObject* d = modal->defaultSelected.Get())
+            if (auto* s = d->GetComponent<Selectable>(); s && Usable(*s) && DrawnItemOf(list, *s, nullptr)) return s;
+    // The first shown control (in drawing, that is hierarchy, order) of
+    // the topmost canvas showing one, inside the modal panel when one is open.
+    struct Candidate {
+        Selectable* control;
+        size_t at;
+        const Canvas* canvas;
+    };
+    std::vector<Candidate> shown;
+    for (Selectable* s : scene.FindObjectsOfType<Selectable>()) {
+        if (!Usable(*s) || s->navigation == Selectable::Navigation::None) continue;
+        if (modal && !modal->Holds(s->Owner())) continue;
+        const UiDrawItem* item = nullptr;
+        if (DrawnItemOf(list, *s, &item)) shown.push_back({s, static_cast<size_t>(item - list.data()), item->canvas});
+    }
+    if (shown.empty()) return nullptr;
+    const Canvas* top = std::max_element(shown.begin(), shown.end(), [](auto& a, auto& b) { return a.at < b.at; })->canvas;
+    const Candidate* first = nullptr;
+    for (const Candidate& c : shown)
+        if (c.canvas == top && (!first || c.at < first->at)) first = &c;
+    return first->control;
+}
+
+void UiSystem::KeepSelection(Scene& scene) {
+    Selectable* s = selected.Get();
+    const ModalPanel* modal = TopModal(scene);
+    if (s && Usable(*s) && (!modal || modal->Holds(s->Owner())) && DrawnItemOf(DrawList(scene), *s, nullptr)) return;
+    if (Selectable* d = DefaultSelection(scene)) SetSelected(d);
+    else if (s && modal && !modal->Holds(s->Owner())) ClearSelection();
 }
 
 void UiSystem::SetSelected(Selectable* s) {
@@ -240,6 +312,9 @@ void UiSystem::UpdatePointer(Scene& scene, InputSystem& input) {
     bool usePointer = touch || input.PointerUsed() || down || pointerWasDown;
     if (usePointer) keyNavigation = false;
     Selectable* over = usePointer ? HitTest(scene, p) : hovered.Get();
+    // An open modal panel holds the player: controls behind it do not answer.
+    if (over && usePointer)
+        if (const ModalPanel* modal = TopModal(scene); modal && !modal->Holds(over->Owner())) over = nullptr;
     if (over != hovered.Get()) {
         if (Selectable* old = hovered.Get()) old->OnPointerExit();
         hovered = Ref<Selectable>(over);
@@ -289,7 +364,7 @@ void UiSystem::UpdateNavigation(Scene& scene, InputSystem& input, float dt) {
     if (dx != 0 || dy != 0 || input.GetButtonDown("Submit")) keyNavigation = true;
     Selectable* s = selected.Get();
     if (fire && s && !s->OnMove(dx, dy))
-        if (Selectable* next = FindNeighbour(scene, *s, dx, dy)) SetSelected(next);
+        if (Selectable* next = FindNeighbour(scene, *s, dx, dy, TopModal(scene))) SetSelected(next);
     s = selected.Get();
     if (!s) return;
     s->OnSubmitHeld(input.GetButton("Submit"));
@@ -298,6 +373,7 @@ void UiSystem::UpdateNavigation(Scene& scene, InputSystem& input, float dt) {
 
 void UiSystem::Update(Scene& scene, InputSystem& input, float unscaledDelta) {
     if (Selectable* s = selected.Get(); s && !s->IsActiveAndEnabled()) ClearSelection();
+    if (!Editing()) KeepSelection(scene);
     UpdatePointer(scene, input);
     if (InputField* f = Editing()) f->ProcessEditing(unscaledDelta);
     else UpdateNavigation(scene, input, unscaledDelta);

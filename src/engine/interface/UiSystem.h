@@ -19,6 +19,11 @@
 // bound buttons and axes that come from held keys read as idle for the game
 // (InputSystem::SetTextCapture).
 // The selection never points at a destroyed control; a scene load clears it.
+// Whenever controls are shown and none of them is selected (the selected
+// one went, was hidden or turned off), the default control of the topmost
+// scope is selected: an open ModalPanel's (the panel then also keeps
+// navigation and presses inside itself), else the first shown control of
+// the topmost canvas that shows one. So keys and pads always have a place.
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -36,6 +41,7 @@ class Graphic;
 class Canvas;
 class InputField;
 class SceneObject;
+class ModalPanel;
 
 // One graphic of a canvas in drawing order, with its place on the canvas.
 struct UiDrawItem {
@@ -86,18 +92,34 @@ public:
     // the interactable control it belongs to (or null).
     static Selectable* HitTest(const Scene& scene, Vec2 canvasPoint);
     // The control automatic navigation reaches from `from` in direction
-    // (dx, dy) (canvas axes, y up), or null.
-    static Selectable* FindNeighbour(const Scene& scene, const Selectable& from, int dx, int dy);
+    // (dx, dy) (canvas axes, y up), or null; only controls inside `within`
+    // when one is given.
+    static Selectable* FindNeighbour(const Scene& scene, const Selectable& from, int dx, int dy,
+                                     const ModalPanel* within = nullptr);
+    // The open modal panel drawn on top, or null.
+    static ModalPanel* TopModal(const Scene& scene);
+    // The control is drawn (one of its graphics, or its target graphic,
+    // shows on the reference screen and is not faded out), active and
+    // interactable: a player can see it and use it.
+    static bool IsShown(const Scene& scene, const Selectable& s);
+    // The control to select when none is: see the header comment. Null when
+    // no control is shown.
+    static Selectable* DefaultSelection(const Scene& scene);
 
 private:
     void UpdatePointer(Scene& scene, InputSystem& input);
     void UpdateNavigation(Scene& scene, InputSystem& input, float unscaledDelta);
+    // Selects the default control when the selection was lost or lies
+    // outside the open modal panel.
+    void KeepSelection(Scene& scene);
     Ref<Selectable> selected;
     Ref<Selectable> hovered;
     Ref<Selectable> pressedOn;
     bool pointerWasDown = false;
     bool touchWasDown = false;
-    bool keyNavigation = false;
+    // True from the start: a first launch shows keyboard and pad players
+    // where they are before they press anything.
+    bool keyNavigation = true;
     Vec2 lastTouch;
     int heldDx = 0, heldDy = 0;
     float heldTime = 0;
