@@ -284,6 +284,7 @@ TEST(UiNavigation, TheSelectionCueFramesTheSelectedControlOnlyWhileKeysNavigate)
     } steps[] = {
         // A first launch shows keyboard and pad players where they are.
         {"selected by code before any key", [&] { Ui().SetSelected(play); }, idle, play},
+        {"the window reports where the mouse rests: no use of it", [] {}, moved, play},
         {"an arrow moves the selection and shows the cue", [] {}, down, volume},
         {"it stays while the keys rest", [] {}, idle, volume},
         {"it follows the selection back", [] {}, up, play},

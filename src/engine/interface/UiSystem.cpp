@@ -309,7 +309,11 @@ void UiSystem::UpdatePointer(Scene& scene, InputSystem& input) {
     Vec2 window = touch ? touches.front() : touchWasDown ? lastTouch : input.MousePosition();
     if (touch) lastTouch = touches.front();
     Vec2 p = Canvas::WindowToCanvas(window);
-    bool usePointer = touch || input.PointerUsed() || down || pointerWasDown;
+    // The window's first report of where the mouse rests is no use of it:
+    // a keyboard or pad player keeps the selection cue from the first frame.
+    const bool firstReport = !mouseKnown && !touch && !down && input.PointerUsed();
+    if (input.PointerUsed()) mouseKnown = true;
+    bool usePointer = touch || (input.PointerUsed() && !firstReport) || down || pointerWasDown;
     if (usePointer) keyNavigation = false;
     Selectable* over = usePointer ? HitTest(scene, p) : hovered.Get();
     // An open modal panel holds the player: controls behind it do not answer.

@@ -116,6 +116,7 @@ private:
     Ref<Selectable> hovered;
     Ref<Selectable> pressedOn;
     bool pointerWasDown = false;
+    bool mouseKnown = false;  // the mouse's place has been reported once
     bool touchWasDown = false;
     // True from the start: a first launch shows keyboard and pad players
     // where they are before they press anything.
