@@ -56,6 +56,7 @@ protected:
 const char* const ENTER = "0.05 k=Return b=Submit\n0.2\n";
 const char* const DOWN = "0.05 v=-1\n0.2\n";
 const char* const LEFT = "0.05 h=-1\n0.2\n";
+const char* const RIGHT = "0.05 h=1\n0.2\n";
 const char* const BACKSPACE = "0.05 k=Backspace b=Fire2\n0.3\n";
 const char* const ESCAPE = "0.05 k=Escape b=Cancel\n0.3\n";
 
@@ -181,18 +182,21 @@ TEST_F(MenuWalk, ATouchPlayerTapsTheNameAndStartsTheIntro) {
 }
 
 TEST_F(MenuWalk, AConfirmationOpensOnNoAndBackAnswersNo) {
+    // After a "No" the player is back on the start screen at "Reset": right
+    // is "Unlock", whose question "Yes" answers (left of "No").
+    const std::string unlockAll = std::string(RIGHT) + ENTER + LEFT + ENTER;
     struct Case {
         const char* what;
         std::string answer;
-        bool wiped;
+        bool reset;    // everything deleted
+        int maxLevel;  // after it all
     };
     const std::vector<Case> cases = {
-        {"Enter", ENTER, false},
-        {"Backspace", BACKSPACE, false},
-        {"Escape", ESCAPE, false},
-        {"pad B", Pad("b=Fire2"), false},
-        // Back returns to "Reset": asked again, left to "Yes" does reset.
-        {"Escape, then yes", std::string(ESCAPE) + ENTER + LEFT + ENTER, true},
+        {"Enter", ENTER, false, 2},
+        {"Backspace", BACKSPACE + unlockAll, false, 50},
+        {"Escape", ESCAPE + unlockAll, false, 50},
+        {"pad B", Pad("b=Fire2") + unlockAll, false, 50},
+        {"Yes", LEFT + std::string(ENTER), true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,8 +208,9 @@ TEST_F(MenuWalk, AConfirmationOpensOnNoAndBackAnswersNo) {
         script += c.answer;
         script += "0.5\n";
         const std::string out = Play(script);
-        EXPECT_EQ(File("prefs.json").contains("PlayerName"), !c.wiped) << out;
-        EXPECT_EQ(File("prefs.json").contains("MaxLevel"), !c.wiped) << out;
+        const auto prefs = File("prefs.json");
+        EXPECT_EQ(prefs.contains("PlayerName"), !c.reset) << out;
+        EXPECT_EQ(prefs.contains("MaxLevel") ? prefs["MaxLevel"]["int"].get<int>() : 0, c.maxLevel) << out;
     }
 }
 
