@@ -30,6 +30,12 @@ void PanelEnterName::Update() {
     const bool shown = inputNamePanel && inputNamePanel->ActiveInHierarchy();
     const bool editing = inputField && inputField->IsFocused();
     const bool editedThen = std::exchange(editedBefore, editing);
+    // A pad cannot type: its B leaves the field (Backspace reads as no
+    // "Fire2" while the field takes the keys, so this is only the pad's).
+    if (shown && editing && engine::Input().GetButtonDown("Fire2")) {
+        inputField->DeactivateInputField();
+        return;
+    }
     if (shown && !editing && !editedThen && (engine::Input().GetButtonDown("Fire2") || engine::Input().GetButtonDown("Cancel"))) {
         HideInputNamePanel();
         return;

@@ -20,6 +20,7 @@
 #include "engine/interface/UiSystem.h"
 #include "levels/SceneLoader.h"
 #include "menus/BuiltLevels.h"
+#include "menus/ControllerMappingImage.h"
 #include "menus/InfoCanvas.h"
 #include "menus/OnScreenKeyboard.h"
 #include "menus/OptionsController.h"
@@ -357,6 +358,52 @@ TEST_F(StartScreen, TheNamePanelKeepsTheSelectionUntilItCloses) {
     test.Frames(2);
     EXPECT_FALSE(test.Find("Info Canvas")->ActiveSelf());
     EXPECT_FALSE(test.Find("Overlay Canvas/Confirm")->ActiveSelf());
+}
+
+TEST_F(StartScreen, APadOpensTheNamePanelOnTheKeysAndItsBLeavesTheFieldThenThePanel) {
+    engine::InputFrame pad;
+    pad.controllers = {"Wireless Controller"};
+    Open();
+    test.Frames(2, pad);
+    controller->StartGame();
+    test.Frames(1, pad);
+    EXPECT_EQ(Selected(), "Key A");
+    auto* field = On<engine::InputField>("Overlay Canvas/Name Entry/Panel/Name Field");
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->IsFocused());
+
+    auto press = [&](const char* button) {
+        engine::InputFrame f = pad;
+        f.buttons = {button};
+        test.Frames(1, f);
+        test.Frames(1, pad);
+    };
+    // A on the field starts editing, which a pad cannot type into.
+    engine::Ui().SetSelected(&field->Owner());
+    press("Submit");
+    ASSERT_TRUE(field->IsFocused());
+    press("Fire2");  // B leaves the field, the panel stays
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_TRUE(test.Find("Overlay Canvas/Name Entry/Panel")->ActiveInHierarchy());
+    press("Fire2");  // and closes the panel
+    EXPECT_FALSE(test.Find("Overlay Canvas/Name Entry/Panel")->ActiveInHierarchy());
+    test.Frames(2, pad);
+    EXPECT_EQ(Selected(), "New Game");
+}
+
+TEST_F(StartScreen, TheControlsScreenSpeaksTheCurrentLanguageAtOnce) {
+    Open();
+    controller->ShowControlsCanvas();
+    test.Frames(1);
+    auto* rule = On<engine::TextLabel>("Controls Canvas/Punch Rule");
+    ASSERT_NE(rule, nullptr);
+    const std::string english = rule->ShownText();
+    On<OptionsController>("Options Canvas")->SetLanguageRU();
+    test.Frames(1);
+    EXPECT_NE(rule->ShownText(), english);
+    EXPECT_NE(rule->ShownText().find("Удару"), std::string::npos) << rule->ShownText();
+    // No picture on the screen changes with the language: they carry no words.
+    EXPECT_EQ(test.scene().FindObjectOfType<ControllerMappingImage>(), nullptr);
 }
 
 TEST_F(StartScreen, ArrowsOnTheOptionsScreenFollowItsLayout) {
