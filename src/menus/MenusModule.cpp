@@ -6,6 +6,7 @@
 #include "menus/ControllerMappingImage.h"
 #include "menus/ControlsCanvas.h"
 #include "menus/InfoCanvas.h"
+#include "menus/OnScreenKeyboard.h"
 #include "menus/OptionsCanvas.h"
 #include "menus/OptionsController.h"
 #include "menus/PanelHolder.h"
@@ -32,6 +33,7 @@ void RegisterMenusModule() {
     engine::ComponentRegistry::Add<InfoCanvas>();
     engine::ComponentRegistry::Add<ControlsCanvas>();
     engine::ComponentRegistry::Add<ControllerMappingImage>();
+    engine::ComponentRegistry::Add<OnScreenKeyboard>();
     // What menu buttons may call from scene data (clicks and pointer events).
     Operations::Add<ButtonController>("TweenToTargetScale", &ButtonController::TweenToTargetScale);
     Operations::Add<ButtonController>("TweenToRestScale", &ButtonController::TweenToRestScale);
@@ -50,6 +52,10 @@ void RegisterMenusModule() {
     Operations::Add<StartScreenController>("AskQuitGame", &StartScreenController::AskQuitGame);
     Operations::Add<StartScreenController>("ConfirmYes", &StartScreenController::ConfirmYes);
     Operations::Add<StartScreenController>("ConfirmNo", &StartScreenController::ConfirmNo);
+    Operations::Add<OnScreenKeyboard>("Type", &OnScreenKeyboard::Type);
+    Operations::Add<OnScreenKeyboard>("Delete", &OnScreenKeyboard::Delete);
+    Operations::Add<OnScreenKeyboard>("ToggleShift", &OnScreenKeyboard::ToggleShift);
+    Operations::Add<OnScreenKeyboard>("PressOK", &OnScreenKeyboard::PressOK);
     Operations::Add<PanelHolder>("MovePanelToRight", &PanelHolder::MovePanelToRight);
     Operations::Add<PanelHolder>("MovePanelToLeft", &PanelHolder::MovePanelToLeft);
     Operations::Add<SceneButton>("LoadScene", [](SceneButton& b, const engine::UiValue&) { b.LoadScene(); });

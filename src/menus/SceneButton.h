@@ -38,6 +38,9 @@ public:
     engine::Ref<SceneLoader> sceneLoader;
 
     void Start() override;
+    // The load waits on a routine that dies with the hidden canvas: a button
+    // backed out of mid-wait must load again next time.
+    void OnDisable() override { loading = false; }
 
     void LoadBestTimes();
     void MakeActive();

@@ -1,6 +1,7 @@
 #pragma once
 // The level-selection canvas: refreshes its five pages each time it opens
-// and goes back to the start screen with "Fire2".
+// and goes back to the start screen with "Fire2". Each opening selects the
+// first level of page 1 a frame later.
 //
 // Data keys: "panel_1_10", "panel_11_20", "panel_21_30", "panel_31_40",
 // "panel_41_50" (objects, each with the SceneSelectionController of a page).

@@ -8,8 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/TextLabel.h"
+#include "engine/interface/UiSystem.h"
 #include "levels/SceneLoader.h"
 #include "menus/BuiltLevels.h"
 #include "menus/ButtonController.h"
@@ -57,6 +59,10 @@ void StartScreenController::Start() {
 }
 
 void StartScreenController::Update() {
+    // Back on the confirmation answers No (Backspace, pad B, Escape).
+    if (confirmPanel && confirmPanel->ActiveInHierarchy() && !pendingAction.empty() &&
+        (engine::Input().GetButtonDown("Fire2") || engine::Input().GetButtonDown("Cancel")))
+        ConfirmNo();
     if (engine::App().IsAndroid()) return;
     const bool pad = menus::GamepadInUse();
     for (ButtonController* button : engine::Scenes().Active().FindObjectsOfType<ButtonController>()) {
@@ -113,7 +119,13 @@ void StartScreenController::ResetAllPrefs() { engine::Prefs().DeleteAll(); }
 
 void StartScreenController::MaxLevel() { PlayerPrefsController::SetMaxLevel(MAX_LEVEL_UNLOCKED); }
 
-engine::Routine StartScreenController::SelectStartButton() { return menus::SelectNextFrame(startButton); }
+engine::Button* StartScreenController::DefaultButton() const {
+    if (continueButton && continueButton->IsInteractable() && continueButton->Owner().ActiveInHierarchy())
+        return continueButton.Get();
+    return startButton.Get();
+}
+
+engine::Routine StartScreenController::SelectStartButton() { return menus::SelectNextFrame(DefaultButton()); }
 
 void StartScreenController::Ask(const std::string& action, const std::string& message) {
     if (!confirmPanel) {
@@ -122,9 +134,12 @@ void StartScreenController::Ask(const std::string& action, const std::string& me
         return;
     }
     pendingAction = action;
+    askedFrom = engine::Ui().Selected();
     if (confirmText) confirmText->SetMessage(message);
     confirmPanel->SetActive(true);
-    StartRoutine(menus::SelectNextFrame(confirmYes));
+    // Opens on the harmless answer: an Enter too many keeps everything.
+    engine::Ui().SetSelected(confirmNo.Get());
+    StartRoutine(menus::SelectNextFrame(confirmNo));
 }
 
 void StartScreenController::AskResetAllPrefs() { Ask("ResetAllPrefs", "menu.confirm.reset"); }
@@ -149,5 +164,8 @@ void StartScreenController::ConfirmYes() {
 void StartScreenController::ConfirmNo() {
     pendingAction.clear();
     if (confirmPanel) confirmPanel->SetActive(false);
-    StartRoutine(SelectStartButton());
+    // Back where the player asked from.
+    engine::Ref<engine::Selectable> back = askedFrom ? askedFrom : engine::Ref<engine::Selectable>(DefaultButton());
+    askedFrom = nullptr;
+    StartRoutine(menus::SelectNextFrame(back));
 }

@@ -10,7 +10,10 @@
 // "sceneSelectionButton", "startButton" (buttons), "optionsController",
 // "controlsButton" (object), "startGameWithStory", "confirmPanel" (object
 // with the confirmation question; optional), "confirmText" (its text
-// label), "confirmYes" (its default button).
+// label), "confirmYes", "confirmNo" (its buttons; No is the harmless
+// answer it opens on, and Back, Escape or the pad's B answer No).
+// Opening, the screen selects Continue when there is progress to continue,
+// else New Game.
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -19,6 +22,7 @@
 namespace engine {
 class Button;
 class SceneObject;
+class Selectable;
 class TextLabel;
 }  // namespace engine
 class OptionsController;
@@ -29,7 +33,8 @@ public:
     ENGINE_COMPONENT(StartScreenController)
     void Configure(engine::PropReader& r) override;
     ENGINE_FIELDS(startCanvas, sceneCanvas, optionsCanvas, infoCanvas, controlsCanvas, continueButton, sceneSelectionButton,
-                  startButton, optionsController, controlsButton, startGameWithStory, confirmPanel, confirmText, confirmYes)
+                  startButton, optionsController, controlsButton, startGameWithStory, confirmPanel, confirmText, confirmYes,
+                  confirmNo)
 
     static constexpr int MAX_LEVEL_UNLOCKED = 50;  // MaxLevel(): every level of the selection
 
@@ -51,7 +56,9 @@ public:
     engine::Ref<engine::SceneObject> confirmPanel;
     engine::Ref<engine::TextLabel> confirmText;
     engine::Ref<engine::Button> confirmYes;
-    std::string pendingAction;  // "ResetAllPrefs", "MaxLevel", "QuitGame" while asked
+    engine::Ref<engine::Button> confirmNo;
+    engine::Ref<engine::Selectable> askedFrom;  // the button that opened the confirmation
+    std::string pendingAction;                  // "ResetAllPrefs", "MaxLevel", "QuitGame" while asked
 
     void Awake() override;
     void Start() override;
@@ -84,4 +91,6 @@ public:
 private:
     void Ask(const std::string& action, const std::string& message);
     void ShowOnly(engine::SceneObject* canvas);
+    // Continue when it is there to press, else New Game.
+    engine::Button* DefaultButton() const;
 };

@@ -5,8 +5,16 @@
 // "Enter Name" are refused. Length and characters are the input field's
 // business (its "characterLimit" in the scene).
 //
+// Every device can answer the panel: a keyboard player types into the field
+// at once; a pad or touch player starts on the on-screen keyboard's first
+// key (a pad cannot type into a focused field). Back ("Fire2": Backspace,
+// pad B; "Cancel": Escape) closes the panel unless it only ended the
+// field's editing. The panel object carries a ModalPanel, so the selection
+// stays inside it while it is open.
+//
 // Data keys: "tweenScaleShift", "tweenDuration" (seconds, real time),
-// "inputNamePanel" (object), "buttonOK" (button), "inputField" (input field).
+// "inputNamePanel" (object), "buttonOK" (button), "inputField" (input field),
+// "keyboard" (the panel's OnScreenKeyboard; optional).
 #include <string_view>
 
 #include "engine/core/Behaviour.h"
@@ -18,12 +26,13 @@ class Image;
 class InputField;
 class SceneObject;
 }  // namespace engine
+class OnScreenKeyboard;
 
 class PanelEnterName : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(PanelEnterName)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(tweenScaleShift, tweenDuration, inputNamePanel, buttonOK, inputField)
+    ENGINE_FIELDS(tweenScaleShift, tweenDuration, inputNamePanel, buttonOK, inputField, keyboard)
 
     static constexpr const char* PLACEHOLDER_NAME = "Enter Name";
 
@@ -33,6 +42,7 @@ public:
     engine::Ref<engine::SceneObject> inputNamePanel;
     engine::Ref<engine::Button> buttonOK;
     engine::Ref<engine::InputField> inputField;
+    engine::Ref<OnScreenKeyboard> keyboard;
 
     void Awake() override;
     void Update() override;
@@ -44,4 +54,9 @@ public:
 
     // The OK rule: any text but the empty one and the placeholder words.
     static bool IsAcceptedName(std::string_view name);
+
+private:
+    // The field was being edited when this frame began: a Back that ends
+    // the editing does not close the panel as well.
+    bool editedBefore = false;
 };

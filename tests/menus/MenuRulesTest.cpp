@@ -17,9 +17,12 @@
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/TextLabel.h"
 #include "engine/interface/Toggle.h"
+#include "engine/interface/UiSystem.h"
 #include "levels/SceneLoader.h"
 #include "menus/BuiltLevels.h"
+#include "menus/ControllerMappingImage.h"
 #include "menus/InfoCanvas.h"
+#include "menus/OnScreenKeyboard.h"
 #include "menus/OptionsController.h"
 #include "menus/PanelHolder.h"
 #include "menus/SceneButton.h"
@@ -71,6 +74,18 @@ protected:
         engine::InputFrame f;
         f.keys = {key};
         test.Frames(1, f);
+    }
+    // An arrow pressed for a frame and let go.
+    void Move(int dx, int dy) {
+        engine::InputFrame f;
+        if (dx) f.axes["Horizontal"] = static_cast<float>(dx);
+        if (dy) f.axes["Vertical"] = static_cast<float>(dy);
+        test.Frames(1, f);
+        test.Frames(1);
+    }
+    std::string Selected() {
+        auto* s = engine::Ui().Selected();
+        return s ? s->Owner().name : "";
     }
 
     TestRuntime test;
@@ -272,6 +287,158 @@ TEST_F(StartScreen, TheNamePanelsOkFollowsTheFieldAndSubmitStoresTheNameAsTyped)
     test.Frames(2);
     EXPECT_EQ(PlayerPrefsController::GetPlayerName(), "Enter Name ");
     EXPECT_EQ(engine::Scenes().Active().Name(), "03_Intro");  // a new game starts with the story
+}
+
+TEST_F(StartScreen, TheOnScreenKeysWriteIntoTheNameFieldWithinItsLimit) {
+    Open();
+    controller->StartGame();
+    test.Frames(1);
+    auto* keyboard = test.scene().FindObjectOfType<OnScreenKeyboard>();
+    auto* panel = test.scene().FindObjectOfType<PanelEnterName>();
+    ASSERT_TRUE(keyboard && panel);
+    struct Case {
+        std::vector<const char*> keys;
+        const char* text;
+        int limit = 32;  // the scene's
+    } cases[] = {
+        {{"Key A", "Key Space", "Key 7", "Key -"}, "A 7-"},
+        {{"Key Delete"}, ""},  // nothing to delete
+        {{"Key A", "Key B", "Key Delete", "Key C"}, "AC"},
+        {{"Key Shift", "Key A", "Key Shift", "Key B", "Key 1"}, "aB1"},  // shift switches the letters' case
+        {{"Key A", "Key B", "Key C", "Key D"}, "ABC", 3},                // the field's characterLimit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        panel->inputField->SetText("");
+        panel->inputField->characterLimit = c.limit;
+        for (const char* key : c.keys) {
+            engine::Button* button = keyboard->Key(key);
+            ASSERT_NE(button, nullptr) << key;
+            EXPECT_EQ(button->Owner().Parent()->name, "Keyboard");
+            button->Press();
+        }
+        EXPECT_EQ(panel->inputField->Text(), c.text);
+    }
+    // OK follows the panel's own OK, and stores the name like it.
+    panel->inputField->SetText("");
+    test.Frames(1);
+    EXPECT_FALSE(keyboard->Key("Key OK")->IsInteractable());
+    keyboard->Key("Key Z")->Press();
+    test.Frames(1);
+    ASSERT_TRUE(keyboard->Key("Key OK")->IsInteractable());
+    keyboard->Key("Key OK")->Press();
+    test.Frames(2);
+    EXPECT_EQ(PlayerPrefsController::GetPlayerName(), "Z");
+    EXPECT_EQ(engine::Scenes().Active().Name(), "03_Intro");
+}
+
+TEST_F(StartScreen, TheNamePanelKeepsTheSelectionUntilItCloses) {
+    Open();
+    test.Frames(2);  // the screen's own first selection is done
+    controller->StartGame();
+    test.Frames(1);
+    EXPECT_EQ(Selected(), "Name Field");  // a keyboard types at once
+    Press("Escape");                      // leaves the field, not the panel
+    test.Frames(1);
+    ASSERT_TRUE(test.Find("Overlay Canvas/Name Entry/Panel")->ActiveInHierarchy());
+    engine::SceneObject* panel = test.Find("Overlay Canvas/Name Entry/Panel");
+    const std::pair<int, int> moves[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (auto [dx, dy] : moves)
+        for (int i = 0; i < 9; ++i) {
+            Move(dx, dy);
+            auto* s = engine::Ui().Selected();
+            ASSERT_NE(s, nullptr);
+            bool inside = false;
+            for (auto* o = &s->Owner(); o; o = o->Parent()) inside = inside || o == panel;
+            EXPECT_TRUE(inside) << s->Owner().name << " after " << dx << "," << dy;
+        }
+    // Down to the panel's last row and Enter: nothing behind it opens.
+    for (int i = 0; i < 9; ++i) Move(0, -1);
+    Press("Return");
+    test.Frames(2);
+    EXPECT_FALSE(test.Find("Info Canvas")->ActiveSelf());
+    EXPECT_FALSE(test.Find("Overlay Canvas/Confirm")->ActiveSelf());
+}
+
+TEST_F(StartScreen, APadOpensTheNamePanelOnTheKeysAndItsBLeavesTheFieldThenThePanel) {
+    engine::InputFrame pad;
+    pad.controllers = {"Wireless Controller"};
+    Open();
+    test.Frames(2, pad);
+    controller->StartGame();
+    test.Frames(1, pad);
+    EXPECT_EQ(Selected(), "Key A");
+    auto* field = On<engine::InputField>("Overlay Canvas/Name Entry/Panel/Name Field");
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->IsFocused());
+
+    auto press = [&](const char* button) {
+        engine::InputFrame f = pad;
+        f.buttons = {button};
+        test.Frames(1, f);
+        test.Frames(1, pad);
+    };
+    // A on the field starts editing, which a pad cannot type into.
+    engine::Ui().SetSelected(&field->Owner());
+    press("Submit");
+    ASSERT_TRUE(field->IsFocused());
+    press("Fire2");  // B leaves the field, the panel stays
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_TRUE(test.Find("Overlay Canvas/Name Entry/Panel")->ActiveInHierarchy());
+    press("Fire2");  // and closes the panel
+    EXPECT_FALSE(test.Find("Overlay Canvas/Name Entry/Panel")->ActiveInHierarchy());
+    test.Frames(2, pad);
+    EXPECT_EQ(Selected(), "New Game");
+}
+
+TEST_F(StartScreen, TheControlsScreenSpeaksTheCurrentLanguageAtOnce) {
+    Open();
+    controller->ShowControlsCanvas();
+    test.Frames(1);
+    auto* rule = On<engine::TextLabel>("Controls Canvas/Punch Rule");
+    ASSERT_NE(rule, nullptr);
+    const std::string english = rule->ShownText();
+    On<OptionsController>("Options Canvas")->SetLanguageRU();
+    test.Frames(1);
+    EXPECT_NE(rule->ShownText(), english);
+    EXPECT_NE(rule->ShownText().find("Удару"), std::string::npos) << rule->ShownText();
+    // No picture on the screen changes with the language: they carry no words.
+    EXPECT_EQ(test.scene().FindObjectOfType<ControllerMappingImage>(), nullptr);
+}
+
+TEST_F(StartScreen, ArrowsOnTheOptionsScreenFollowItsLayout) {
+    PlayerPrefsController::SetPlayerName("Ann");
+    Open();
+    controller->ShowOptionsCanvas();
+    test.Frames(2);
+    struct Case {
+        const char* from;
+        int dx, dy;
+        const char* to;
+    } cases[] = {
+        {"Name Field", 0, -1, "Music Toggle"},
+        {"Music Toggle", 0, 1, "Name Field"},
+        {"Music Toggle", 0, -1, "SFX Toggle"},
+        {"SFX Toggle", 0, -1, "Highlight Toggle"},
+        {"Highlight Toggle", 0, -1, "Ghost Toggle"},
+        {"Ghost Toggle", 0, 1, "Highlight Toggle"},
+        {"Ghost Toggle", 0, -1, "Flag FR"},
+        {"Flag EN", 0, 1, "Ghost Toggle"},
+        {"Flag UA", 0, 1, "Ghost Toggle"},
+        {"Flag RU", 0, 1, "Ghost Toggle"},
+        {"Flag EN", 1, 0, "Flag DE"},
+        {"Flag UA", 1, 0, "Flag RU"},
+        {"Flag DE", 0, -1, "OK"},
+        {"OK", 0, 1, "Flag DE"},
+        {"OK", 1, 0, "Back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+        engine::Ui().SetSelected(test.Find(std::string("Options Canvas/Panel/") + c.from));
+        ASSERT_EQ(Selected(), c.from);
+        Move(c.dx, c.dy);
+        EXPECT_EQ(Selected(), c.to);
+    }
 }
 
 TEST_F(StartScreen, ResetAsksFirstThenLeavesTheScreenAsFreshlyInstalled) {
