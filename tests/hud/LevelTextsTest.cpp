@@ -81,11 +81,13 @@ TEST(TutText, FadesTextAndOptionalArrowToTheSceneOpacity) {
 
 TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     TestRuntime t;
-    json instruction = {{"type", "DisplayInstruction"}, {"instructionText", "Text"}, {"instructionSprite", "Picture"}};
+    json instruction = {
+        {"type", "DisplayInstruction"}, {"instructionText", "Text"}, {"instructionSprite", "Picture"}, {"instructionKey", "Key"}};
     ASSERT_TRUE(t.BuildScene({{"objects",
                                {Services(),
                                 Label("Text", 0.9f),
                                 Arrow("Picture", 0.5f),
+                                Arrow("Key", 1),
                                 Collider("Hero", "Player"),
                                 Collider("Crate", "Untagged"),
                                 {{"name", "Area"}, {"components", {instruction}}}}}}));
@@ -95,6 +97,7 @@ TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     std::set<uint64_t> seen;
     EXPECT_EQ(TextAlpha(t, "Text"), 0);
     EXPECT_EQ(SpriteAlpha(t, "Picture"), 0);
+    EXPECT_EQ(SpriteAlpha(t, "Key"), 0);
 
     area->OnTriggerEnter2D(crate);
     t.Seconds(0.6);
@@ -106,6 +109,7 @@ TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     EXPECT_TRUE(area->instructionIsVisible);
     EXPECT_FLOAT_EQ(TextAlpha(t, "Text"), 0.9f);
     EXPECT_FLOAT_EQ(SpriteAlpha(t, "Picture"), 0.9f) << "the half transparent sprite fades up to the text's opacity";
+    EXPECT_FLOAT_EQ(SpriteAlpha(t, "Key"), 0.9f) << "the key picture fades with the text";
     EXPECT_EQ(Notifications(t, seen), 1);
 
     // Re-entering while visible neither restarts nor extends the display.
@@ -126,6 +130,7 @@ TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     EXPECT_FALSE(area->instructionIsVisible);
     t.Seconds(0.6);
     EXPECT_EQ(TextAlpha(t, "Text"), 0);
+    EXPECT_EQ(SpriteAlpha(t, "Key"), 0);
 }
 
 // The level flow: every tutorial text appears when the level becomes
