@@ -20,6 +20,7 @@ void DisplayInstruction::Awake() {
     baseAlpha = instructionText->color.a;
     instructionText->color.a = 0;
     if (instructionSprite) instructionSprite->color.a = 0;
+    if (instructionKey) instructionKey->color.a = 0;
 }
 
 void DisplayInstruction::OnTriggerEnter2D(engine::Collider& other) {
@@ -33,6 +34,7 @@ void DisplayInstruction::ShowInstruction() {
     if (instructionText) hud::FadeAlpha(*instructionText, instructionText->color, baseAlpha, tweenDuration, engine::Ease::InSine);
     if (instructionSprite)
         hud::FadeAlpha(*instructionSprite, instructionSprite->color, baseAlpha, tweenDuration, engine::Ease::InSine);
+    if (instructionKey) hud::FadeAlpha(*instructionKey, instructionKey->color, baseAlpha, tweenDuration, engine::Ease::InSine);
     instructionIsVisible = true;
 }
 
@@ -44,5 +46,6 @@ engine::Routine DisplayInstruction::HideInstructionWithDelay() {
 void DisplayInstruction::HideInstruction() {
     if (instructionText) hud::FadeAlpha(*instructionText, instructionText->color, 0, tweenDuration, engine::Ease::OutSine);
     if (instructionSprite) hud::FadeAlpha(*instructionSprite, instructionSprite->color, 0, tweenDuration, engine::Ease::OutSine);
+    if (instructionKey) hud::FadeAlpha(*instructionKey, instructionKey->color, 0, tweenDuration, engine::Ease::OutSine);
     instructionIsVisible = false;
 }

@@ -195,6 +195,31 @@ bool IsPlacedLine(const std::string& line) {
     return false;
 }
 
+// The key pictures a text or an instruction may show beside it
+// ("key:punch"): data/sprites/keys.sprite draws each for the keyboard, the
+// Xbox and PlayStation pads and the touch buttons.
+constexpr const char* KEY_PICTURES[] = {"move", "punch", "shift", "restart", "pause"};
+// World units: the key picture's side, and how far right of its centre the
+// text beside it begins.
+constexpr float KEY_SIZE = 0.7f;
+constexpr float KEY_TEXT_GAP = 0.5f;
+
+// The key picture for `key`, following the device in use, at `offset` from
+// its text.
+json KeyPicture(const std::string& key, float offsetX) {
+    return {{"prefab", "key_hint"},
+            {"name", "Key"},
+            {"position", {offsetX, 0}},
+            {"override",
+             {{"",
+               {{"Sprite", {{"image", "key_" + key + "_pc"}, {"size", {KEY_SIZE, KEY_SIZE}}}},
+                {"DisplaySpriteByPlatform",
+                 {{"spritePC", "key_" + key + "_pc"},
+                  {"spriteXBOX", "key_" + key + "_xbox"},
+                  {"spritePS", "key_" + key + "_ps"},
+                  {"spriteMobile", "key_" + key + "_touch"}}}}}}}};
+}
+
 bool ParseText(const std::string& line, int lineNo, json& out, std::string& problem) {
     const std::string keyword = line.substr(0, line.find(' '));
     const bool text = keyword == "text", hint = keyword == "hint", sized = !text;
@@ -204,7 +229,22 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
     words >> where;
     if (keyword == "story") words >> areaAt;
     if (sized) words >> size;
+    // Texts and instructions may name a key picture; an instruction may
+    // place its text away from its area.
+    std::string key, textAt;
+    bool optionsRead = true;
+    for (std::string word; (text || hint) && words >> word;) {
+        if (word.rfind("key:", 0) == 0 && word.size() > 4 && key.empty()) key = word.substr(4);
+        else if (hint && word.rfind("at:", 0) == 0 && word.size() > 3 && textAt.empty()) textAt = word.substr(3);
+        else {
+            optionsRead = false;
+            break;
+        }
+    }
     words >> extra;
+    if (!optionsRead) extra = "?";
+    const bool keyKnown =
+        key.empty() || std::find(std::begin(KEY_PICTURES), std::end(KEY_PICTURES), key) != std::end(KEY_PICTURES);
     const std::string message = Trim(line.substr(eq + 1));
     auto pair = [](const std::string& text, char separator, float& a, float& b) {
         size_t at = text.find(separator);
@@ -218,15 +258,20 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
             return false;
         }
     };
-    float x = 0, y = 0, w = 0, h = 0, ax = 0, ay = 0;
+    float x = 0, y = 0, w = 0, h = 0, ax = 0, ay = 0, tx = 0, ty = 0;
     const bool placed = pair(where, ',', x, y) && (!sized || (pair(size, 'x', w, h) && w > 0 && h > 0)) &&
-                        (keyword != "story" || pair(areaAt, ',', ax, ay));
+                        (keyword != "story" || pair(areaAt, ',', ax, ay)) && (textAt.empty() || pair(textAt, ',', tx, ty));
     const bool named = !message.empty() && message.find_first_of(" \t\"") == std::string::npos;
+    if (!keyKnown) {
+        problem = "unknown key picture \"" + key + "\" (move, punch, shift, restart, pause)";
+        return false;
+    }
     if (!placed || !named || !extra.empty()) {
         problem = "expected \"" + keyword +
                   (keyword == "story" ? " X,Y AX,AY WxH = "
+                   : hint             ? " X,Y WxH [at:TX,TY] [key:NAME] = "
                    : sized            ? " X,Y WxH = "
-                                      : " X,Y = ") +
+                                      : " X,Y [key:NAME] = ") +
                   (keyword == "picture" ? "image" : "message.id") + "\"";
         return false;
     }
@@ -268,27 +313,40 @@ bool ParseText(const std::string& line, int lineNo, json& out, std::string& prob
         return true;
     }
     const std::string name = (hint ? "Hint " : "Text ") + std::to_string(lineNo);
+    // With a key picture the text runs to the right of it, the picture
+    // standing at the text's place.
+    json label = {{"message", message}};
+    if (!key.empty()) label["align"] = "Left";
+    const float shift = key.empty() ? 0 : KEY_TEXT_GAP;
+    json keyPicture = key.empty() ? json::array() : json::array({KeyPicture(key, -shift)});
     if (!hint) {
         out = {{"prefab", "tut_text"},
                {"name", name},
-               {"position", {x, y}},
-               {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}};
+               {"position", {x + shift, y}},
+               {"override", {{"", {{"TextLabel", label}}}}},
+               {"children", keyPicture}};
+        if (!key.empty()) out["override"][""]["TutText"] = {{"tutArrow", std::string(TEXTS_ROOT) + "/" + name + "/Key"}};
         return true;
     }
-    // The text floats above the area; the marker, a soft glow, lights the
-    // area itself so the player sees where the text is about.
+    // The text floats above the area (or at its own place); the marker, a
+    // soft glow, lights the area itself so the player sees where the text is
+    // about.
     const std::string self = std::string(TEXTS_ROOT) + "/" + name;
+    json textAtArea = textAt.empty() ? json{0, h / 2 + 0.55f} : json{tx - x, ty - y};
+    textAtArea[0] = textAtArea[0].get<float>() + shift;
+    json instruction = {
+        {"type", "DisplayInstruction"}, {"instructionText", self + "/Text"}, {"instructionSprite", self + "/Marker"}};
+    if (!key.empty()) instruction["instructionKey"] = self + "/Text/Key";
     out = {{"name", name},
            {"position", {x, y}},
            {"layer", "Instruction"},
-           {"components",
-            {{{"type", "BoxCollider"}, {"size", {w, h}}, {"isTrigger", true}},
-             {{"type", "DisplayInstruction"}, {"instructionText", self + "/Text"}, {"instructionSprite", self + "/Marker"}}}},
+           {"components", {{{"type", "BoxCollider"}, {"size", {w, h}}, {"isTrigger", true}}, instruction}},
            {"children",
             {{{"prefab", "instruction_text"},
               {"name", "Text"},
-              {"position", {0, h / 2 + 0.55f}},
-              {"override", {{"", {{"TextLabel", {{"message", message}}}}}}}},
+              {"position", textAtArea},
+              {"override", {{"", {{"TextLabel", label}}}}},
+              {"children", keyPicture}},
              {{"prefab", "instruction_marker"}, {"name", "Marker"}, {"position", {0, 0}}}}}};
     return true;
 }

@@ -15,6 +15,14 @@
 //                                      fades in when the level becomes playable
 //   hint 10,4 2x4 = hint.l3.climb      an instruction shown when the hero
 //                                      enters the 2 x 4 area centred at (10, 4)
+//   text 3,7 key:punch = tut.l1.punch  with a key picture (move, punch,
+//                                      shift, restart, pause) for the device
+//                                      in use at (3, 7), the text running to
+//                                      its right
+//   hint 7,5 1x1 at:2,6 key:punch = hint.l1.down
+//                                      an instruction whose text (or key
+//                                      picture) stands at (2, 6), not above
+//                                      its area
 //   story 9.5,9.4 4,5 1x1 = story.l1.a a story text at (9.5, 9.4), shown once
 //                                      when the hero enters the 1 x 1 area
 //                                      centred at (4, 5); it stays until the end

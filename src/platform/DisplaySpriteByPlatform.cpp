@@ -1,5 +1,6 @@
 #include "platform/DisplaySpriteByPlatform.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Data.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
@@ -22,8 +23,10 @@ void DisplaySpriteByPlatform::Start() {
     engine::Scene& scene = engine::Scenes().Active();
     auto* platform = scene.FindObjectOfType<DetectPlatform>();
     auto* pad = scene.FindObjectOfType<GamepadDetection>();
-    Show(ChoosePicture(platform && platform->GetMobilePlatform(), pad && pad->GetGamepadStatus(),
-                       pad ? pad->GetControllerType() : std::string()));
+    // Touch controls on a computer (--touch) ask for the touch pictures too:
+    // the buttons on screen are what the player presses.
+    const bool touch = (platform && platform->GetMobilePlatform()) || engine::App().touchControls;
+    Show(ChoosePicture(touch, pad && pad->GetGamepadStatus(), pad ? pad->GetControllerType() : std::string()));
 }
 
 void DisplaySpriteByPlatform::Show(const std::string& picture) {

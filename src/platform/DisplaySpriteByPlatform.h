@@ -1,6 +1,7 @@
 #pragma once
 // Shows the picture for the device in use, once, when the scene starts:
-// phone or tablet, computer without gamepad, Xbox One or PS4 controller.
+// phone or tablet (or touch controls on), computer without gamepad, Xbox One
+// or PS4 controller.
 // The picture goes to the object's sprite, or to its interface image when
 // it has no sprite. It reads the decisions in Start, after every
 // DetectPlatform and GamepadDetection of the scene has decided in Awake; a

@@ -17,6 +17,7 @@
 #include "story/SplashController.h"
 #include "story/TriggerFadeSprite.h"
 #include "story/TriggerFadeText.h"
+#include "story/WalkPrompt.h"
 #include "story/WaveTrigger.h"
 #include "story/WhiteScreen.h"
 
@@ -38,6 +39,7 @@ void RegisterStoryModule() {
     engine::ComponentRegistry::Add<SplashController>();
     engine::ComponentRegistry::Add<TriggerFadeSprite>();
     engine::ComponentRegistry::Add<TriggerFadeText>();
+    engine::ComponentRegistry::Add<WalkPrompt>();
     engine::ComponentRegistry::Add<WaveTrigger>();
     engine::ComponentRegistry::Add<WhiteScreen>();
 }

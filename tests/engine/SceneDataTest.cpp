@@ -44,6 +44,8 @@ TEST(SceneData, BadScenesAreReportedAndTheCurrentSceneStays) {
          "(TweenUIPosOnStart).easeFunction: unknown ease \"Bouncy\""},
         {R"({"objects": [{"name": "P", "components": [{"type": "RecordPanel", "standardButton": "P"}]}]})",
          "(RecordPanel).standardButton: the object has no such component"},
+        {R"({"objects": [{"components": [{"type": "TextLabel", "outlineWidth": 3}]}]})",
+         "(TextLabel).outlineWidth: expected a share of the line height from 0 to 0.25"},
         // Numbers that do not fit and values of the wrong type.
         {R"({"objects": [{"position": [1e999, 0]}]})", "bad.json:1:28: number out of range"},
         {R"({"objects": [{"position": [1e300, 0]}]})", "objects[0].position: expected [x, y] or [x, y, z]"},

@@ -8,6 +8,8 @@
 
 #include "audio/SFXManager.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
 #include "engine/interface/TextLabel.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
@@ -81,11 +83,13 @@ TEST(TutText, FadesTextAndOptionalArrowToTheSceneOpacity) {
 
 TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     TestRuntime t;
-    json instruction = {{"type", "DisplayInstruction"}, {"instructionText", "Text"}, {"instructionSprite", "Picture"}};
+    json instruction = {
+        {"type", "DisplayInstruction"}, {"instructionText", "Text"}, {"instructionSprite", "Picture"}, {"instructionKey", "Key"}};
     ASSERT_TRUE(t.BuildScene({{"objects",
                                {Services(),
                                 Label("Text", 0.9f),
                                 Arrow("Picture", 0.5f),
+                                Arrow("Key", 1),
                                 Collider("Hero", "Player"),
                                 Collider("Crate", "Untagged"),
                                 {{"name", "Area"}, {"components", {instruction}}}}}}));
@@ -95,6 +99,7 @@ TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     std::set<uint64_t> seen;
     EXPECT_EQ(TextAlpha(t, "Text"), 0);
     EXPECT_EQ(SpriteAlpha(t, "Picture"), 0);
+    EXPECT_EQ(SpriteAlpha(t, "Key"), 0);
 
     area->OnTriggerEnter2D(crate);
     t.Seconds(0.6);
@@ -106,6 +111,7 @@ TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     EXPECT_TRUE(area->instructionIsVisible);
     EXPECT_FLOAT_EQ(TextAlpha(t, "Text"), 0.9f);
     EXPECT_FLOAT_EQ(SpriteAlpha(t, "Picture"), 0.9f) << "the half transparent sprite fades up to the text's opacity";
+    EXPECT_FLOAT_EQ(SpriteAlpha(t, "Key"), 0.9f) << "the key picture fades with the text";
     EXPECT_EQ(Notifications(t, seen), 1);
 
     // Re-entering while visible neither restarts nor extends the display.
@@ -126,6 +132,7 @@ TEST(DisplayInstruction, TheHerosEntryShowsItOnceUntilTheHideStarts) {
     EXPECT_FALSE(area->instructionIsVisible);
     t.Seconds(0.6);
     EXPECT_EQ(TextAlpha(t, "Text"), 0);
+    EXPECT_EQ(SpriteAlpha(t, "Key"), 0);
 }
 
 // The level flow: every tutorial text appears when the level becomes
@@ -157,6 +164,39 @@ TEST(LevelTexts, LevelStartShowsAllTutorialTextsAndLevelEndHidesTheFirst) {
     EXPECT_EQ(TextAlpha(t, "Tut A"), 0);
     EXPECT_FLOAT_EQ(TextAlpha(t, "Tut B"), 0.7f) << "only the first tutorial text is hidden";
     EXPECT_EQ(TextAlpha(t, "Story"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The key pictures beside a level's texts show the device in use when the
+// level starts: the pad detection has decided before the pictures read it.
+TEST(LevelTexts, KeyPicturesShowThePadInUseAtTheLevelsStart) {
+    struct Case {
+        std::vector<std::string> controllers;
+        const char* picture;
+    } cases[] = {
+        {{}, "key_punch_pc"},
+        {{std::string(33, 'x')}, "key_punch_xbox"},
+        {{std::string(19, 'p')}, "key_punch_ps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        TestRuntime t;
+        ASSERT_TRUE(t.LoadBuildList());
+        engine::InputFrame pads;
+        pads.controllers = c.controllers;
+        t.Frames(1, pads);
+        ASSERT_TRUE(t.runtime().scenes->LoadNow(1));
+        t.Frames(1, pads);
+        engine::SceneObject* key = nullptr;
+        for (auto& text : t.Find("Texts")->Children())
+            for (auto& child : text->Children())
+                if (child->name == "Key" && text->GetComponent<engine::TextLabel>()->message == "tut.l1.punch") key = child.get();
+        ASSERT_NE(key, nullptr) << "level 1's punch text has a key picture";
+        EXPECT_EQ(key->GetComponent<engine::Sprite>()->image, c.picture);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,12 @@
 #include <map>
 #include <set>
 
+#include "engine/interface/TextLabel.h"
+#include "engine/render/Renderer.h"
+#include "hud/DisplayInstruction.h"
+#include "hud/TutText.h"
 #include "levels/LevelFile.h"
+#include "platform/DisplaySpriteByPlatform.h"
 #include "player/Player.h"
 #include "support/TestRuntime.h"
 
@@ -40,6 +45,13 @@ TEST(LevelFile, FaultsNameLineAndColumn) {
         {"at X,0 Player.walkingSpeed = 1\ngrid:\nH\n", "t.level:1:1: expected \"at X,Y Type.field = value\" (value in JSON)"},
         {"trim = inf\ngrid:\nH\n", "t.level:1:8: expected a number"},
         {"trim = 1e999\ngrid:\nH\n", "t.level:1:8: expected a number"},
+        {"text 1,2 key:jump = tut.a\ngrid:\nH\n",
+         "t.level:1:1: unknown key picture \"jump\" (move, punch, shift, restart, pause)"},
+        {"text 1,2 at:3,4 = tut.a\ngrid:\nH\n", "t.level:1:1: expected \"text X,Y [key:NAME] = message.id\""},
+        {"hint 1,2 1x1 at:3 = hint.a\ngrid:\nH\n", "t.level:1:1: expected \"hint X,Y WxH [at:TX,TY] [key:NAME] = message.id\""},
+        {"text 1,2 key: = tut.a\ngrid:\nH\n", "t.level:1:1: expected \"text X,Y [key:NAME] = message.id\""},
+        {"hint 1,2 1x1 key:punch key:shift = hint.a\ngrid:\nH\n",
+         "t.level:1:1: expected \"hint X,Y WxH [at:TX,TY] [key:NAME] = message.id\""},
     };
     for (const Case& c : cases) {
         engine::DataError err;
@@ -109,6 +121,55 @@ TEST(LevelFile, CellsSitOnTheGridWithTheBottomRowAtZero) {
         if (c["name"] == "Block 3,1") {
             EXPECT_EQ(c["override"][""]["Sprite"]["order"], 7);
         }
+}
+
+// A text or an instruction that names a key shows the key's picture for
+// the device in use where the line puts the text, the text running to its
+// right; the picture fades with its text. An instruction's text may stand
+// away from its area.
+TEST(LevelFile, KeyedTextsCarryTheirKeyPictureBesideThem) {
+    engine::DataError err;
+    auto doc = LevelFile::ToScene(PATH,
+                                  "text 2,5 key:restart = tut.a\n"
+                                  "hint 1,1 1x1 at:6,4 key:shift = hint.b\n"
+                                  "hint 3,1 2x1 = hint.c\n"
+                                  "grid:\n......\n......\n......\n......\nH.....\n######\n",
+                                  err);
+    ASSERT_TRUE(doc) << err.text;
+    TestRuntime test;
+    ASSERT_TRUE(test.BuildScene(*doc));
+    struct Case {
+        const char* text;
+        const char* key;  // "" without one
+        float keyX, keyY;
+        const char* picturePS;
+    } cases[] = {
+        {"Texts/Text 1", "Texts/Text 1/Key", 2, 5, "key_restart_ps"},
+        {"Texts/Hint 2/Text", "Texts/Hint 2/Text/Key", 6, 4, "key_shift_ps"},
+        {"Texts/Hint 3/Text", "", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine::SceneObject* text = test.Find(c.text);
+        ASSERT_TRUE(text);
+        auto* label = text->GetComponent<engine::TextLabel>();
+        if (!*c.key) {
+            EXPECT_EQ(label->align, engine::TextLabel::Align::Center);
+            EXPECT_EQ(text->Position().xy(), engine::Vec2(3, 2.05f)) << "above the area";
+            continue;
+        }
+        engine::SceneObject* key = test.Find(c.key);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->Position().xy(), engine::Vec2(c.keyX, c.keyY));
+        EXPECT_EQ(label->align, engine::TextLabel::Align::Left);
+        EXPECT_GT(text->Position().x, c.keyX + key->GetComponent<engine::Sprite>()->size.x / 2) << "the text begins right of it";
+        EXPECT_EQ(key->GetComponent<DisplaySpriteByPlatform>()->spritePS, c.picturePS);
+        EXPECT_EQ(key->GetComponent<engine::Sprite>()->color.a, 0) << "hidden with its text";
+    }
+    EXPECT_EQ(test.Find("Texts/Text 1")->GetComponent<TutText>()->tutArrow.Get(),
+              test.Find("Texts/Text 1/Key")->GetComponent<engine::Sprite>());
+    EXPECT_EQ(test.Find("Texts/Hint 2")->GetComponent<DisplayInstruction>()->instructionKey.Get(),
+              test.Find("Texts/Hint 2/Text/Key")->GetComponent<engine::Sprite>());
 }
 
 // Ground with ground above it shows its earth (the legend's "covered"

@@ -21,6 +21,10 @@ void TextLabel::Configure(PropReader& r) {
     r.Read("order", order);
     r.Read("outline", outline);
     r.Read("outlineColor", outlineColor);
+    float width = outlineWidth;
+    r.Read("outlineWidth", width);
+    if (width >= 0 && width <= 0.25f) outlineWidth = width;
+    else r.Fail("outlineWidth", "expected a share of the line height from 0 to 0.25");
 }
 
 const std::string& TextLabel::DisplayText() const {

@@ -17,7 +17,8 @@
 // Data keys: "text", "message", "color", "height", "fontSize", "align"
 // ("Left", "Center", "Right"), "verticalAlign" ("Top", "Middle", "Bottom"),
 // "wrap", "order" (world labels: draw order among sprites), "outline",
-// "outlineColor", "raycastTarget" (default false for text).
+// "outlineColor", "outlineWidth" (share of the line height), "raycastTarget"
+// (default false for text).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,7 @@ public:
     int order = 100;
     bool outline = true;  // dark outline keeps text readable on any backdrop
     Color outlineColor{0.08f, 0.06f, 0.11f, 1};
+    float outlineWidth = 1.0f / 14;  // share of the line height, at least one pixel
 
     void SetText(std::string value) { text = std::move(value); }
     void SetMessage(std::string value) { message = std::move(value); }

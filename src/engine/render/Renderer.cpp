@@ -91,12 +91,13 @@ namespace {
 // The raw bytes of a request's style, the head of its key.
 struct TextStyle {
     int pixels, wrapWidth, align, outline;
-    float r, g, b, a;
+    float r, g, b, a, width;
 };
 TextStyle StyleOf(const TextRequest& q) {
-    TextStyle style{q.pixels, q.wrapWidth, q.align, q.outline ? 1 : 0, 0, 0, 0, 0};
+    TextStyle style{q.pixels, q.wrapWidth, q.align, q.outline ? 1 : 0, 0, 0, 0, 0, 0};
     if (q.outline)
-        style = {q.pixels, q.wrapWidth, q.align, 1, q.outlineColor.r, q.outlineColor.g, q.outlineColor.b, q.outlineColor.a};
+        style = {q.pixels,         q.wrapWidth,      q.align,       1, q.outlineColor.r, q.outlineColor.g,
+                 q.outlineColor.b, q.outlineColor.a, q.outlineWidth};
     return style;
 }
 }  // namespace
@@ -173,6 +174,7 @@ void Renderer::DrawInterface(const Scene& scene) {
         req.align = static_cast<int>(label->align);
         req.outline = label->outline;
         req.outlineColor = label->outlineColor;
+        req.outlineWidth = label->outlineWidth;
         const RenderedText* t = TextFor(*label, label->DisplayText(), req);
         if (!t) continue;
         float tx = label->align == TextLabel::Align::Left    ? topLeft.x

@@ -86,6 +86,7 @@ struct TextRequest {
     int align = 0;      // 0 left, 1 centre, 2 right (lines of a wrapped block)
     bool outline = false;
     Color outlineColor;
+    float outlineWidth = 1.0f / 14;  // share of the line height; at least one pixel
     std::string Key() const;
 };
 

@@ -18,6 +18,8 @@
 #include "engine/render/Light2D.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMeasure.h"
+#include "engine/render/TextSurface.h"
 
 namespace engine {
 
@@ -193,28 +195,8 @@ TTF_Font* SdlRenderer::Font(int pixels) {
 std::shared_ptr<RenderedText> SdlRenderer::Rasterise(const TextRequest& req) {
     TTF_Font* font = Font(req.pixels);
     if (!font) return nullptr;
-    TTF_SetFontWrappedAlign(font, req.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                                  : req.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                   : TTF_WRAPPED_ALIGN_LEFT);
-    const SDL_Color white{255, 255, 255, 255};
-    int o = req.outline ? std::max(1, req.pixels / 14) : 0;
-    // The outline grows the picture by o on each side; wrap the fill so both fit.
-    Uint32 wrap = req.wrapWidth > 0 ? static_cast<Uint32>(std::max(1, req.wrapWidth - 2 * o)) : 0;
-    SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(font, req.text.c_str(), white, wrap);
-    if (!fill) return nullptr;
-    SDL_Surface* final = fill;
-    if (o > 0) {
-        TTF_SetFontOutline(font, o);
-        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(font, req.text.c_str(), ToSdl(req.outlineColor), wrap);
-        TTF_SetFontOutline(font, 0);
-        if (back) {
-            SDL_Rect at{o, o, fill->w, fill->h};
-            SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(fill, nullptr, back, &at);
-            SDL_FreeSurface(fill);
-            final = back;
-        }
-    }
+    SDL_Surface* final = RenderTextSurface(font, req);
+    if (!final) return nullptr;
     auto img = std::make_shared<SdlText>();
     img->texture = SDL_CreateTextureFromSurface(renderer, final);
     img->w = final->w;
@@ -340,21 +322,12 @@ void SdlRenderer::DrawSprite(const Sprite& s, const Camera& cam) {
 void SdlRenderer::DrawLabel(const TextLabel& t, const Camera& cam) {
     Color c = t.DrawColor();
     if (c.a <= 0) return;
-    float ppu = cam.PixelsPerUnit();
-    TextRequest req;
-    req.pixels = std::max(6, static_cast<int>(std::lround(t.height * ppu * std::fabs(t.Owner().LossyScale().y))));
-    req.align = static_cast<int>(t.align);
-    req.outline = t.outline;
-    req.outlineColor = t.outlineColor;
+    TextRequest req = WorldLabelRequest(t, cam);
     const RenderedText* img = TextFor(t, t.DisplayText(), req);
     if (!img) return;
-    Vec2 sc = cam.WorldToScreen(t.Owner().Position().xy());
-    float x = t.align == TextLabel::Align::Left    ? sc.x
-              : t.align == TextLabel::Align::Right ? sc.x - img->w
-                                                   : sc.x - img->w / 2.0f;
-    float y = sc.y - img->h / 2.0f;
-    if (OutsideView(x - 1, y - 1, x + img->w + 1, y + img->h + 1)) return;
-    DrawText(t, *img, std::round(x), std::round(y));
+    Camera::PixelRect at = WorldLabelRect(t, cam, img->w, img->h);
+    if (OutsideView(at.x - 1, at.y - 1, at.x + img->w + 1, at.y + img->h + 1)) return;
+    DrawText(t, *img, at.x, at.y);
 }
 
 void SdlRenderer::SubmitGeometry(SDL_Texture* tex, bool additive, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx,
