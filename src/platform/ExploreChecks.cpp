@@ -63,8 +63,9 @@ std::string ExploreChecks::SelectionFault(const engine::Scene& scene) {
                    Quoted(PathOf(modal->Owner()));
     }
     if (ui.Editing() || shown.empty()) return "";
-    if (!selected) return "no control is selected while " + std::to_string(shown.size()) + " are shown (" +
-                          Quoted(PathOf(shown.back()->Owner())) + " on top)";
+    if (!selected)
+        return "no control is selected while " + std::to_string(shown.size()) + " are shown (" +
+               Quoted(PathOf(shown.back()->Owner())) + " on top)";
     if (std::find(shown.begin(), shown.end(), selected) == shown.end())
         return "the selected control " + Quoted(PathOf(selected->Owner())) +
                (!selected->IsActiveAndEnabled() ? " is switched off"
@@ -85,8 +86,8 @@ std::string ExploreChecks::TimeFault(const engine::Scene& scene) const {
 bool ExploreChecks::Fail(const std::string& what, uint64_t since) {
     const engine::Scene& scene = engine::Scenes().Active();
     engine::Log::Error("explore: seed " + std::to_string(seed) + ", " + device + ", frame " + std::to_string(since) +
-                       (since != frames ? " (still at frame " + std::to_string(frames) + ")" : std::string()) +
-                       " in scene " + std::to_string(scene.BuildIndex()) + " " + Quoted(scene.Name()) + ": " + what);
+                       (since != frames ? " (still at frame " + std::to_string(frames) + ")" : std::string()) + " in scene " +
+                       std::to_string(scene.BuildIndex()) + " " + Quoted(scene.Name()) + ": " + what);
     return false;
 }
 

@@ -123,8 +123,7 @@ TEST(Explore, TheSameSeedPressesTheSameAndAnotherSeedOthers) {
 // its grace where it has one, and named.
 TEST(ExploreChecks, CatchEachBrokenRule) {
     const nlohmann::json button = {
-        {"components",
-         {{{"type", "RectTransform"}, {"sizeDelta", {200, 80}}}, {{"type", "Image"}}, {{"type", "Button"}}}}};
+        {"components", {{{"type", "RectTransform"}, {"sizeDelta", {200, 80}}}, {{"type", "Image"}}, {{"type", "Button"}}}}};
     auto named = [&](const char* name, nlohmann::json at) {
         nlohmann::json b = button;
         b["name"] = name;
