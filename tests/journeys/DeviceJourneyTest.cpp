@@ -187,21 +187,17 @@ void PlayLevelTwo(Script& s, Device d, const Layout& level) {
         double seconds;
         bool walk, punch;
     };
-    const Step steps[] = {{4.2, true, false}, {0.4, true, true}, {1.5, false, false}, {0.4, true, true},
-                          {1.3, false, false}, {0.4, true, true}, {1.0, false, false}, {0.4, true, true},
-                          {0.8, false, false}, {3.5, true, false}};
+    const Step steps[] = {{4.2, true, false}, {0.4, true, true},   {1.5, false, false}, {0.4, true, true},   {1.3, false, false},
+                          {0.4, true, true},  {1.0, false, false}, {0.4, true, true},   {0.8, false, false}, {3.5, true, false}};
     // The stick pushed fully right, inside the joystick's rectangle; the punch button.
-    const engine::Vec2 stick = level.Of("Joystick").value_or(engine::Vec2{}) +
-                               engine::Vec2{150.0f * 1280 / engine::Canvas::REFERENCE_WIDTH, 0};
+    const engine::Vec2 stick =
+        level.Of("Joystick").value_or(engine::Vec2{}) + engine::Vec2{150.0f * 1280 / engine::Canvas::REFERENCE_WIDTH, 0};
     const engine::Vec2 punch = level.Of("Punch Button").value_or(engine::Vec2{});
     for (const Step& st : steps) {
         std::string input;
-        if (d == Device::Keyboard)
-            input = !st.walk ? "" : st.punch ? "k=Right,X h=1 b=Fire1" : "k=Right h=1";
-        else if (d == Device::Pad)
-            input = !st.walk ? "" : st.punch ? "h=1 b=Fire1,Submit" : "h=1";
-        else
-            input = !st.walk ? "" : "tp=" + Script::Point(stick) + (st.punch ? "," + Script::Point(punch) : "");
+        if (d == Device::Keyboard) input = !st.walk ? "" : st.punch ? "k=Right,X h=1 b=Fire1" : "k=Right h=1";
+        else if (d == Device::Pad) input = !st.walk ? "" : st.punch ? "h=1 b=Fire1,Submit" : "h=1";
+        else input = !st.walk ? "" : "tp=" + Script::Point(stick) + (st.punch ? "," + Script::Point(punch) : "");
         s.Hold(st.seconds, input);
     }
 }
@@ -213,9 +209,8 @@ protected:
     // The game's log of one run in the shared folder.
     RunResult Play(const std::string& scene, const Script& script, const std::string& extra = "") {
         std::ofstream(home.File("journey.script")) << script.Text();
-        return RunBlockfall("--headless --scene '" + scene +
-                                "' --home '" + home.Path() + "' --input-script '" + home.File("journey.script") + "'" +
-                                (GetParam() == Device::Touch ? " --touch" : "") + " " + extra,
+        return RunBlockfall("--headless --scene '" + scene + "' --home '" + home.Path() + "' --input-script '" +
+                                home.File("journey.script") + "'" + (GetParam() == Device::Touch ? " --touch" : "") + " " + extra,
                             300);
     }
     nlohmann::json File(const std::string& name) {
@@ -353,8 +348,7 @@ void PrintTo(Device d, std::ostream* os) { *os << NameOf(d); }
 
 TEST_P(DeviceJourney, TheFirstMinutes) {
     const Device device = GetParam();
-    const Layout start = LayoutOf(START_SCREEN), level1 = LayoutOf("1"), level2 = LayoutOf("2"),
-                 intro = LayoutOf("03_Intro");
+    const Layout start = LayoutOf(START_SCREEN), level1 = LayoutOf("1"), level2 = LayoutOf("2"), intro = LayoutOf("03_Intro");
     ASSERT_TRUE(start.error.empty() && level1.error.empty() && level2.error.empty() && intro.error.empty());
 
     {
@@ -482,7 +476,7 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
             s.Wait(1);
             Tap(s, start, "Level Canvas/Strip/Page 1/Level 2");
         } else {
-            s.Move(0, -1).Confirm().Wait(1).Back().Wait(0.5);  // "Levels", and back
+            s.Move(0, -1).Confirm().Wait(1).Back().Wait(0.5);      // "Levels", and back
             s.Move(0, -1).Confirm().Wait(1).Move(1, 0).Confirm();  // again; level 2
         }
         s.Wait(2);
