@@ -1,5 +1,8 @@
 #include "platform/ExploreInput.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

@@ -16,7 +16,9 @@
 // The same seed gives the same presses for the same screens: the choices
 // come from a generator of its own, never from the clock or the game's.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
