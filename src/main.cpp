@@ -9,8 +9,12 @@
 #include <unistd.h>
 
 #include "Game.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Layers.h"
 #include "levels/LevelCheck.h"
+#include "platform/ExploreChecks.h"
+#include "platform/ExploreInput.h"
 
 namespace {
 
@@ -33,7 +37,41 @@ const char* const USAGE =
     "  --assets DIR          rendered pictures and sounds\n"
     "  --home DIR            folder for preferences, log and screenshots\n"
     "  --prefs FILE          preference file\n"
-    "  --check [LEVEL...]    play every level's solution (or the named ones) and report\n";
+    "  --check [LEVEL...]    play every level's solution (or the named ones) and report\n"
+    "  --explore SEED        play headless with seeded random input, checking every frame\n"
+    "                        (for --seconds, default $BLOCKFALL_EXPLORE_SECONDS or 60)\n"
+    "  --explore-device D    the one device the explorer uses: keyboard (default), pad or touch\n";
+
+constexpr double DEFAULT_EXPLORE_SECONDS = 60;
+
+// The explorer plays for the whole budget: when its presses quit the game,
+// the game is started again, as a player would, with the time left.
+int Explore(engine::RuntimeOptions o, uint64_t seed, ExploreInput::Device device) {
+    if (o.seconds < 0) {
+        const char* env = std::getenv("BLOCKFALL_EXPLORE_SECONDS");
+        o.seconds = env && std::atof(env) > 0 ? std::atof(env) : DEFAULT_EXPLORE_SECONDS;
+    }
+    o.headless = true;
+    o.touch = o.touch || device == ExploreInput::Device::Touch;
+    o.inputSource = std::make_shared<ExploreInput>(seed, device);
+    auto checks = std::make_shared<ExploreChecks>(seed, ExploreInput::NameOf(device));
+    o.checkFrame = [checks] { return checks->Check(); };
+    double left = o.seconds;
+    for (;;) {
+        o.seconds = left;
+        engine::Layers::Reset();
+        engine::Runtime runtime(o);
+        RegisterGame(runtime);
+        if (!runtime.Start()) return 1;
+        const int status = runtime.Run();
+        if (status != 0) return status;
+        left -= runtime.time.unscaledTime;
+        if (!runtime.app.quitRequested || left < o.frameStep) break;
+        engine::Log::Info("explore: the game quit at frame " + std::to_string(checks->Frames()) + "; starting it again");
+    }
+    engine::Log::Info(checks->Summary());
+    return 0;
+}
 
 }  // namespace
 
@@ -43,6 +81,9 @@ int main(int argc, char** argv) {
     o.assetDir = BLOCKFALL_ASSETS_DIR;
     bool check = false;
     std::vector<std::string> checkLevels;
+    bool explore = false;
+    uint64_t exploreSeed = 0;
+    ExploreInput::Device exploreDevice = ExploreInput::Device::Keyboard;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -82,6 +123,15 @@ int main(int argc, char** argv) {
         else if (a == "--check") {
             check = true;
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) checkLevels.push_back(argv[++i]);
+        } else if (a == "--explore") {
+            explore = true;
+            exploreSeed = std::strtoull(value().c_str(), nullptr, 10);
+        } else if (a == "--explore-device") {
+            std::string d = value();
+            if (!ExploreInput::ParseDevice(d, exploreDevice)) {
+                std::fprintf(stderr, "--explore-device needs keyboard, pad or touch, got %s\n%s", d.c_str(), USAGE);
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
@@ -97,6 +147,7 @@ int main(int argc, char** argv) {
         std::string binary = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
         return LevelCheck::Run({binary, o.dataDir, o.assetDir, checkLevels, 0});
     }
+    if (explore) return Explore(o, exploreSeed, exploreDevice);
     // A replay is a headless run by definition.
     if (!o.replayPath.empty()) o.headless = true;
     if (!o.screenshotPath.empty() && o.seconds < 0) o.seconds = 3;

@@ -199,6 +199,38 @@ TEST_F(InputTest, ControllerDrivesTheShippedAxesAndButtons) {
     }
 }
 
+// A driver that holds devices by name (the explorer) gets the same frame as
+// the live keyboard and pad in that state.
+TEST_F(InputTest, FrameOfHeldDevicesIsWhatTheLiveDevicesGive) {
+    struct Case {
+        engine::DeviceState held;
+        std::vector<SDL_Event> events;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {{{"Return"}, {}, {}}, {Key("Return", true)}, "Enter"},
+        {{{"Left", "X"}, {}, {}}, {Key("Left", true), Key("X", true)}, "walk left and punch"},
+        {{{"A", "D"}, {}, {}}, {Key("A", true), Key("D", true)}, "both ways at once"},
+        {{{"Left Shift", "Escape"}, {}, {}}, {Key("Left Shift", true), Key("Escape", true)}, "named keys"},
+        {{{}, {"a"}, {}}, {PadButton("a", true)}, "pad A"},
+        {{{}, {"start", "dpup"}, {}}, {PadButton("start", true), PadButton("dpup", true)}, "start and d-pad"},
+        {{{}, {"dpright"}, {{"leftx", -0.9f}}}, {PadButton("dpright", true), PadAxis("leftx", -0.9f)}, "d-pad before the stick"},
+        {{{}, {}, {{"lefty", -0.5f}}}, {PadAxis("lefty", -0.5f)}, "stick up"},
+        {{{}, {}, {{"leftx", 0.1f}}}, {PadAxis("leftx", 0.1f)}, "stick in the dead zone"},
+        {{{"Right"}, {"dpleft"}, {}}, {Key("Right", true), PadButton("dpleft", true)}, "keys before the pad"},
+        {{{"No Such Key"}, {"nosuchbutton"}, {{"nosuchaxis", 1}}}, {}, "unknown names hold nothing"},
+    };
+    for (const auto& c : cases) {
+        InputSystem live;
+        live.BeginFrame();
+        for (auto& e : c.events) live.HandleEvent(e);
+        const engine::InputFrame made = engine::FrameOf(live.Bindings(), c.held), seen = live.Capture();
+        EXPECT_EQ(made.keys, seen.keys) << c.what;
+        EXPECT_EQ(made.buttons, seen.buttons) << c.what;
+        EXPECT_EQ(made.axes, seen.axes) << c.what;
+    }
+}
+
 TEST_F(InputTest, HeldPressedAndReleasedAcrossFrames) {
     struct Step {
         std::vector<SDL_Event> events;

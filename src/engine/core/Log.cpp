@@ -16,7 +16,11 @@
 namespace engine {
 namespace {
 struct LogState {
+    // Devices open on helper threads at start-up and may report then.
+    std::mutex writing;
     std::vector<std::string> lines;
+    uint64_t errors = 0;
+    std::string lastError;
     bool toStdout = false;
     bool toStderr = true;
     std::FILE* file = nullptr;
@@ -48,12 +52,14 @@ std::string OneLine(const std::string& line) {
 }  // namespace
 
 void Log::Write(LogLevel level, const std::string& text) {
-    // Devices open on helper threads at start-up and may report then.
-    static std::mutex writing;
-    std::lock_guard<std::mutex> hold(writing);
     auto& s = State();
+    std::lock_guard<std::mutex> hold(s.writing);
     const std::string line = OneLine(text);
     s.lines.push_back(line);
+    if (level == LogLevel::Error) {
+        ++s.errors;
+        s.lastError = line;
+    }
     // The in-memory list is for tests and short runs; keep it bounded.
     if (s.lines.size() > 200000) s.lines.erase(s.lines.begin(), s.lines.begin() + 100000);
     const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
@@ -93,6 +99,14 @@ void Log::CloseFile() {
 }
 const std::vector<std::string>& Log::Lines() { return State().lines; }
 void Log::Clear() { State().lines.clear(); }
+uint64_t Log::ErrorCount() {
+    std::lock_guard<std::mutex> hold(State().writing);
+    return State().errors;
+}
+std::string Log::LastError() {
+    std::lock_guard<std::mutex> hold(State().writing);
+    return State().lastError;
+}
 bool Log::Contains(const std::string& line) { return Count(line) > 0; }
 int Log::Count(const std::string& line) {
     int n = 0;

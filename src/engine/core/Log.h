@@ -1,6 +1,7 @@
 #pragma once
 // The engine log: plain lines to stderr, to a log file, and to an in-memory
 // list that tests read. Headless runs send it to stdout instead of stderr.
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ public:
     static void Clear();
     static bool Contains(const std::string& line);
     static int Count(const std::string& line);
+
+    // Error lines written since the process started (Clear keeps counting),
+    // and the last of them: a check that watches a whole run for errors.
+    static uint64_t ErrorCount();
+    static std::string LastError();
 };
 
 // Formats a float the way diagnostic lines show it: shortest text that

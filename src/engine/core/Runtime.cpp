@@ -19,6 +19,7 @@
 #include "engine/core/Tween.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/input/InputSource.h"
 #include "engine/input/Replay.h"
 #include "engine/interface/Localization.h"
 #include "engine/interface/UiSystem.h"
@@ -416,6 +417,10 @@ int Runtime::Run() {
             if (!NextReplayFrame(dt)) break;
         } else if (script) {
             if (!NextScriptFrame()) break;
+        } else if (options.inputSource) {
+            InputFrame frame;
+            if (!options.inputSource->NextFrame(frame)) break;
+            input->Inject(frame);
         } else if (!options.headless) {
             PumpEvents();
             auto now = Clock::now();
@@ -433,6 +438,10 @@ int Runtime::Run() {
             screenshotTaken = true;
         }
         Frame(dt);
+        if (options.checkFrame && !options.checkFrame()) {
+            app.Quit(1);
+            break;
+        }
         if (replaying && options.stopAfterFrame && options.stopAfterFrame()) {
             timeUp = true;
             break;

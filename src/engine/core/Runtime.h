@@ -33,6 +33,7 @@ namespace engine {
 
 class InputSystem;
 class InputScript;
+class InputSource;
 class Replay;
 class HttpClient;
 class TweenSystem;
@@ -52,7 +53,12 @@ struct RuntimeOptions {
     // Asked after every frame of a replay: true stops the run there (the
     // recorded ending is then not compared).
     std::function<bool()> stopAfterFrame;
-    std::string inputScriptPath;     // drive input from a script, then stop (see Runtime.cpp)
+    std::string inputScriptPath;  // drive input from a script, then stop (see Runtime.cpp)
+    // Or from input made up frame by frame (InputSource.h); a script wins.
+    std::shared_ptr<InputSource> inputSource;
+    // Asked after every frame that ran: false stops the run there with exit
+    // status 1 (the check has logged why).
+    std::function<bool()> checkFrame;
     std::string screenshotPath;      // save the last frame as PNG, then stop
     std::string dataDir;             // designer data (scenes, levels, bindings)
     std::string assetDir;            // rendered pictures and sounds

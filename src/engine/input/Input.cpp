@@ -800,6 +800,42 @@ void InputSystem::Refresh() {
     current = std::move(f);
 }
 
+InputFrame FrameOf(const InputBindings& bindings, const DeviceState& devices) {
+    std::set<int32_t> keys;
+    for (const std::string& name : devices.keys)
+        if (SDL_Keycode code = SDL_GetKeyFromName(name.c_str()); code != SDLK_UNKNOWN) keys.insert(code);
+    std::set<int> pad;
+    for (const std::string& name : devices.padButtons)
+        if (auto b = SDL_GameControllerGetButtonFromString(name.c_str()); b != SDL_CONTROLLER_BUTTON_INVALID) pad.insert(b);
+    std::map<int, float> sticks;
+    for (const auto& [name, value] : devices.padAxes)
+        if (auto a = SDL_GameControllerGetAxisFromString(name.c_str()); a != SDL_CONTROLLER_AXIS_INVALID)
+            sticks[a] = std::clamp(value, -1.0f, 1.0f);
+    auto keyHeld = [&](const std::vector<int32_t>& list) {
+        return std::any_of(list.begin(), list.end(), [&](int32_t k) { return keys.count(k) > 0; });
+    };
+    auto padHeld = [&](const std::vector<int>& list) {
+        return std::any_of(list.begin(), list.end(), [&](int b) { return pad.count(b) > 0; });
+    };
+    InputFrame f;
+    for (int32_t k : keys) f.keys.push_back(SDL_GetKeyName(k));
+    for (const auto& b : bindings.buttons)
+        if (keyHeld(b.keys) || padHeld(b.pad)) f.buttons.push_back(b.name);
+    // As the live devices: keys first, then the d-pad, then the stick past its dead zone.
+    for (const auto& a : bindings.axes) {
+        float v = float(keyHeld(a.positiveKeys)) - float(keyHeld(a.negativeKeys));
+        if (v == 0) v = float(padHeld(a.padPositive)) - float(padHeld(a.padNegative));
+        if (v == 0 && a.padAxis >= 0)
+            if (auto it = sticks.find(a.padAxis); it != sticks.end()) {
+                float stick = it->second * (a.padAxisInverted ? -1.0f : 1.0f);
+                v = stick > a.deadZone ? 1.0f : stick < -a.deadZone ? -1.0f : 0.0f;
+            }
+        if (v != 0) f.axes[a.name] = v;
+    }
+    Tidy(f);
+    return f;
+}
+
 void InputSystem::SetMouseActsAsTouch(bool on) {
     mouseActsAsTouch = on;
     if (!injected) Refresh();

@@ -102,6 +102,19 @@ struct InputFrame {
     static bool FromLine(const std::string& line, InputFrame& out, std::string& error);
 };
 
+// A keyboard and one pad as a driver holds them, by the names the bindings
+// file uses.
+struct DeviceState {
+    std::vector<std::string> keys;         // held keys, SDL key names ("Return", "Left Ctrl")
+    std::vector<std::string> padButtons;   // held pad buttons, SDL names ("a", "start", "dpleft")
+    std::map<std::string, float> padAxes;  // pad axes, SDL names ("leftx", "lefty"), -1..1, y down as SDL has it
+};
+
+// The held keys, bound buttons and raw axes these devices give under
+// `bindings`, the same as the live devices would report them; the rest of
+// the frame stays empty. Unknown names hold nothing.
+InputFrame FrameOf(const InputBindings& bindings, const DeviceState& devices);
+
 class InputSystem {
 public:
     InputSystem();
