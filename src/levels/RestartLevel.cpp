@@ -8,6 +8,8 @@
 void RestartLevel::Awake() {
     sceneLoader = Owner().GetComponent<SceneLoader>();
     gamepadDetection = engine::Scenes().Active().FindObjectOfType<GamepadDetection>();
+    // Holding them keeps reloading, also in the freshly loaded level.
+    engine::Input().KeepAcrossScenes({"R"}, {"Restart"});
 }
 
 void RestartLevel::Update() {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
+#include "engine/input/Input.h"
 #include "engine/input/Replay.h"
 #include "engine/net/Settings.h"
 #include "levels/LevelController.h"
@@ -109,11 +110,12 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
     if (run.sceneHash != hash)
         return Refuse("level-changed",
                       run.sceneHash.empty() ? "the run has no scene-hash" : "the run was made on another version of the level");
-    if (run.rules != RULES_VERSION)
+    if (run.rules < OLDEST_RULES_VERSION || run.rules > RULES_VERSION)
         return Refuse("rules-changed", run.rules < 0 ? "the run has no rules line"
                                                      : "the run has rules " + std::to_string(run.rules) + ", this build " +
                                                            std::to_string(RULES_VERSION));
 
+    runtime.input->SetInterfaceHolds(RulesOfRunHold(run.rules));
     if (!runtime.Start()) return {false, "", "the level cannot be played", true};
     runtime.Run();
     if (outcome.left)

@@ -52,8 +52,8 @@ std::string RunStore::SceneHash(int levelID) {
 }
 
 bool RunStore::Fits(const engine::Replay& run, int levelID) {
-    return run.rules == RULES_VERSION && !run.sceneHash.empty() && run.sceneHash == SceneHash(levelID) &&
-           run.scene == std::to_string(levelID);
+    return run.rules >= OLDEST_RULES_VERSION && run.rules <= RULES_VERSION && !run.sceneHash.empty() &&
+           run.sceneHash == SceneHash(levelID) && run.scene == std::to_string(levelID);
 }
 
 void RunStore::Save(int levelID, const std::string& runText) {

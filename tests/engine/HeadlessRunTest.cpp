@@ -112,6 +112,48 @@ TEST(HeadlessRun, ReplayPlaysTheRecordedRunBack) {
     fs::remove(file);
 }
 
+TEST(HeadlessRun, InputHeldIntoANewSceneOrUsedByTheInterfaceWaitsForItsRelease) {
+    // Scripts of the real game; each one's log, and its recording's replay
+    // says the same (the holds replay exactly).
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* script;
+        std::vector<std::string> says, never;
+    } cases[] = {
+        {"Escape held to skip the intro: released in level 1, it does not pause",
+         "03_Intro",
+         "0.5\n0.5 k=Escape b=Cancel\n2\n",
+         {"Loaded scene 1 \"Level 1\""},
+         {"Cancel pressed"}},
+        {"pad A resumes from the pause and is no punch while held",
+         "1",
+         "0.5\n2.5 h=1\n0.1\n0.1 b=Cancel\n0.3\n0.1 b=Submit,Fire1\n0.6 b=Submit,Fire1 v=-1\n0.5\n",
+         {"Cancel pressed"},
+         {"Punch Time", "Loaded scene 1 \"Level 1\"\nLevelController"}},
+        {"released, the next press punches (the game did resume)",
+         "1",
+         "0.5\n2.5 h=1\n0.1\n0.1 b=Cancel\n0.3\n0.1 b=Submit,Fire1\n0.6 b=Submit,Fire1 v=-1\n0.1 v=-1\n0.6 b=Fire1 v=-1\n",
+         {"Cancel pressed", "Punch Time"},
+         {}},
+    };
+    fs::path dir = fs::temp_directory_path() / ("blockfall-held-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        std::ofstream(dir / "steps.script", std::ios::trunc) << c.script;
+        RunResult r = Blockfall("--headless --scene " + std::string(c.scene) + " --input-script " +
+                                (dir / "steps.script").string() + " --record " + (dir / "steps.replay").string());
+        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.out;
+        const std::string played = r.out.substr(r.out.find("Loaded scene"));
+        for (const std::string& line : c.says) EXPECT_NE(played.find(line), std::string::npos) << c.what << "\n" << played;
+        for (const std::string& line : c.never) EXPECT_EQ(played.find(line, 1), std::string::npos) << c.what << "\n" << played;
+        RunResult replayed = Blockfall("--replay " + (dir / "steps.replay").string());
+        EXPECT_EQ(replayed.status, 0) << c.what;
+        EXPECT_EQ(replayed.out, r.out) << c.what;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(HeadlessRun, WindowFlagsAreListedAndABadGeometryIsRefused) {
     RunResult help = Blockfall("--help");
     EXPECT_EQ(help.status, 0);

@@ -612,6 +612,95 @@ TEST_F(InputTest, ARecordedRunReplaysTheSameReads) {
     EXPECT_NE(lines[3].find("b=Cancel "), std::string::npos) << lines[3];
 }
 
+namespace {
+// What a frame reads as, in a short form: "Name" held, "+Name" pressed this
+// frame, "-Name" released this frame; keys as "k:Name"; "h=V" a non-zero
+// horizontal axis.
+std::string Reads(InputSystem& in) {
+    std::string r;
+    auto add = [&](const std::string& name, bool held, bool down, bool up) {
+        if (!held && !up) return;
+        r += (r.empty() ? "" : " ") + std::string(down ? "+" : up ? "-" : "") + name;
+    };
+    for (auto& b : BUTTONS) add(b, in.GetButton(b), in.GetButtonDown(b), in.GetButtonUp(b));
+    for (auto k : {"Escape", "Return", "R", "X"}) add(std::string("k:") + k, in.GetKey(k), in.GetKeyDown(k), in.GetKeyUp(k));
+    if (float h = in.GetAxisRaw("Horizontal"); h != 0) r += (r.empty() ? "h=" : " h=") + engine::FormatFloat(h);
+    return r;
+}
+}  // namespace
+
+TEST_F(InputTest, InputsHeldOverASceneSwitchOrUsedByTheInterfaceWaitForTheirRelease) {
+    enum Act { NONE, SUBMIT_USED, SWITCH };  // after the frame's events: the interface used Submit; a scene switch at its end
+    struct Step {
+        std::vector<SDL_Event> events;
+        Act act;
+        std::string reads;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Escape held over a switch: no release in the new scene, a new press counts",
+         {{{Key("Escape", true)}, SWITCH, "+Cancel +k:Escape"},
+          {{}, NONE, ""},
+          {{Key("Escape", false)}, NONE, ""},
+          {{}, NONE, ""},
+          {{Key("Escape", true)}, NONE, "+Cancel +k:Escape"}}},
+        {"a direction held over a switch; the other one acts at once",
+         {{{Key("Right", true)}, SWITCH, "h=1"}, {{}, NONE, ""}, {{Key("Right", false), Key("Left", true)}, NONE, "h=-1"}}},
+        {"the stick held over a switch comes back after the middle",
+         {{{PadAxis("leftx", 0.9f)}, SWITCH, "h=1"},
+          {{PadAxis("leftx", 0.8f)}, NONE, ""},
+          {{PadAxis("leftx", 0)}, NONE, ""},
+          {{PadAxis("leftx", 0.9f)}, NONE, "h=1"}}},
+        {"released and pressed again between two frames: held through, still idle",
+         {{{Key("X", true)}, SWITCH, "+Fire1 +k:X"},
+          {{Key("X", false), Key("X", true)}, NONE, ""},
+          {{Key("X", false)}, NONE, ""},
+          {{Key("X", true)}, NONE, "+Fire1 +k:X"}}},
+        {"pad A used by the interface: still a Submit, no punch until released",
+         {{{PadButton("a", true)}, SUBMIT_USED, "+Submit"},
+          {{}, NONE, "Submit"},
+          {{PadButton("a", false)}, NONE, "-Submit"},
+          {{PadButton("a", true)}, NONE, "+Fire1 +Submit"}}},
+        {"Enter used by the interface shares its key with nothing: a held punch goes on",
+         {{{Key("X", true)}, NONE, "+Fire1 +k:X"},
+          {{Key("Return", true)}, SUBMIT_USED, "Fire1 +Submit +k:Return k:X"},
+          {{Key("X", false)}, NONE, "-Fire1 Submit k:Return -k:X"}}},
+        {"a press the interface did not use acts", {{{PadButton("a", true)}, NONE, "+Fire1 +Submit"}}},
+        {"R and Restart are kept across scenes (holding them reloads again and again)",
+         {{{Key("R", true), PadButton("y", true), Key("Escape", true)}, SWITCH, "+Cancel +Restart +k:Escape +k:R"},
+          {{}, NONE, "Restart k:R"},
+          {{Key("R", false), PadButton("y", false)}, NONE, "-Restart -k:R"}}},
+    };
+    for (const Case& c : cases) {
+        // Played live, recording each frame as a recording takes it (after
+        // its events, before the interface), then replayed from the lines.
+        InputSystem live, replay;
+        for (InputSystem* in : {&live, &replay}) in->KeepAcrossScenes({"r"}, {"Restart"});
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            for (bool replaying : {false, true}) {
+                InputSystem& in = replaying ? replay : live;
+                in.BeginFrame();
+                if (!replaying) {
+                    for (auto& e : step.events) in.HandleEvent(e);
+                    lines.push_back(in.Capture().ToLine());
+                } else {
+                    InputFrame f;
+                    std::string error;
+                    ASSERT_TRUE(InputFrame::FromLine(lines[i], f, error)) << error;
+                    in.Inject(f);
+                }
+                if (step.act == SUBMIT_USED) in.HoldSharingWith("Submit", true);
+                EXPECT_EQ(Reads(in), step.reads) << c.what << ", frame " << i << (replaying ? ", replayed" : "");
+                if (step.act == SWITCH) in.HoldAllUntilReleased();
+            }
+        }
+    }
+}
+
 TEST_F(InputTest, TouchesCompositionAndPastedTextFromEvents) {
     // A tap within one frame is still a touch in that frame, gone in the next.
     input.BeginFrame();

@@ -542,6 +542,103 @@ TEST(UiInputField, KeysPasteCompositionAndSubmitThroughInput) {
     EXPECT_EQ(t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>()->text, "Ada Lovelac");
 }
 
+namespace {
+InputFrame Pressed(std::vector<std::string> keys, std::vector<std::string> buttons, float vertical = 0, std::string text = "") {
+    InputFrame f;
+    f.keys = std::move(keys);
+    f.buttons = std::move(buttons);
+    if (vertical != 0) f.axes["Vertical"] = vertical;
+    f.text = std::move(text);
+    return f;
+}
+}  // namespace
+
+TEST(UiInputField, LettersTypeArrowsAndThePadsBackLeave) {
+    // The name field sits below the volume slider. Each case starts with the
+    // field selected, then plays its frames (each one frame, then one idle
+    // frame).
+    enum Start { SELECTED, EDITING };
+    struct Case {
+        const char* what;
+        Start start;
+        std::vector<InputFrame> frames;
+        const char* selected;  // object path
+        bool editing;
+        std::string text;
+    } cases[] = {
+        {"W typed into a selected field starts the editing, no move up",
+         SELECTED,
+         {Pressed({"W"}, {}, 1, "w")},
+         "Canvas/Panel/Name",
+         true,
+         "w"},
+        {"S typed while editing types, no move", EDITING, {Pressed({"S"}, {}, -1, "s")}, "Canvas/Panel/Name", true, "s"},
+        {"X and J (the punch) type",
+         EDITING,
+         {Pressed({"X"}, {"Fire1"}, 0, "x"), Pressed({"J"}, {"Fire1"}, 0, "j")},
+         "Canvas/Panel/Name",
+         true,
+         "xj"},
+        {"the Up arrow ends the editing and moves up", EDITING, {Pressed({"Up"}, {}, 1)}, "Canvas/Panel/Volume", false, ""},
+        {"the Up arrow on a selected field moves up", SELECTED, {Pressed({"Up"}, {}, 1)}, "Canvas/Panel/Volume", false, ""},
+        {"the pad's B ends the editing; then the d-pad moves",
+         EDITING,
+         {Pressed({}, {"Fire2"}), Pressed({}, {}, 1)},
+         "Canvas/Panel/Volume",
+         false,
+         ""},
+        {"Backspace while editing deletes and stays",
+         EDITING,
+         {Pressed({}, {}, 0, "ab"), Pressed({"Backspace"}, {"Fire2"})},
+         "Canvas/Panel/Name",
+         true,
+         "a"},
+    };
+    for (const Case& c : cases) {
+        TestRuntime t;
+        ASSERT_TRUE(t.BuildScene(DemoScene()));
+        auto* f = t.Find("Canvas/Panel/Name")->GetComponent<InputField>();
+        Ui().SetSelected(&f->Owner());
+        t.Frames(1);
+        if (c.start == EDITING) {
+            t.Frames(1, Pressed({"Return"}, {"Submit"}));
+            t.Frames(1);
+            ASSERT_TRUE(f->IsFocused()) << c.what;
+        }
+        bool backHeard = false;
+        for (const InputFrame& frame : c.frames) {
+            t.Frames(1, frame);
+            backHeard = backHeard || Input().GetButtonDown("Fire2");
+            t.Frames(1);
+        }
+        ASSERT_NE(Ui().Selected(), nullptr) << c.what;
+        EXPECT_EQ(&Ui().Selected()->Owner(), t.Find(c.selected)) << c.what;
+        EXPECT_EQ(f->IsFocused(), c.editing) << c.what;
+        EXPECT_EQ(f->Text(), c.text) << c.what;
+        // Neither B ending the editing nor Backspace is a "go back" for the screen.
+        EXPECT_FALSE(backHeard) << c.what;
+    }
+}
+
+TEST(UiButton, APadASubmitIsNoPunchUntilReleased) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(DemoScene()));
+    Ui().SetSelected(t.Find("Canvas/Panel/Play"));
+    t.Frames(1);
+    auto* status = t.Find("Canvas/Panel/Status")->GetComponent<TextLabel>();
+    const InputFrame padA = Pressed({}, {"Fire1", "Submit"});
+    t.Frames(1, padA);
+    EXPECT_EQ(status->text, "Play clicked");
+    EXPECT_FALSE(Input().GetButton("Fire1")) << "the click's frame";
+    EXPECT_TRUE(Input().GetButtonDown("Submit")) << "a panel's own Submit reading still hears it";
+    t.Frames(3, padA);
+    EXPECT_FALSE(Input().GetButton("Fire1")) << "held on";
+    t.Frames(1);
+    EXPECT_FALSE(Input().GetButtonUp("Fire1")) << "released";
+    t.Frames(1, Pressed({"X"}, {"Fire1"}));
+    EXPECT_TRUE(Input().GetButtonDown("Fire1")) << "pressed anew";
+}
+
 TEST(UiPointer, ATouchDoesWhatAPressDoes) {
     for (bool touch : {false, true}) {
         TestRuntime t;

@@ -11,10 +11,12 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/input/Replay.h"
 #include "engine/net/Settings.h"
 #include "engine/render/Renderer.h"
 #include "levels/LevelController.h"
+#include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
 #include "records/Ghost.h"
 #include "records/GlobalBestTimeConnector.h"
@@ -99,21 +101,24 @@ TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
     // A recorded play up to the level's (re)load, then the level's own
     // solution: after the level before, after a death in the level itself,
     // with the window losing the focus (which pauses the game) for a moment,
-    // and with pause released in the first frame (held through the load).
+    // and with pause held through the load and released in the first frame
+    // (idle in the new scene: no pause opens, and the run starts with
+    // nothing held).
     struct Case {
         const char* before;
         int level;
         int lostAt = -1, regainedAt = -1;  // frames of the level
         const char* runSays = "";
-        bool cancelHeldAtLoad = false;  // released in the level's first frame: the pause opens
+        bool cancelHeldAtLoad = false;  // released in the level's first frame: nothing happens
+        const char* runLacks = nullptr;
     } cases[] = {{"4", 5},
                  {"11", 12},
                  {"11-spike", 11},
                  {"6-crushed", 6},
                  {"12-enemy", 12},
                  {"1-restart", 1},
-                 {"4", 5, 335, 355, "\nfocus 0\n"},     // while the hero waits for the punched block
-                 {"4", 5, -1, -1, "\nbefore ", true}};  // and closed again in the fourth
+                 {"4", 5, 335, 355, "\nfocus 0\n"},  // while the hero waits for the punched block
+                 {"4", 5, -1, -1, "", true, "\nbefore "}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " after " + c.before + " lost focus at " + std::to_string(c.lostAt));
         std::string before = Solution(c.before);
@@ -127,18 +132,20 @@ TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
         if (c.regainedAt >= 0) level.insert(lineStart(level, c.regainedAt), "focus 1\n");
         if (c.lostAt >= 0) level.insert(lineStart(level, c.lostAt), "focus 0\n");
         if (c.cancelHeldAtLoad) {
-            // Held over the load (the recording's last frames), pressed again in the level's fourth frame.
+            // Held over the load (the recording's last frames).
             size_t at = before.size();
             for (int i = 0; i < 200; ++i) {
                 at = before.rfind("\n0.0", at - 1);
                 before.insert(before.find(" m=", at), " b=Cancel");
             }
-            level.insert(level.find(" m=", lineStart(level, 3)), " b=Cancel");
         }
         std::string session = before + level;
         const Played p = PlayAndKeepRun(session, c.level);
         ASSERT_FALSE(p.run.empty()) << "the level was won";
         EXPECT_NE(p.run.find(c.runSays), std::string::npos) << "the run keeps the focus";
+        if (c.runLacks) {
+            EXPECT_EQ(p.run.find(c.runLacks), std::string::npos) << p.run.substr(0, 200);
+        }
         engine::Replay parsed;
         std::string error;
         ASSERT_TRUE(engine::Replay::Parse(p.run, "run", parsed, error)) << error;
@@ -147,6 +154,31 @@ TEST(RunRecording, ARunFromTheMiddleOfASessionProvesItsTime) {
         const RunVerifier::Verdict v = Verify(p, c.level);
         EXPECT_TRUE(v.verified) << v.Line();
     }
+}
+
+TEST(RunRecording, ARunOfTheRulesBeforeInterfaceHoldsStillProvesItsTime) {
+    // Level 1's solution, paused before its punch and resumed with pad A,
+    // held on into the punch: under rules 1 A punched at once, since rules 2
+    // the punch waits for A's release (here: never, the run is not won).
+    std::string solution = Solution("1");
+    const std::string frame = "0.016666668 h=0 v=0 ";
+    std::string pause;
+    for (int i = 0; i < 6; ++i) pause += frame + "b=Cancel m=0,0 p=0,0\n";
+    for (int i = 0; i < 20; ++i) pause += frame + "m=0,0 p=0,0\n";
+    for (int i = 0; i < 6; ++i) pause += frame + "b=Fire1,Submit m=0,0 p=0,0\n";
+    size_t punch = solution.find("b=Fire1");
+    ASSERT_NE(punch, std::string::npos);
+    solution.insert(solution.rfind('\n', punch) + 1, pause);
+    const Played old = PlayAndKeepRun(solution, 1, [] { engine::Input().SetInterfaceHolds(false); });
+    ASSERT_FALSE(old.run.empty()) << "won with the punch of the resume";
+    std::string asRecorded = old.run;
+    const std::string stamp = "\nrules " + std::to_string(RULES_VERSION) + "\n";
+    ASSERT_NE(asRecorded.find(stamp), std::string::npos);
+    asRecorded.replace(asRecorded.find(stamp), stamp.size(), "\nrules 1\n");
+    EXPECT_TRUE(Verify({asRecorded, old.levelTime}, 1).verified) << Verify({asRecorded, old.levelTime}, 1).Line();
+    const RunVerifier::Verdict now = Verify(old, 1);
+    EXPECT_FALSE(now.verified) << "the same frames under this build's rules do not punch";
+    EXPECT_TRUE(PlayAndKeepRun(solution, 1).run.empty()) << "and played now, the level is not won";
 }
 
 TEST(RunRecording, TheBestRunsGhostFollowsItAndChangesNothing) {

@@ -92,6 +92,10 @@ Runtime::Runtime(RuntimeOptions o) : world("", -1), options(std::move(o)) {
     prefs = std::make_unique<PreferenceStore>();
     http = std::make_unique<HttpClient>();
     ui = std::make_unique<UiSystem>();
+    // Input held into a new scene was meant for the old one: it reads idle
+    // there until released. A run's first scene keeps its input as given (a
+    // replay's "before" line is already what that scene began with).
+    scenes->onSwitch = [this] { input->HoldAllUntilReleased(); };
     std::string prefsFile = !options.prefsPath.empty()              ? options.prefsPath
                             : (options.memoryPrefs || home.empty()) ? std::string()
                                                                     : home + "/prefs.json";

@@ -10,6 +10,7 @@
 //   interface: pointer, selection, navigation, text entry (their events)
 //   Update, timed routines, tweens, LateUpdate
 //   delayed and end-of-frame destroys, HTTP replies, audio, a pending scene switch
+//     (what is held then reads idle in the new scene until released)
 //   preferences saved when changed, drawing
 // Headless runs use the same frame with a fixed 1/60 s step, no window and
 // no audio device.

@@ -537,7 +537,10 @@ bool SceneManager::LoadNow(int index) {
     }
     DataError err;
     auto doc = ReadScene(index, err);
-    return Switch(index, std::move(doc), err);
+    loadingNow = true;
+    bool loaded = Switch(index, std::move(doc), err);
+    loadingNow = false;
+    return loaded;
 }
 
 bool SceneManager::ApplyPending() {
@@ -585,6 +588,7 @@ bool SceneManager::Switch(int index, SceneDoc doc, const DataError& readError) {
     world.SetIdentity(entries[index].name, index);
     ++loadCount;
     Log::Info("Loaded scene " + std::to_string(index) + " \"" + entries[index].name + "\"");
+    if (onSwitch && !loadingNow) onSwitch();
     world.EndBuild(*roots);
     return true;
 }

@@ -115,6 +115,9 @@ public:
     // Called when a scene of the build list cannot be built (bad data); the
     // current scene is still running. The game decides where to go.
     std::function<void(int index)> onLoadFailed;
+    // Called when a switch has built its scene, just before the scene's
+    // objects wake (not for LoadNow, a run's first scene).
+    std::function<void()> onSwitch;
     int LoadCount() const { return loadCount; }
 
     Scene& Active() { return world; }
@@ -152,6 +155,7 @@ private:
     std::optional<int> requested;
     std::shared_ptr<AsyncSceneLoad> buffered;
     int loadCount = 0;
+    bool loadingNow = false;  // inside LoadNow
     // Plans of the scene documents loaded last, newest first (a level that
     // reloads itself, the menus around it).
     struct Planned {

@@ -604,12 +604,18 @@ void InputSystem::SetBindings(InputBindings b) {
 
 void InputSystem::BeginFrame() {
     previous = current;
+    // Holds taken during the frame leave its inputs as the next one's past.
+    StripHolds(previous);
     if (injected) {
         current.mouseDelta = {};
         current.text.clear();
         current.paste.clear();
         return;
     }
+    // Only a frame that ended without the input releases it: one released
+    // and pressed again between two frames was held all along, as its
+    // recorded frames say.
+    ForgetReleased(liveHeld);
     Live& l = *live;
     for (int32_t k : l.keysReleaseLater) l.heldKeys.erase(k);
     l.keysReleaseLater.clear();
@@ -797,6 +803,10 @@ void InputSystem::Refresh() {
     if (mouseActsAsTouch && l.mouseHeld[0]) f.touches.push_back(l.mousePosition);
     for (auto& o : l.opened) f.controllers.push_back(o.name);
     f.controllers.resize(l.slots);
+    liveHeld.keys = f.keys;
+    liveHeld.buttons = f.buttons;
+    liveHeld.axes = f.axes;
+    StripHolds(f);
     current = std::move(f);
 }
 
@@ -836,6 +846,77 @@ InputFrame FrameOf(const InputBindings& bindings, const DeviceState& devices) {
     return f;
 }
 
+void InputSystem::ForgetReleased(const InputFrame& f) {
+    std::erase_if(holds.keys, [&](const std::string& k) { return !Contains(f.keys, k); });
+    std::erase_if(holds.buttons, [&](const std::string& b) { return !Contains(f.buttons, b); });
+    std::erase_if(holds.axes, [&](const auto& a) {
+        auto it = f.axes.find(a.first);
+        return it == f.axes.end() || (it->second > 0) != (a.second > 0);
+    });
+}
+
+void InputSystem::StripHolds(InputFrame& f) const {
+    std::erase_if(f.keys, [&](const std::string& k) { return Contains(holds.keys, k); });
+    std::erase_if(f.buttons, [&](const std::string& b) { return Contains(holds.buttons, b); });
+    std::erase_if(f.axes, [&](const auto& a) {
+        auto held = holds.axes.find(a.first);
+        return held != holds.axes.end() && (held->second > 0) == (a.second > 0);
+    });
+}
+
+void InputSystem::HoldAllUntilReleased() {
+    for (const std::string& k : current.keys)
+        if (std::find(keptKeys.begin(), keptKeys.end(), k) == keptKeys.end()) holds.keys.push_back(k);
+    for (const std::string& b : current.buttons)
+        if (std::find(keptButtons.begin(), keptButtons.end(), b) == keptButtons.end()) holds.buttons.push_back(b);
+    for (const auto& [name, value] : current.axes) holds.axes[name] = value;
+    Tidy(holds);
+    StripHolds(current);
+}
+
+void InputSystem::KeepAcrossScenes(const std::vector<std::string>& keyNames, const std::vector<std::string>& buttonNames) {
+    auto keep = [](std::vector<std::string>& kept, const std::string& name) {
+        if (!name.empty() && std::find(kept.begin(), kept.end(), name) == kept.end()) kept.push_back(name);
+    };
+    for (const std::string& k : keyNames) keep(keptKeys, KeyName(k));
+    for (const std::string& b : buttonNames) keep(keptButtons, b);
+}
+
+void InputSystem::HoldSharingWith(const std::string& buttonName, bool keepItself) {
+    const ButtonBinding* pressed = FindButton(buttonName);
+    if (!interfaceHolds || !pressed || !Contains(current.buttons, buttonName)) return;
+    std::vector<int32_t> fromKeys;
+    for (int32_t k : pressed->keys)
+        if (Contains(current.keys, SDL_GetKeyName(k))) fromKeys.push_back(k);
+    // Held without one of its keys: a pad button of its. The frame does not
+    // say which, so all of them count (the shipped bindings give one each).
+    const std::vector<int> fromPad = fromKeys.empty() ? pressed->pad : std::vector<int>{};
+    auto shares = [&](const std::vector<int32_t>& keys, const std::vector<int>& pad) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](int32_t k) { return std::find(fromKeys.begin(), fromKeys.end(), k) != fromKeys.end(); }) ||
+               std::any_of(pad.begin(), pad.end(),
+                           [&](int p) { return std::find(fromPad.begin(), fromPad.end(), p) != fromPad.end(); });
+    };
+    for (const ButtonBinding& b : bindings.buttons) {
+        bool same = b.name == buttonName;
+        if ((same && !keepItself) || (!same && shares(b.keys, b.pad)))
+            if (Contains(current.buttons, b.name)) holds.buttons.push_back(b.name);
+    }
+    for (const AxisBinding& a : bindings.axes) {
+        auto it = current.axes.find(a.name);
+        if (it == current.axes.end()) continue;
+        bool positive = it->second > 0;
+        if (shares(positive ? a.positiveKeys : a.negativeKeys, positive ? a.padPositive : a.padNegative))
+            holds.axes[a.name] = it->second;
+    }
+    if (!keepItself)
+        for (int32_t k : fromKeys) holds.keys.push_back(SDL_GetKeyName(k));
+    Tidy(holds);
+}
+
+bool InputSystem::KeyIdle(const std::string& keyName) const { return Contains(holds.keys, keyName); }
+bool InputSystem::ButtonIdle(const std::string& buttonName) const { return Contains(holds.buttons, buttonName); }
+
 void InputSystem::SetMouseActsAsTouch(bool on) {
     mouseActsAsTouch = on;
     if (!injected) Refresh();
@@ -863,6 +944,9 @@ void InputSystem::Inject(const InputFrame& frame) {
     injected = true;
     current = frame;
     Tidy(current);
+    // An injected frame is the whole frame: what it does not hold is released.
+    ForgetReleased(current);
+    StripHolds(current);
 }
 
 void InputSystem::WarnOnce(const std::string& kind, const std::string& name) {
@@ -900,7 +984,7 @@ bool AnyKeyHeld(const InputFrame& f, const std::vector<int32_t>& keys) {
 }  // namespace
 
 bool InputSystem::Held(const InputFrame& f, const ButtonBinding& b) const {
-    return Contains(f.buttons, b.name) && !(textCapture && AnyKeyHeld(f, b.keys));
+    return Contains(f.buttons, b.name) && !ButtonIdle(b.name) && !(textCapture && AnyKeyHeld(f, b.keys));
 }
 
 float InputSystem::GetAxisRaw(const std::string& axisName) {
@@ -908,7 +992,9 @@ float InputSystem::GetAxisRaw(const std::string& axisName) {
     if (!a) return 0;
     if (textCapture && (AnyKeyHeld(current, a->negativeKeys) || AnyKeyHeld(current, a->positiveKeys))) return 0;
     auto it = current.axes.find(axisName);
-    return it == current.axes.end() ? 0.0f : it->second;
+    if (it == current.axes.end()) return 0.0f;
+    if (auto held = holds.axes.find(axisName); held != holds.axes.end() && (held->second > 0) == (it->second > 0)) return 0.0f;
+    return it->second;
 }
 
 bool InputSystem::GetButton(const std::string& buttonName) {
@@ -923,23 +1009,23 @@ bool InputSystem::GetButtonDown(const std::string& buttonName) {
 
 bool InputSystem::GetButtonUp(const std::string& buttonName) {
     const ButtonBinding* b = FindButton(buttonName);
-    return b && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName) &&
+    return b && !Contains(current.buttons, buttonName) && Contains(previous.buttons, buttonName) && !ButtonIdle(buttonName) &&
            !(textCapture && AnyKeyHeld(previous, b->keys));
 }
 
 bool InputSystem::GetKey(const std::string& keyName) {
     std::string n = KeyName(keyName);
-    return !n.empty() && Contains(current.keys, n);
+    return !n.empty() && Contains(current.keys, n) && !KeyIdle(n);
 }
 
 bool InputSystem::GetKeyDown(const std::string& keyName) {
     std::string n = KeyName(keyName);
-    return !n.empty() && Contains(current.keys, n) && !Contains(previous.keys, n);
+    return !n.empty() && Contains(current.keys, n) && !KeyIdle(n) && !Contains(previous.keys, n);
 }
 
 bool InputSystem::GetKeyUp(const std::string& keyName) {
     std::string n = KeyName(keyName);
-    return !n.empty() && !Contains(current.keys, n) && Contains(previous.keys, n);
+    return !n.empty() && !Contains(current.keys, n) && Contains(previous.keys, n) && !KeyIdle(n);
 }
 
 bool InputSystem::AnyKeyDown() const {

@@ -179,12 +179,36 @@ public:
     // Set by the interface system every frame.
     void SetTextCapture(bool on) { textCapture = on; }
     bool TextCapture() const { return textCapture; }
+    // Inputs that read idle until released. A key, bound button or axis
+    // direction held when a scene switches belongs to the scene it was
+    // pressed in: in the new one it is not held, and makes no down and no up,
+    // until it has been released once (an Escape held to skip the intro does
+    // not pause the first level on its release). Recorded frames carry the
+    // inputs already idle, and holding an input a frame does not show is a
+    // no-op, so a replay that does the same again plays the same.
+    //
+    // HoldAllUntilReleased: everything held now, except what KeepAcrossScenes
+    // names; called by the runtime when a scene switch succeeds.
+    void HoldAllUntilReleased();
+    // Inputs the game reads as held on purpose across a reload (holding R
+    // restarts again and again): never held back by a scene switch.
+    void KeepAcrossScenes(const std::vector<std::string>& keyNames, const std::vector<std::string>& buttonNames);
+    // The interface used this frame's press of a bound button: the other
+    // buttons and axis directions that share the physical key or pad button
+    // it came from read idle until it is released (pad A clicking a panel's
+    // Resume is no punch too), and so does the button itself unless
+    // `keepItself` (a name panel still hears the Submit that confirmed it).
+    void HoldSharingWith(const std::string& buttonName, bool keepItself);
+    // Off, HoldSharingWith holds nothing: for replaying runs recorded before
+    // it did (their frames carry the shared bindings on).
+    void SetInterfaceHolds(bool on) { interfaceHolds = on; }
     const std::vector<std::string>& JoystickNames() const { return current.controllers; }
     // With a mouse and no touch screen: the held left button is also a
     // finger at the pointer (recorded as a touch, so replays carry it).
     void SetMouseActsAsTouch(bool on);
 
-    // This frame's state after its events.
+    // This frame's state after its events, without the inputs held back
+    // until released (what recordings store).
     const InputFrame& Capture() const { return current; }
     // Replaces this frame's state (call after BeginFrame). From the first
     // call on, SDL events are ignored: a headless replay owns the input.
@@ -213,6 +237,21 @@ private:
     bool textCapture = false;
     float pointerScale = 1;
     bool Held(const InputFrame& f, const ButtonBinding& b) const;
+    // Forgets the holds of inputs a whole frame shows released.
+    void ForgetReleased(const InputFrame& frame);
+    // Takes the held inputs out of a frame.
+    void StripHolds(InputFrame& f) const;
+    // An input this frame's holds make idle (holds taken mid-frame are not
+    // yet out of `current`).
+    bool KeyIdle(const std::string& keyName) const;
+    bool ButtonIdle(const std::string& buttonName) const;
+    // The inputs reading idle until released: keys, buttons and axis
+    // directions (the sign of the value held back), in a frame's form.
+    InputFrame holds;
+    // What the devices held at the end of the last event, before the holds.
+    InputFrame liveHeld;
+    std::vector<std::string> keptKeys, keptButtons;
+    bool interfaceHolds = true;
     std::unique_ptr<Live> live;
     std::set<std::string> warned;
     std::map<std::string, std::string> keyNames;

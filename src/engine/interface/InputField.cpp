@@ -57,6 +57,7 @@ void InputField::Configure(PropReader& r) {
     r.Read("textComponent", textComponent);
     r.Read("placeholder", placeholder);
     r.Read("characterLimit", characterLimit);
+    r.Read("endEditButton", endEditButton);
     r.ReadEnum("contentType", contentType,
                {{"Standard", ContentType::Standard},
                 {"Alphanumeric", ContentType::Alphanumeric},
@@ -81,7 +82,29 @@ void InputField::Awake() {
 
 void InputField::OnDisable() {
     if (focused) DeactivateInputField();
+    FollowTextInput(false);
     Selectable::OnDisable();
+}
+
+void InputField::FollowTextInput(bool selectedNow) {
+    const Runtime* runtime = Runtime::Current();
+    if (!runtime || !runtime->input) return;
+    // While selected with a keyboard at hand, text arrives so the first
+    // letter can start the editing; with touch controls only editing asks
+    // for it, since on a phone it shows the on-screen keyboard.
+    const bool wanted = focused || (selectedNow && !runtime->app.touchControls && IsActiveAndEnabled());
+    if (wanted == textInputStarted) return;
+    textInputStarted = wanted;
+    if (!wanted) {
+        Input().StopTextInput();
+        return;
+    }
+    // SDL_StartTextInput: the IME window goes at this rectangle, and on
+    // Android and iOS the system's on-screen keyboard opens, keeping it in
+    // view.
+    UiRect r = CanvasRectOf(Owner());
+    Vec2 topLeft = Canvas::CanvasToWindow({r.x, r.y + r.h}), bottomRight = Canvas::CanvasToWindow({r.x + r.w, r.y});
+    Input().StartTextInput(topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
 }
 
 bool InputField::Accepts(uint32_t cp, const std::string& sofar, size_t at) const {
@@ -176,11 +199,7 @@ void InputField::ActivateInputField() {
     focused = true;
     caret = static_cast<int>(Utf8Length(text));
     repeatKey.clear();
-    if (Runtime::Current() && Runtime::Current()->input) {
-        UiRect r = CanvasRectOf(Owner());
-        Vec2 topLeft = Canvas::CanvasToWindow({r.x, r.y + r.h}), bottomRight = Canvas::CanvasToWindow({r.x + r.w, r.y});
-        Input().StartTextInput(topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
-    }
+    FollowTextInput(Runtime::Current() && Runtime::Current()->ui && IsSelected());
     RefreshDisplay();
 }
 
@@ -188,7 +207,7 @@ void InputField::DeactivateInputField() {
     if (!focused) return;
     focused = false;
     composition.clear();
-    if (Runtime::Current() && Runtime::Current()->input) Input().StopTextInput();
+    FollowTextInput(Runtime::Current() && Runtime::Current()->ui && IsSelected());
     RefreshDisplay();
     onEndEdit.Invoke(text);
 }
@@ -208,7 +227,12 @@ void InputField::OnSubmit() {
     if (!focused) ActivateInputField();
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnSelect() { FollowTextInput(true); }
+
+void InputField::OnDeselect() {
+    DeactivateInputField();
+    FollowTextInput(false);
+}
 
 bool InputField::OnMove(int, int) { return focused; }
 
@@ -224,6 +248,15 @@ void InputField::ProcessEditing(float unscaledDelta) {
         return;
     }
     if (in.GetKeyDown("Escape")) {
+        DeactivateInputField();
+        return;
+    }
+    // A pad's buttons type nothing: its back button ends the editing like
+    // Escape, and is no "back" for the screen behind the field until
+    // released. (While editing, the button's keys read idle: Backspace
+    // deletes.)
+    if (!endEditButton.empty() && in.GetButtonDown(endEditButton)) {
+        in.HoldSharingWith(endEditButton, false);
         DeactivateInputField();
         return;
     }

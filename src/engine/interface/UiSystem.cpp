@@ -372,15 +372,45 @@ void UiSystem::UpdateNavigation(Scene& scene, InputSystem& input, float dt) {
     s = selected.Get();
     if (!s) return;
     s->OnSubmitHeld(input.GetButton("Submit"));
-    if (input.GetButtonDown("Submit")) s->OnSubmit();
+    if (input.GetButtonDown("Submit")) {
+        s->OnSubmit();
+        // The press was the control's: what shares its key or pad button
+        // (pad A is also the punch) waits for its release.
+        input.HoldSharingWith("Submit", true);
+    }
+}
+
+void UiSystem::LeaveField(Scene& scene, InputField& field, int dy) {
+    field.DeactivateInputField();
+    keyNavigation = true;
+    // The arrow goes on held as a navigation direction: it repeats after
+    // the delay instead of moving once more at the next frame.
+    heldDx = 0;
+    heldDy = dy;
+    heldTime = 0;
+    nextRepeat = repeatDelay;
+    if (Selectable* next = FindNeighbour(scene, field, 0, dy, TopModal(scene))) SetSelected(next);
 }
 
 void UiSystem::Update(Scene& scene, InputSystem& input, float unscaledDelta) {
     if (Selectable* s = selected.Get(); s && !s->IsActiveAndEnabled()) ClearSelection();
     if (!Editing()) KeepSelection(scene);
     UpdatePointer(scene, input);
-    if (InputField* f = Editing()) f->ProcessEditing(unscaledDelta);
-    else UpdateNavigation(scene, input, unscaledDelta);
+    // A selected field takes what is typed: the first letter starts the
+    // editing instead of moving the selection (W, A, S and D are also the
+    // axes).
+    auto* field = dynamic_cast<InputField*>(selected.Get());
+    bool typed = !input.TextTyped().empty() || !input.PastedText().empty() || !input.Composition().empty();
+    if (field && !field->IsFocused() && typed && field->IsActiveAndEnabled()) field->ActivateInputField();
+    if (InputField* f = Editing()) {
+        f->ProcessEditing(unscaledDelta);
+        // Up and Down leave a one-line field for its neighbour; letters
+        // never move the selection (text capture reads them idle).
+        int dy = input.GetKeyDown("Up") ? 1 : input.GetKeyDown("Down") ? -1 : 0;
+        if (dy != 0 && Editing() == f) LeaveField(scene, *f, dy);
+    } else if (!(field && typed)) {
+        UpdateNavigation(scene, input, unscaledDelta);
+    }
     for (Selectable* s : scene.FindObjectsOfType<Selectable>()) s->UpdateTint(unscaledDelta);
     // Decided after this frame's editing, so the Enter that ends it is seen by the game.
     input.SetTextCapture(Editing() != nullptr);

@@ -17,7 +17,12 @@
 // player sees where they are; the pointer shows its place itself.
 // While a text input field is being edited, keys go to it instead, and
 // bound buttons and axes that come from held keys read as idle for the game
-// (InputSystem::SetTextCapture).
+// (InputSystem::SetTextCapture); the Up and Down arrows end the editing and
+// move on. A selected field that is not being edited starts editing with
+// the first text typed, so letters bound to the axes type instead of
+// moving the selection.
+// A Submit that a control used leaves the other bindings of its key or pad
+// button (pad A: also "Fire1") idle until released.
 // The selection never points at a destroyed control; a scene load clears it.
 // Whenever controls are shown and none of them is selected (the selected
 // one went, was hidden or turned off), the default control of the topmost
@@ -112,6 +117,9 @@ private:
     // Selects the default control when the selection was lost or lies
     // outside the open modal panel.
     void KeepSelection(Scene& scene);
+    // Ends the editing of `field` by an arrow key and moves on in that
+    // direction (dy: +1 up, -1 down).
+    void LeaveField(Scene& scene, InputField& field, int dy);
     Ref<Selectable> selected;
     Ref<Selectable> hovered;
     Ref<Selectable> pressedOn;
