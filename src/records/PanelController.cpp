@@ -25,6 +25,12 @@ bool PanelController::PausePanelShown() const { return pausePanel && pausePanel-
 bool PanelController::RecordPanelShown() const { return recordPanel && recordPanel->ActiveSelf(); }
 
 void PanelController::Update() {
+    // Back (Backspace, pad B) closes the pause as Resume does. On the record
+    // offer it does nothing: neither answer may be given by a stray Back.
+    if (engine::Input().GetButtonDown("Fire2") && PausePanelOpen()) {
+        HidePausePanel();
+        return;
+    }
     if (!engine::Input().GetButtonUp("Cancel")) return;
     engine::Log::Info("Cancel pressed");
     // The level is over while the record panel waits for its answer; a

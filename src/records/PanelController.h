@@ -4,6 +4,10 @@
 // the level controller opens when a finished run may be offered to the
 // best-time server. While a panel is shown the game's time scale is 0.
 //
+// Both panels hold the selection (ModalPanel): the pause opens on Resume and
+// closes on Back too; the record offer opens on "yes" (keep the record) and
+// ignores Back, since "no" would silently throw the record away.
+//
 // The record panel outranks the pause: once it is up, "Cancel" and the
 // pause operations do nothing, and a pause panel still shrinking out is
 // put away at once, so nothing but the offer's answer restores the time

@@ -225,6 +225,30 @@ TEST_F(PanelsTest, APauseReopenedWhileClosingStaysOpen) {
     EXPECT_EQ(TimeScale(), 0);
 }
 
+// Back closes the pause as Resume does; on the record offer it gives no
+// answer: a stray Back neither throws the record away nor uploads it.
+TEST_F(PanelsTest, BackResumesThePauseAndLeavesTheOfferStanding) {
+    Press("Cancel");
+    test.Frames(1);
+    Press("Fire2");
+    EXPECT_EQ(TimeScale(), 1);
+    test.Seconds(0.35);
+    EXPECT_FALSE(Active(PAUSE));
+
+    GlobalBestTimeConnector::isOnline = true;
+    PlayerPrefsController::SetPlayerName("Ann");
+    test.Find(PANELS)->GetComponent<PanelController>()->ShowRecordPanel();
+    test.Frames(2);
+    Press("Fire2");
+    test.Seconds(0.5);
+    EXPECT_TRUE(Active(RECORD));
+    EXPECT_EQ(TimeScale(), 0);
+    EXPECT_EQ(Log::Count("Moved forward ONE level!"), 0);
+    engine::Ui().ClearSelection();
+    test.Frames(1);
+    EXPECT_EQ(Selected(), "Yes") << "a lost selection comes back on the harmless answer";
+}
+
 TEST_F(PanelsTest, NoEndsTheLevelWithoutUpload) {
     GlobalBestTimeConnector::isOnline = true;
     PlayerPrefsController::SetPlayerName("Ann");
