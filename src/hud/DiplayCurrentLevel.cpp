@@ -11,6 +11,8 @@ void DiplayCurrentLevel::Configure(engine::PropReader& r) { ReadFields(r); }
 
 void DiplayCurrentLevel::Awake() {
     text = Owner().GetComponent<engine::TextLabel>();
+    // Hidden until the number is in: "Level" alone is never drawn.
+    if (text) text->SetEnabled(false);
     StartRoutine(LoadLevelNumber());
     if (!parentPosition) return;
     engine::RectTransform& rect = *parentPosition;
@@ -23,6 +25,7 @@ void DiplayCurrentLevel::Awake() {
 engine::Routine DiplayCurrentLevel::LoadLevelNumber() {
     co_await engine::WaitForSeconds{0.01f};
     if (!text) co_return;
+    text->SetEnabled(true);
     const std::string id = std::to_string(engine::Scenes().Active().BuildIndex());
     if (auto* token = LabelToken(Owner(), "LEVEL")) {
         token->SetValue(id);

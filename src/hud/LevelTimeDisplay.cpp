@@ -13,7 +13,8 @@
 
 void LevelTimeDisplay::Configure(engine::PropReader& r) { ReadFields(r); }
 
-void LevelTimeDisplay::Start() {
+// At creation: a freshly loaded level is drawn once before any Start.
+void LevelTimeDisplay::Awake() {
     levelController = engine::Scenes().Active().FindObjectOfType<LevelController>();
     if (!timeText) timeText = Owner().GetComponent<engine::TextLabel>();
     if (timeText) timeToken = LabelToken(timeText->Owner(), "TIME");

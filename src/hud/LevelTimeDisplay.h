@@ -35,7 +35,7 @@ public:
     bool finished = false;
     bool newPersonalBest = false;
 
-    void Start() override;
+    void Awake() override;
     void Update() override;
 
     // The running time as shown: whole seconds, cut (never rounded up past the clock).

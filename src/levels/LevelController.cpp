@@ -112,10 +112,20 @@ void LevelController::CheckLocalBestTime() {
 void LevelController::EndLevelAndUploadRecordToServer() {
     if (levelEnded) return;
     std::shared_ptr<engine::HttpRequest> upload;
-    if (!isGlobalTimeAvailable) upload = AddGlobalTimeToServer();
+    bool add = false;
+    if (!isGlobalTimeAvailable) {
+        upload = AddGlobalTimeToServer();
+        add = true;
+    }
     if (isGlobalTimeAvailable && globalTime > levelTime) upload = ReplaceGlobalTimeOnServer();
-    // The answer arrives after the level has ended: its display outlives the scene.
-    if (upload) UploadStatus::Show(upload);
+    // The answer arrives after the level has ended: its display outlives the
+    // scene, and can send the same record and run again from there.
+    if (upload)
+        UploadStatus::Show(upload, [add, level = levelID, name = PlayerPrefsController::GetPlayerName(), time = levelTime,
+                                    runText = run.Text()](engine::Behaviour& owner) {
+            return add ? GlobalBestTimeConnector::AddTime(level, name, time, owner, runText)
+                       : GlobalBestTimeConnector::ReplaceTime(level, name, time, owner, runText);
+        });
     ContinueTime();
     EndLevel();
 }

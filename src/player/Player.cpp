@@ -96,18 +96,20 @@ bool Player::TouchControlsInUse() const {
 }
 
 void Player::GetAxesInput() {
-    if (TouchControlsInUse()) {
-        horizontal = joystick ? joystick->Horizontal() : 0;
-        vertical = joystick ? joystick->Vertical() : 0;
-    } else {
-        horizontal = engine::Input().GetAxisRaw("Horizontal");
-        vertical = engine::Input().GetAxisRaw("Vertical");
+    horizontal = engine::Input().GetAxisRaw("Horizontal");
+    vertical = engine::Input().GetAxisRaw("Vertical");
+    // The stick leads while it is pushed; a keyboard beside the touch
+    // controls steers while it is idle.
+    if (TouchControlsInUse() && joystick && (joystick->Horizontal() != 0 || joystick->Vertical() != 0)) {
+        horizontal = joystick->Horizontal();
+        vertical = joystick->Vertical();
     }
     TrimAxes(horizontal, vertical, joystickTrimValue);
 }
 
 void Player::GetPunchInput() {
-    if (!TouchControlsInUse()) isPunchPressed = engine::Input().GetButton("Fire1");
+    const bool fire = engine::Input().GetButton("Fire1");
+    isPunchPressed = TouchControlsInUse() ? touchPunchHeld || fire : fire;
 }
 
 void Player::Face(float h) {
@@ -253,11 +255,13 @@ engine::Routine Player::WaitForNextPunch() {
 }
 
 void Player::SetTouchPunchActive() {
+    touchPunchHeld = true;
     isPunchPressed = true;
     Log::Info("Touch Punch Active!");
 }
 
 void Player::SetTouchPunchInactive() {
+    touchPunchHeld = false;
     isPunchPressed = false;
     Log::Info("Touch Punch Inactive!");
 }

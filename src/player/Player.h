@@ -56,6 +56,7 @@ public:
     engine::Ref<engine::OnScreenJoystick> joystick;  // the touch layer's stick, when the scene has one
     engine::Ref<TouchInputController> touchInputController;
     bool isTouchActive = false;
+    bool touchPunchHeld = false;                       // the touch punch button (or Space) is held
     float joystickTrimValue = 1;                       // weight of the vertical axis in the axis choice
     std::vector<engine::Ref<::Punch>> punchPositions;  // 0 above, 1 front, 2 below
     bool isPunching = false;

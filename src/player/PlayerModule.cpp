@@ -31,4 +31,5 @@ void RegisterPlayerModule() {
     Operations::Add<TouchInputController>("PunchBottonUp", &TouchInputController::PunchBottonUp);
     Operations::Add<TouchInputController>("ShiftButtonClick", &TouchInputController::ShiftButtonClick);
     Operations::Add<TouchInputController>("RestartLevel", &TouchInputController::RestartLevel);
+    Operations::Add<TouchInputController>("PauseButtonClick", &TouchInputController::PauseButtonClick);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
 #include "engine/input/Input.h"
+#include "engine/interface/ModalPanel.h"
 #include "engine/interface/OnScreenJoystick.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/UiTweens.h"
@@ -12,6 +13,7 @@
 #include "platform/GamepadDetection.h"
 #include "player/Player.h"
 #include "player/PlayerSpecials.h"
+#include "records/PanelController.h"
 
 void TouchInputController::Configure(engine::PropReader& r) { ReadFields(r); }
 
@@ -30,8 +32,15 @@ void TouchInputController::Awake() {
 
 void TouchInputController::Update() {
     if (controls) {
-        bool shown = !(gamepadDetection && gamepadDetection->gamepadEnabled);
-        if (controls->ActiveSelf() != shown) controls->SetActive(shown);
+        // A panel that holds the player (pause, record offer) is answered on
+        // its own buttons; the controls would be drawn over it.
+        const bool panelOpen = engine::Scenes().Active().FindObjectOfType<engine::ModalPanel>() != nullptr;
+        const bool shown = !(gamepadDetection && gamepadDetection->gamepadEnabled) && !panelOpen;
+        if (controls->ActiveSelf() != shown) {
+            // A finger on the punch button lifts with the controls: its release never comes.
+            if (!shown && player && player->touchPunchHeld) PunchBottonUp();
+            controls->SetActive(shown);
+        }
     }
     if (engine::Input().GetKeyDown("Space")) {
         PunchButtonDown();
@@ -67,6 +76,10 @@ void TouchInputController::PunchBottonUp() {
 void TouchInputController::ShiftButtonClick() {
     CheckPlayerSpecialsScript();
     if (playerSpecials) playerSpecials->ShiftBlocks();
+}
+
+void TouchInputController::PauseButtonClick() {
+    if (auto* panels = engine::Scenes().Active().FindObjectOfType<PanelController>()) panels->TogglePausePanel();
 }
 
 void TouchInputController::RestartLevel() {

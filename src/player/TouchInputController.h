@@ -1,15 +1,18 @@
 #pragma once
-// The touch layer of a level: an on-screen joystick and the punch, shift
-// and restart buttons. Its presence switches the hero to touch input (the
-// hero finds it at creation). The shift button waits off-screen, 200 canvas
+// The touch layer of a level: an on-screen joystick and the punch, shift,
+// pause and restart buttons. Its presence switches the hero to touch input
+// (the hero finds it at creation); a keyboard still steers and punches
+// beside it. The shift button waits off-screen, 200 canvas
 // units to the right, until the hero holds a shift charge. The Space key
 // doubles as the punch button. While a gamepad is in use the controls are
 // hidden and the hero reads the pad as without touch controls.
 //
 // The layer is data/prefabs/touch_layer.json: the joystick under the left
 // thumb; under the right one punch, with the shift button above it and
-// restart in the top-right corner. Its controls follow every finger, so
-// steering and punching work at the same time.
+// pause and restart in the top-right corner. Its controls follow every
+// finger, so steering and punching work at the same time. They are hidden
+// while a panel holds the player (pause, record offer): the panel has its
+// own buttons, and a held punch is let go.
 //
 // Data keys: "shiftButton" (the shift button's rectangle), "controls" (the
 // object shown and hidden with the gamepad; default: none, always shown).
@@ -49,6 +52,8 @@ public:
     void PunchBottonUp();
     void ShiftButtonClick();
     void RestartLevel();
+    // Opens the pause panel (closes it when open).
+    void PauseButtonClick();
     void ShowShiftButton();
     void HideShiftButton();
     void CheckPlayerScript();

@@ -21,9 +21,10 @@ class Ghost : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(Ghost)
 
-    // Personal best: pale blue; global record: gold.
-    static inline const engine::Color PERSONAL_TINT{0.55f, 0.85f, 1.0f, 0.6f};
-    static inline const engine::Color GLOBAL_TINT{1.0f, 0.8f, 0.3f, 0.6f};
+    // Personal best: sky blue; global record: gold. Faint (alpha 0.4) and
+    // clearly tinted, so a ghost never reads as a second hero.
+    static inline const engine::Color PERSONAL_TINT{0.35f, 0.75f, 1.0f, 0.4f};
+    static inline const engine::Color GLOBAL_TINT{1.0f, 0.75f, 0.15f, 0.4f};
 
     // The ghost of `run` in the running level (none when the run holds no
     // positions or the level has no hero to copy).

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
+#include "engine/interface/Graphic.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/Slider.h"
 #include "engine/interface/TextLabel.h"
@@ -25,6 +26,15 @@ void GlobalTimeSlider::Awake() {
         timeText->SetMessage("");
         timeText->SetText("");
     }
+    // Nothing to race until the server's best arrives, and it never does
+    // in a story level or offline: an empty title and bar would stand there.
+    // Drawn nothing, but left active: the level controller finds it by type.
+    Show(false);
+}
+
+void GlobalTimeSlider::Show(bool shown) {
+    for (auto* graphic : Owner().GetComponentsInChildren<engine::Graphic>(true)) graphic->SetEnabled(shown);
+    this->shown = shown;
 }
 
 void GlobalTimeSlider::Update() {
@@ -43,7 +53,7 @@ void GlobalTimeSlider::UpdateSlider() {
 std::string GlobalTimeSlider::HolderText(const std::string& name, float time) { return name + ": " + ScreenTime(time) + "s"; }
 
 void GlobalTimeSlider::UpdateGlobalSliderValues() {
-    if (!levelController) return;
+    if (!levelController || switchedOff) return;
     hasValues = true;
     globalName = levelController->GetGlobalName();
     globalTime = levelController->GetGlobalTime();
@@ -62,10 +72,15 @@ void GlobalTimeSlider::UpdateGlobalSliderValues() {
         }
     }
     isActive = true;
+    if (!shown) {
+        Show(true);
+        EnterScene();
+    }
 }
 
 void GlobalTimeSlider::Deactivate() {
     isActive = false;
+    switchedOff = true;
     Owner().SetActive(false);
 }
 

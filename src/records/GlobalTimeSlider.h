@@ -2,8 +2,10 @@
 // The global-best display: a slider whose maximum is the level's global best
 // time (from the best-time server, through the level controller) and whose
 // value follows the running level time. When the running time reaches the
-// best, the display slides off to `movePos` and stops. Hidden when the
-// server has no record for the level or cannot be reached.
+// best, the display slides off to `movePos` and stops. Hidden until the
+// server's best arrives (so never shown in a story level or offline), then
+// slides in from `movePos`; hidden for good when the server has no record
+// for the level or cannot be reached.
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -32,8 +34,9 @@ public:
     std::string globalName;
     engine::Ref<LevelController> levelController;
     engine::Ref<engine::Slider> slider;
-    bool isActive = false;   // follows the running time
-    bool hasValues = false;  // global values received
+    bool isActive = false;     // follows the running time
+    bool hasValues = false;    // global values received
+    bool switchedOff = false;  // Deactivate: hidden for the rest of the level
     // The holder line's translated message, held back until there is a
     // holder to show (a waiting display shows only its title).
     std::string holderMessage;
@@ -49,6 +52,10 @@ public:
     // The holder line: "NAME: 12.35s".
     static std::string HolderText(const std::string& name, float time);
 
+    bool Shown() const { return shown; }
+
 private:
     void SlideOut();
+    void Show(bool shown);
+    bool shown = true;
 };

@@ -3,6 +3,16 @@
 // panel (opened and closed with the "Cancel" button) and the record panel
 // the level controller opens when a finished run may be offered to the
 // best-time server. While a panel is shown the game's time scale is 0.
+//
+// Both panels hold the selection (ModalPanel): the pause opens on Resume and
+// closes on Back too; the record offer opens on "yes" (keep the record) and
+// ignores Back, since "no" would silently throw the record away.
+//
+// The record panel outranks the pause: once it is up, "Cancel" and the
+// pause operations do nothing, and a pause panel still shrinking out is
+// put away at once, so nothing but the offer's answer restores the time
+// scale or hides the offer. A panel's hide waits on real time and puts
+// away only that panel.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "levels/RecordOffer.h"
@@ -33,12 +43,26 @@ public:
 
     void ShowPausePanel();
     void HidePausePanel();
+    // For a touch button: opens the pause panel, or closes it when open.
+    void TogglePausePanel();
     // Without a record panel the offer cannot be answered: the level ends
     // as without it.
     void ShowRecordPanel() override;
     void HideRecordPanel();
-    engine::Routine WaitToContinueScene();
+    // Hides `panel` (and the background when no other panel is up) after
+    // `delayTime` seconds of real time, unless the panel was shown again
+    // meanwhile (its show count is no longer `shown`).
+    engine::Routine WaitToContinueScene(engine::SceneObject* panel, int shown);
 
     bool PausePanelShown() const;
     bool RecordPanelShown() const;
+    // The pause panel is open and not closing.
+    bool PausePanelOpen() const { return PausePanelShown() && !pauseClosing; }
+
+private:
+    void PutAwayPausePanel();
+    void UpdateBackground();
+    bool pauseClosing = false;
+    int pauseShows = 0;   // counts the pause panel's openings
+    int recordShows = 0;  // counts the record panel's openings
 };

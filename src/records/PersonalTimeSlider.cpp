@@ -31,8 +31,15 @@ engine::SceneObject* FindActiveNamed(const engine::Scene& scene, const std::stri
 }
 }  // namespace
 
+// The title's token is filled in Start; a freshly loaded level is drawn
+// once before that.
+void PersonalTimeSlider::Awake() {
+    if (timeText) timeText->SetEnabled(false);
+}
+
 // In Start, not Awake: the level ID is the controller's, read in its Awake.
 void PersonalTimeSlider::Start() {
+    if (timeText) timeText->SetEnabled(true);
     engine::Log::Info("PersonalTimeSlider Script starting");
     engine::Scene& scene = engine::Scenes().Active();
     levelController = scene.FindObjectOfType<LevelController>();

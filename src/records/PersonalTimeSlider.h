@@ -33,6 +33,7 @@ public:
     engine::Ref<engine::Slider> slider;
     bool isActive = true;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void UpdateSlider();

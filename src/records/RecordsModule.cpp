@@ -22,6 +22,8 @@ void RegisterRecordsModule() {
     Operations::Add<GlobalTimeSlider>("EnterScene", &GlobalTimeSlider::EnterScene);
     Operations::Add<PanelController>("ShowPausePanel", &PanelController::ShowPausePanel);
     Operations::Add<PanelController>("HidePausePanel", &PanelController::HidePausePanel);
+    Operations::Add<PanelController>("TogglePausePanel", &PanelController::TogglePausePanel);
+    Operations::Add<UploadStatus>("Retry", &UploadStatus::Retry);
     Operations::Add<PanelController>("HideRecordPanel", &PanelController::HideRecordPanel);
     Operations::Add<RecordPanel>("Yes", &RecordPanel::Yes);
     Operations::Add<RecordPanel>("No", &RecordPanel::No);

@@ -8,11 +8,13 @@
 
 void UploadStatus::Configure(engine::PropReader& r) { ReadFields(r); }
 
-UploadStatus* UploadStatus::Show(std::shared_ptr<engine::HttpRequest> request) {
+UploadStatus* UploadStatus::Show(std::shared_ptr<engine::HttpRequest> request, Resend resend) {
     engine::SceneObject* root = engine::Scenes().Instantiate(UPLOAD_STATUS_TEMPLATE, {});
     UploadStatus* status = root ? root->GetComponentInChildren<UploadStatus>(true) : nullptr;
     if (!status) return nullptr;
     engine::Scenes().Active().KeepAcrossLoads(root);
+    status->resend = std::move(resend);
+    status->OfferRetry(false);
     status->SetMessage(SENDING_MESSAGE);
     status->StartRoutine(status->Report(std::move(request)));
     return status;
@@ -37,6 +39,32 @@ std::string UploadStatus::MessageFor(const GlobalBestTimeConnector::UploadOutcom
     return "records.upload.refused";
 }
 
+bool UploadStatus::CanRetry(const GlobalBestTimeConnector::UploadOutcome& outcome) {
+    using Kind = GlobalBestTimeConnector::UploadOutcome::Kind;
+    return outcome.kind == Kind::NoConnection || outcome.kind == Kind::Busy;
+}
+
+bool UploadStatus::RetryOffered() const { return retryButton && retryButton->ActiveSelf(); }
+
+void UploadStatus::OfferRetry(bool offered) {
+    if (retryButton) retryButton->SetActive(offered);
+}
+
+void UploadStatus::Retry() {
+    if (!RetryOffered() || !resend) return;
+    OfferRetry(false);
+    engine::Log::Info("Upload: trying again");
+    auto request = resend(*this);
+    StopAllRoutines();
+    if (!request) {
+        SetMessage(MessageFor({GlobalBestTimeConnector::UploadOutcome::Kind::NoConnection, {}}));
+        StartRoutine(Report(nullptr));
+        return;
+    }
+    SetMessage(SENDING_MESSAGE);
+    StartRoutine(Report(std::move(request)));
+}
+
 const std::string& UploadStatus::ShownMessage() const {
     static const std::string none;
     auto* label = Owner().GetComponent<engine::TextLabel>();
@@ -48,12 +76,17 @@ void UploadStatus::SetMessage(const std::string& id) {
 }
 
 engine::Routine UploadStatus::Report(std::shared_ptr<engine::HttpRequest> request) {
-    // Bounded by the transfer's own time-outs.
-    co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
-    const auto outcome = GlobalBestTimeConnector::ReadUploadReply(*request);
-    const std::string message = MessageFor(outcome);
-    engine::Log::Info("Upload: " + message);
-    SetMessage(message);
-    co_await engine::WaitForSecondsRealtime{showSeconds};
+    bool retry = false;
+    if (request) {
+        // Bounded by the transfer's own time-outs.
+        co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
+        const auto outcome = GlobalBestTimeConnector::ReadUploadReply(*request);
+        const std::string message = MessageFor(outcome);
+        engine::Log::Info("Upload: " + message);
+        SetMessage(message);
+        retry = resend && CanRetry(outcome);
+        OfferRetry(retry);
+    }
+    co_await engine::WaitForSecondsRealtime{retry ? retrySeconds : showSeconds};
     engine::Scenes().Active().Destroy(Owner().Parent() ? Owner().Parent() : &Owner());
 }

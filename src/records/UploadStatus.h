@@ -7,14 +7,25 @@
 // lives in its own canvas (template UPLOAD_STATUS_TEMPLATE) over the level
 // frame, kept across the scene load until the message has been read; then
 // it removes itself.
+//
+// An upload that found no connection, or a busy server, can be sent again
+// as it was (same record, same run): the display then offers its "Try
+// again" button (a tap, or Enter / pad A on the selected button) for
+// `retrySeconds`. It holds nothing: the next level plays on under it.
+//
+// Data keys: "showSeconds", "retrySeconds", "retryButton" (the button's
+// object, hidden until an outcome can be retried; default: none).
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "records/GlobalBestTimeConnector.h"
 
 namespace engine {
 class HttpRequest;
+class SceneObject;
 class TextLabel;
 }  // namespace engine
 
@@ -22,16 +33,28 @@ class UploadStatus : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(UploadStatus)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(showSeconds)
+    ENGINE_FIELDS(showSeconds, retrySeconds, retryButton)
 
     static constexpr const char* UPLOAD_STATUS_TEMPLATE = "upload_status";
     static constexpr const char* SENDING_MESSAGE = "records.panel.uploading";
 
-    float showSeconds = 4;  // unscaled seconds the answer stays up
+    float showSeconds = 4;    // unscaled seconds the answer stays up
+    float retrySeconds = 10;  // unscaled seconds an answer that can be retried stays up
+    engine::Ref<engine::SceneObject> retryButton;
+
+    // Sends the same upload again; the display owns the new transfer.
+    using Resend = std::function<std::shared_ptr<engine::HttpRequest>(engine::Behaviour& owner)>;
 
     // A status display for `request` over the running scene; none when the
-    // template is missing (logged).
-    static UploadStatus* Show(std::shared_ptr<engine::HttpRequest> request);
+    // template is missing (logged). With `resend`, a failed transfer can
+    // be tried again.
+    static UploadStatus* Show(std::shared_ptr<engine::HttpRequest> request, Resend resend = {});
+
+    // Whether that outcome is worth sending again unchanged.
+    static bool CanRetry(const GlobalBestTimeConnector::UploadOutcome& outcome);
+    // Bound to the "Try again" button.
+    void Retry();
+    bool RetryOffered() const;
 
     // The message id that tells an upload's outcome.
     static std::string MessageFor(const GlobalBestTimeConnector::UploadOutcome& outcome);
@@ -40,4 +63,6 @@ public:
 private:
     engine::Routine Report(std::shared_ptr<engine::HttpRequest> request);
     void SetMessage(const std::string& id);
+    void OfferRetry(bool offered);
+    Resend resend;
 };

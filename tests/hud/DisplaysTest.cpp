@@ -2,11 +2,21 @@
 // elements, and the running / finish time display.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
 #include "engine/interface/Graphic.h"
+#include "engine/interface/Localization.h"
 #include "engine/interface/LocalizationToken.h"
 #include "engine/interface/RectTransform.h"
 #include "engine/interface/TextLabel.h"
+#include "engine/interface/UiSystem.h"
+#include "hud/DiplayCurrentLevel.h"
+#include "hud/DisplayVersion.h"
+#include "hud/LabelToken.h"
 #include "hud/LevelTimeDisplay.h"
 #include "levels/LevelController.h"
 #include "records/PlayerPrefsController.h"
@@ -167,3 +177,63 @@ TEST(LevelTimeDisplay, RunningTimeInSecondsAndTheFinishWithItsPersonalBest) {
 }
 
 }  // namespace
+
+namespace {
+
+// "{NAME}" placeholders of a translated text.
+std::vector<std::string> Placeholders(const std::string& text) {
+    std::vector<std::string> names;
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1))
+        if (size_t close = text.find('}', open); close != std::string::npos)
+            names.push_back(text.substr(open + 1, close - open - 1));
+    return names;
+}
+
+}  // namespace
+
+// Holding R reloads the level every frame, and each fresh level is drawn
+// once before any of its behaviours' Start: whatever the level frame draws
+// then must already be whole (no "Time: s", no bare "Version", no
+// "New personal best!" before a finish, no empty world record).
+TEST(LevelFrame, AFreshLevelDrawsNoLabelWithAGap) {
+    struct Case {
+        const char* what;
+        int level;
+        float personalBest;  // < 0: none stored
+    } cases[] = {
+        {"a level without a personal best", 5, -1},
+        {"a level with one", 5, 4.5f},
+        {"a story level", 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRuntime t;
+        ASSERT_TRUE(t.LoadBuildList());
+        if (c.personalBest >= 0) PlayerPrefsController::SetPersonalBestTime(c.level, c.personalBest);
+        ASSERT_TRUE(t.runtime().scenes->LoadNow(c.level));
+        t.Frames(10);
+        engine::InputFrame holdR;
+        holdR.keys = {"R"};
+        t.Frames(3, holdR);  // what is left now is what the last frame drew
+        ASSERT_GE(t.runtime().scenes->LoadCount(), 3);
+        int labels = 0;
+        for (const engine::UiDrawItem& item : engine::UiSystem::DrawList(t.scene())) {
+            auto* label = dynamic_cast<const engine::TextLabel*>(item.graphic);
+            if (!label) continue;
+            ++labels;
+            const std::string shown = label->DisplayText();
+            SCOPED_TRACE(label->Owner().name + ": \"" + shown + "\"");
+            EXPECT_NE(label->message, "hud.finish.personalbest");
+            if (label->Owner().GetComponent<DisplayVersion>()) EXPECT_NE(shown.find(engine::App().version), std::string::npos);
+            if (label->Owner().GetComponent<DiplayCurrentLevel>())
+                EXPECT_NE(shown.find(std::to_string(c.level)), std::string::npos);
+            if (label->message.empty()) continue;
+            for (const std::string& name : Placeholders(engine::Localization::Instance().Translate(label->message))) {
+                const engine::LocalizationToken* token = LabelToken(label->Owner(), name);
+                EXPECT_TRUE(token && !token->Value().empty()) << "{" << name << "} is not filled";
+            }
+            EXPECT_NE(label->message, "records.global.title") << "no global time to show";
+        }
+        EXPECT_GT(labels, 0) << "the level frame is drawn";
+    }
+}

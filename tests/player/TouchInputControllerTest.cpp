@@ -1,7 +1,8 @@
 // The touch layer in shipped levels: it is there only with touch controls,
-// the hero then follows the stick and the punch button (Space too) instead
-// of the axes and "Fire1", a pad in use hides it, and the shift button
-// slides in with a special and out after the shift.
+// the hero then follows the stick and the punch button (Space too) and a
+// keyboard beside them, a pad in use or an open panel hides it, its pause
+// button pauses, and the shift button slides in with a special and out
+// after the shift.
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
@@ -23,6 +24,7 @@ constexpr const char* SHIFT_BUTTON = "Level Frame/Touch Layer/Controls/Shift But
 const Vec2 STICK{250, 250};  // canvas units, as in data/prefabs/touch_layer.json
 const Vec2 PUNCH{1920 - 220, 220};
 const Vec2 SHIFT{1920 - 110, 480};
+const Vec2 PAUSE{1920 - 270, 1080 - 250};
 
 InputFrame Fingers(std::vector<Vec2> canvasPoints) {
     InputFrame f;
@@ -56,7 +58,7 @@ TEST_F(TouchLevel, WithoutTouchControlsThereIsNoLayerAndFire1Punches) {
     EXPECT_TRUE(player->isPunchPressed);
 }
 
-TEST_F(TouchLevel, TheHeroFollowsTheStickAndThePunchButtonOnly) {
+TEST_F(TouchLevel, TheHeroFollowsTheStickThePunchButtonAndTheKeyboard) {
     Load(1, true);
     ASSERT_NE(test.Find(LAYER), nullptr);
     EXPECT_TRUE(player->isTouchActive);
@@ -73,11 +75,14 @@ TEST_F(TouchLevel, TheHeroFollowsTheStickAndThePunchButtonOnly) {
     keys.axes = {{"Horizontal", 1}};
     InputFrame space;
     space.keys = {"Space"};
+    InputFrame stickAgainstKeys = Fingers({{STICK.x + 130, STICK.y}});
+    stickAgainstKeys.axes = {{"Horizontal", -1}};
     Step steps[] = {
-        {"Fire1 and the arrow keys are ignored", keys, false, 0},
+        {"a keyboard beside the controls steers and punches", keys, true, 1},
         {"the stick pushed right walks", Fingers({{STICK.x + 130, STICK.y}}), false, 1},
         {"the punch button under the other thumb", Fingers({{STICK.x + 130, STICK.y}, PUNCH}), true, 1},
         {"the punch finger alone: held, the stick idle", Fingers({PUNCH}), true, 0},
+        {"the stick leads over the keys", stickAgainstKeys, false, 1},
         {"all fingers lifted", InputFrame{}, false, 0},
         {"Space down punches like the button", space, true, 0},
         {"Space up lets go", InputFrame{}, false, 0},
@@ -105,6 +110,34 @@ TEST_F(TouchLevel, APadInUseHidesTheControlsAndTheHeroReadsThePad) {
     test.Frames(3, unplugged);
     EXPECT_TRUE(controls->ActiveSelf());
     EXPECT_TRUE(player->TouchControlsInUse());
+}
+
+// Touch alone can pause and leave: the pause button opens the pause panel,
+// the controls step aside while it is up (a held punch lets go), and its
+// Resume brings them back.
+TEST_F(TouchLevel, ThePauseButtonPausesAndThePanelHidesTheControls) {
+    Load(5, true);
+    auto* controls = test.Find("Level Frame/Touch Layer/Controls");
+    auto* pause = test.Find("Level Frame/Panels/Pause Panel");
+    ASSERT_NE(test.Find("Level Frame/Touch Layer/Controls/Pause Button"), nullptr);
+    test.Frames(3, Fingers({PUNCH}));
+    ASSERT_TRUE(player->isPunchPressed);
+    test.Frames(2, Fingers({PUNCH, PAUSE}));
+    test.Frames(2, Fingers({PUNCH}));  // the pause finger lifted: a tap
+    EXPECT_TRUE(pause->ActiveSelf());
+    EXPECT_EQ(test.runtime().time.timeScale, 0);
+    EXPECT_FALSE(controls->ActiveSelf()) << "not drawn over the panel";
+    EXPECT_FALSE(player->isPunchPressed) << "the punch finger's release never comes";
+
+    const Vec2 resume{1920 / 2.0f, 1080 / 2.0f + 70};  // as in data/prefabs/level_frame.json
+    test.Frames(1);                                    // the punch finger lifts
+    test.Frames(2, Fingers({resume}));
+    test.Frames(1);
+    EXPECT_EQ(test.runtime().time.timeScale, 1);
+    test.Seconds(0.4);
+    EXPECT_FALSE(pause->ActiveSelf());
+    EXPECT_TRUE(controls->ActiveSelf());
+    EXPECT_FALSE(player->isPunchPressed);
 }
 
 TEST_F(TouchLevel, TheShiftButtonSlidesInWithASpecialAndOutAfterTheShift) {

@@ -6,17 +6,23 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/interface/Button.h"
 #include "engine/interface/Graphic.h"
 #include "engine/interface/UiSystem.h"
+#include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PanelController.h"
 #include "records/PlayerPrefsController.h"
 #include "records/RecordPanel.h"
+#include "support/AnsweringServer.h"
 #include "support/TestRuntime.h"
 
 using engine::Log;
@@ -67,6 +73,8 @@ protected:
     }
     LevelController& Controller() { return *test.Find("Level")->GetComponent<LevelController>(); }
 
+    // Before the runtime: it goes after the runtime has closed its connections.
+    std::optional<AnsweringServer> server;
     TestRuntime test;
 };
 
@@ -153,6 +161,92 @@ TEST_F(PanelsTest, EnterAcceptsTheOfferedRecordOnceAndEndsTheLevel) {
     EXPECT_EQ(TimeScale(), 1);
     EXPECT_EQ(PlayerPrefsController::GetMaxLevel(), 3);
     EXPECT_EQ(Log::Count("Moved forward ONE level!"), 1);
+}
+
+// The pause closed just before the record offer is due: its hide must not
+// take the offer down with it, and no later "Cancel" may restore the time
+// scale or hide the offer. The level still uploads and ends on "yes".
+TEST_F(PanelsTest, APauseClosedJustBeforeTheOfferLeavesTheOfferStanding) {
+    server.emplace([](const std::string& line) {
+        return std::make_pair(200, std::string(line.find("find_time") != std::string::npos ? "zero" : "ok"));
+    });
+    engine::Settings settings;
+    settings.server = server->Url();
+    settings.secret = "panel secret";
+    engine::Settings::Replace(settings);
+    GlobalBestTimeConnector::isOnline = true;
+    PlayerPrefsController::SetPlayerName("Ann");
+    LevelController& lc = Controller();
+    lc.SetSceneActive();
+    test.Seconds(1);
+    lc.LevelComplete();
+    test.Seconds(1.8);  // the offer is due 2 s of scaled time after the win
+    Press("Cancel");    // pause: 1.8 s and two frames of the wait are gone
+    EXPECT_EQ(TimeScale(), 0);
+    test.Seconds(0.5);
+    Press("Cancel");  // closed about 0.17 s before the offer, within the 0.3 s hide
+    EXPECT_EQ(TimeScale(), 1);
+    test.Seconds(0.2);
+    ASSERT_TRUE(Active(RECORD)) << "the offer came while the pause shrank out";
+    EXPECT_FALSE(Active(PAUSE)) << "the shrinking pause is put away at once";
+    EXPECT_EQ(TimeScale(), 0);
+
+    Press("Cancel");
+    test.Seconds(0.5);
+    EXPECT_TRUE(Active(RECORD)) << "Cancel neither hides the offer";
+    EXPECT_FALSE(Active(PAUSE)) << "nor opens a pause over it";
+    EXPECT_TRUE(Dimmed());
+    EXPECT_EQ(TimeScale(), 0) << "the level stays frozen while the offer waits";
+    EXPECT_EQ(Selected(), "Yes");
+
+    test.Frames(1, Held({"Submit"}));
+    EXPECT_EQ(test.scene().Name(), "Level 4") << "the answer ends the level";
+    EXPECT_EQ(TimeScale(), 1);
+    EXPECT_EQ(PlayerPrefsController::GetMaxLevel(), 3);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server->LastBodyWith("namePost").empty() && std::chrono::steady_clock::now() < giveUp) {
+        test.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(server->LastBodyWith("namePost").find("levelPost=3"), std::string::npos) << "the record was uploaded";
+    engine::Settings::Replace({});
+}
+
+// The pause panel's own hide: opened again while it shrinks out, it stays.
+TEST_F(PanelsTest, APauseReopenedWhileClosingStaysOpen) {
+    Press("Cancel");
+    test.Seconds(0.4);
+    Press("Cancel");
+    test.Seconds(0.1);
+    Press("Cancel");
+    test.Seconds(0.5);
+    EXPECT_TRUE(Active(PAUSE));
+    EXPECT_TRUE(Dimmed());
+    EXPECT_EQ(TimeScale(), 0);
+}
+
+// Back closes the pause as Resume does; on the record offer it gives no
+// answer: a stray Back neither throws the record away nor uploads it.
+TEST_F(PanelsTest, BackResumesThePauseAndLeavesTheOfferStanding) {
+    Press("Cancel");
+    test.Frames(1);
+    Press("Fire2");
+    EXPECT_EQ(TimeScale(), 1);
+    test.Seconds(0.35);
+    EXPECT_FALSE(Active(PAUSE));
+
+    GlobalBestTimeConnector::isOnline = true;
+    PlayerPrefsController::SetPlayerName("Ann");
+    test.Find(PANELS)->GetComponent<PanelController>()->ShowRecordPanel();
+    test.Frames(2);
+    Press("Fire2");
+    test.Seconds(0.5);
+    EXPECT_TRUE(Active(RECORD));
+    EXPECT_EQ(TimeScale(), 0);
+    EXPECT_EQ(Log::Count("Moved forward ONE level!"), 0);
+    engine::Ui().ClearSelection();
+    test.Frames(1);
+    EXPECT_EQ(Selected(), "Yes") << "a lost selection comes back on the harmless answer";
 }
 
 TEST_F(PanelsTest, NoEndsTheLevelWithoutUpload) {

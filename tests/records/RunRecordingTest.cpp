@@ -302,3 +302,12 @@ TEST(RunRecording, TheRecordsGhostComesFromTheServer) {
         EXPECT_EQ(trail.off, 0);
     }
 }
+
+// A ghost is drawn faint and tinted: it never reads as a second hero.
+TEST(Ghost, IsFaintAndTinted) {
+    for (const engine::Color& tint : {Ghost::PERSONAL_TINT, Ghost::GLOBAL_TINT}) {
+        EXPECT_GE(tint.a, 0.35f);
+        EXPECT_LE(tint.a, 0.45f);
+        EXPECT_LE(std::min({tint.r, tint.g, tint.b}), 0.4f) << "one channel held well down: a clear tint";
+    }
+}

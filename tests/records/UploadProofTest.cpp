@@ -8,15 +8,21 @@
 #include <thread>
 #include <vector>
 
+#include "BestTimeServer.h"
 #include "engine/core/Compression.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/interface/Canvas.h"
 #include "engine/net/Http.h"
 #include "engine/net/Settings.h"
 #include "engine/net/UrlText.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/MD5.h"
+#include "records/PlayerPrefsController.h"
 #include "records/UploadStatus.h"
 #include "support/AnsweringServer.h"
+#include "support/Loopback.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -152,5 +158,50 @@ TEST(UploadProof, TheAnswerOutlivesTheLevelThatSentIt) {
     EXPECT_EQ(Answer(test, *kept), "records.upload.offline");
     test.Seconds(status->showSeconds + 0.5);
     EXPECT_FALSE(kept) << "gone once read";
+    engine::Settings::Replace({});
+}
+
+// An upload that found no connection offers to send the same record and
+// run again, by keyboard (Enter on the selected button) or by a tap; the
+// retry reaches the server, which stores the record, and the answer says so.
+TEST(UploadProof, NoConnectionOffersToSendTheSameRecordAgain) {
+    BestTimeServer server(SECRET);
+    ASSERT_TRUE(server.Start());
+    for (bool byTouch : {false, true}) {
+        SCOPED_TRACE(byTouch ? "a tap" : "Enter");
+        const LoopbackListener refusing(LoopbackListener::Mode::Refuse);
+        TestRuntime test;
+        ASSERT_TRUE(test.LoadBuildList());
+        Configure(refusing.Url());
+        PlayerPrefsController::SetPlayerName(byTouch ? "Tap" : "Key");
+        LevelController& lc = Level(test, byTouch ? 4 : 3);
+        lc.SetSceneActive();
+        test.Seconds(1);
+        lc.EndLevelAndUploadRecordToServer();
+        UploadStatus* status = test.scene().FindObjectOfType<UploadStatus>();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(Answer(test, *status), "records.upload.offline");
+        ASSERT_TRUE(status->RetryOffered());
+
+        Configure(server.Url());  // the connection is back
+        test.Frames(1);
+        engine::InputFrame press;
+        if (byTouch) press.touches = {engine::Canvas::CanvasToWindow({1920 / 2.0f + 800 - 14 - 150, 110 + 55})};
+        else press.buttons = {"Submit"};
+        test.Frames(1, press);
+        test.Frames(1);
+        EXPECT_FALSE(status->RetryOffered());
+        const std::string answer = Answer(test, *status);
+        EXPECT_TRUE(answer == "records.upload.unverified" || answer == "records.upload.verified") << answer;
+
+        // The server now holds the record: a find for the level names its holder.
+        LevelController& next = Level(test, byTouch ? 4 : 3);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!next.GetIsGlobalTime() && std::chrono::steady_clock::now() < giveUp) {
+            test.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(next.GetGlobalName(), byTouch ? "Tap" : "Key");
+    }
     engine::Settings::Replace({});
 }
