@@ -37,9 +37,12 @@ void IntroManager::ShowJoystick() {
     if (rect) engine::TweenAnchorPos(*rect, {targetPos.x, targetPos.y}, JOYSTICK_SLIDE_SECONDS).SetEase(engine::Ease::OutBounce);
 }
 
+void IntroManager::Skip() {
+    if (sceneLoader) sceneLoader->LoadFirstLevel();
+}
+
 void IntroManager::Update() {
-    if (engine::Input().GetButtonDown("Fire2") || engine::Input().GetButton("Cancel"))
-        if (sceneLoader) sceneLoader->LoadFirstLevel();
+    if (engine::Input().GetButtonDown("Fire2") || engine::Input().GetButton("Cancel")) Skip();
 }
 
 engine::Routine IntroManager::AvoidMoving() {

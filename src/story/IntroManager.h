@@ -1,7 +1,7 @@
 #pragma once
 // The intro's timeline: the hero obeys input for a second, is held until
 // the fifth, then is free; "Fire2" or a held "Cancel" skips to the first
-// level at any time. With touch controls the stick waits below the screen
+// level at any time (so does the touch layer's Skip button). With touch controls the stick waits below the screen
 // and slides into its place when the hero is freed.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
@@ -35,6 +35,8 @@ public:
     void Update() override;
 
     void ShowJoystick();
+    // To the first level at once.
+    void Skip();
 
 private:
     engine::Routine AvoidMoving();

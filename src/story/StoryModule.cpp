@@ -1,5 +1,6 @@
 #include "GameModules.h"
 #include "engine/core/SceneManager.h"
+#include "engine/interface/UiEvent.h"
 #include "story/EndCollision.h"
 #include "story/IntroCameraSwitch.h"
 #include "story/IntroManager.h"
@@ -22,6 +23,7 @@
 #include "story/WhiteScreen.h"
 
 void RegisterStoryModule() {
+    using engine::Operations;
     engine::ComponentRegistry::Add<EndCollision>();
     engine::ComponentRegistry::Add<IntroCameraSwitch>();
     engine::ComponentRegistry::Add<IntroManager>();
@@ -42,4 +44,5 @@ void RegisterStoryModule() {
     engine::ComponentRegistry::Add<WalkPrompt>();
     engine::ComponentRegistry::Add<WaveTrigger>();
     engine::ComponentRegistry::Add<WhiteScreen>();
+    Operations::Add<IntroManager>("SkipIntro", &IntroManager::Skip);
 }

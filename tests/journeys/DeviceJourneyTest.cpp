@@ -10,9 +10,9 @@
 // so each stage's own faults show.
 //
 // Finger positions are worked out from the scenes as the game builds them
-// (canvas rectangles of named objects, in window pixels), and the pad's way
-// through the name panel's on-screen keyboard from the interface's own
-// navigation, so layout edits do not break the journeys.
+// (canvas rectangles of named objects, in window pixels), and the keyboard's
+// and pad's way to each button from the interface's own navigation in a test
+// engine fed the same input, so layout edits do not break the journeys.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,6 +43,7 @@
 #include "records/BestTimeServer.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PanelEnterName.h"
+#include "records/PlayerPrefsController.h"
 #include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
 #include "support/TempDirectory.h"
@@ -114,26 +115,18 @@ Layout LayoutOf(const std::string& scene) {
     return layout;
 }
 
-// The shown text of the first label on or below `obj`.
-std::string LabelOf(const engine::SceneObject& obj) {
-    if (auto* l = obj.GetComponent<engine::TextLabel>()) return l->ShownText();
-    for (const auto& child : obj.Children())
-        if (std::string t = LabelOf(*child); !t.empty()) return t;
-    return "";
-}
-
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 // The buttons of the name panel's on-screen keyboard that type one letter,
-// by letter: buttons inside the panel whose label is that letter.
+// by letter ("Key A" ... "Key Z").
 std::map<char, engine::Button*> LetterKeys(const engine::SceneObject& panel) {
     std::map<char, engine::Button*> keys;
     for (engine::Button* b : panel.GetComponentsInChildren<engine::Button>(true)) {
-        const std::string label = Upper(LabelOf(b->Owner()));
-        if (label.size() == 1 && label[0] >= 'A' && label[0] <= 'Z') keys.emplace(label[0], b);
+        const std::string& name = b->Owner().name;
+        if (name.size() == 5 && name.rfind("Key ", 0) == 0 && name[4] >= 'A' && name[4] <= 'Z') keys.emplace(name[4], b);
     }
     return keys;
 }
@@ -143,9 +136,13 @@ std::map<char, engine::Button*> LetterKeys(const engine::SceneObject& panel) {
 // An input script as one device makes it. Keyboard moves use WASD (the
 // arrow keys also page the level selection); a pad's A is both "Fire1" and
 // "Submit", as its bindings make it; every pad line names the pad.
+//
+// A script may have a mirror: a test engine fed the same input as it is
+// written, so that the way to a button is found from what the game has
+// selected at that moment, with the interface's own navigation.
 class Script {
 public:
-    explicit Script(Device d) : device(d) {}
+    explicit Script(Device d, TestRuntime* m = nullptr) : device(d), mirror(m) {}
 
     Script& Wait(double seconds) { return Line(seconds, ""); }
     Script& Hold(double seconds, const std::string& input) { return Line(seconds, input); }
@@ -164,6 +161,12 @@ public:
     Script& Tap(engine::Vec2 at) { return Line(0.1, "tp=" + Point(at)).Wait(0.3); }
     static std::string Point(engine::Vec2 p) { return engine::FormatFloat(p.x) + "," + engine::FormatFloat(p.y); }
 
+    // The moves from what the mirror has selected to the object at `path`
+    // (a failure when there is no mirror, nothing selected or no way).
+    Script& GoTo(const std::string& path);
+    // GoTo, then Confirm.
+    Script& Choose(const std::string& path) { return GoTo(path).Confirm(); }
+
     const std::string& Text() const { return text; }
     double Seconds() const { return seconds; }
 
@@ -174,12 +177,84 @@ private:
         if (device == Device::Pad) input += (input.empty() ? "c=" : " c=") + PAD;
         text += engine::FormatFloat(static_cast<float>(s)) + (input.empty() ? "" : " " + input) + "\n";
         seconds += s;
+        if (mirror) Feed(input);
         return *this;
     }
+    // The mirror plays up to the script's end, the input held as the game
+    // holds a step's (typed text in its first frame only).
+    void Feed(const std::string& input) {
+        engine::InputFrame frame;
+        std::string error;
+        if (!engine::InputFrame::FromLine(input, frame, error)) ADD_FAILURE() << "bad script line " << input << ": " << error;
+        const long until = std::lround(seconds * 60);
+        for (; fed < until; ++fed) {
+            mirror->Frames(1, frame);
+            frame.text.clear();
+        }
+    }
     Device device;
+    TestRuntime* mirror;
     std::string text;
     double seconds = 0;
+    long fed = 0;
 };
+
+// Shortest ways over the navigation graph of the scene's top panel.
+std::optional<std::vector<std::pair<int, int>>> Route(engine::Scene& scene, engine::Selectable* from, engine::Selectable* to) {
+    const engine::ModalPanel* modal = engine::UiSystem::TopModal(scene);
+    std::map<engine::Selectable*, std::pair<engine::Selectable*, std::pair<int, int>>> came;
+    std::deque<engine::Selectable*> open{from};
+    came[from] = {nullptr, {0, 0}};
+    while (!open.empty() && !came.count(to)) {
+        engine::Selectable* cur = open.front();
+        open.pop_front();
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            if (engine::Selectable* next = engine::UiSystem::FindNeighbour(scene, *cur, dx, dy, modal);
+                next && !came.count(next)) {
+                came[next] = {cur, {dx, dy}};
+                open.push_back(next);
+            }
+    }
+    if (!came.count(to)) return std::nullopt;
+    std::vector<std::pair<int, int>> moves;
+    for (engine::Selectable* c = to; c != from; c = came[c].first) moves.insert(moves.begin(), came[c].second);
+    return moves;
+}
+
+Script& Script::GoTo(const std::string& path) {
+    if (!mirror) {
+        ADD_FAILURE() << "no mirror to find the way to " << path;
+        return *this;
+    }
+    engine::SceneObject* obj = mirror->Find(path);
+    engine::Selectable* to = obj ? obj->GetComponent<engine::Selectable>() : nullptr;
+    engine::Selectable* at = engine::Ui().Selected();
+    if (!to || !at) {
+        ADD_FAILURE() << (to ? "nothing is selected on the way to " + path : "no selectable " + path) << " in scene "
+                      << mirror->scene().Name();
+        return *this;
+    }
+    auto moves = Route(mirror->scene(), at, to);
+    if (!moves) {
+        ADD_FAILURE() << "no way from " << PathOf(at->Owner()) << " to " << path;
+        return *this;
+    }
+    for (auto [dx, dy] : *moves) Move(dx, dy);
+    if (engine::Ui().Selected() != to)
+        ADD_FAILURE() << "the moves to " << path << " ended on "
+                      << (engine::Ui().Selected() ? PathOf(engine::Ui().Selected()->Owner()) : std::string("nothing"));
+    return *this;
+}
+
+// A start screen to mirror a stage's script in, with the progress the
+// stage starts from.
+std::unique_ptr<TestRuntime> Mirror(bool named, int maxLevel) {
+    auto test = std::make_unique<TestRuntime>();
+    if (named) PlayerPrefsController::SetPlayerName(NAME);
+    if (maxLevel > 0) PlayerPrefsController::SetMaxLevel(maxLevel);
+    if (!LoadScene(*test, START_SCREEN)) ADD_FAILURE() << "cannot build " << START_SCREEN;
+    return test;
+}
 
 // Level 2's solution (data/replays/2.script) as each device plays it.
 void PlayLevelTwo(Script& s, Device d, const Layout& level) {
@@ -245,87 +320,31 @@ protected:
     TempDirectory home;
 };
 
-// The pad's presses from the name panel's first selection to each letter
-// of `name` and then to OK, found with the interface's own navigation in
-// the start screen as the game builds it. Empty (with a failure) when the
-// panel has no on-screen keyboard for the letters.
-bool PlanPadName(Script& s, const std::string& name) {
-    TestRuntime test;
-    if (!LoadScene(test, START_SCREEN)) {
-        ADD_FAILURE() << "cannot build " << START_SCREEN;
-        return false;
-    }
-    engine::InputFrame pad;
-    pad.controllers = {"Controller (Xbox One For Windows)"};
-    test.Frames(5, pad);
+const std::string KEYBOARD = "Overlay Canvas/Name Entry/Panel/Keyboard/";
+
+// The pad's presses on the on-screen keys of each letter of `name` and then
+// on the keyboard's OK, the way found from the mirror's selection.
+void PadName(Script& s, const std::string& name) {
+    for (char c : Upper(name)) s.Choose(KEYBOARD + "Key " + c);
+    s.Choose(KEYBOARD + "Key OK");
+}
+
+// Taps on the on-screen keyboard's letter keys, then OK. False (with a
+// failure) when the panel has no key for a letter.
+bool TapName(Script& s, const std::string& name) {
+    engine::RuntimeOptions touch;
+    touch.touch = true;
+    TestRuntime test(touch);
+    if (!LoadScene(test, START_SCREEN)) return false;
     auto* start = test.scene().FindObjectOfType<StartScreenController>();
     auto* entry = test.scene().FindObjectOfType<PanelEnterName>();
     if (!start || !entry || !entry->inputNamePanel || !entry->buttonOK) {
         ADD_FAILURE() << "no name panel on the start screen";
         return false;
     }
+    // The keys are there, in their places, once the panel has opened.
     start->StartGame();
-    test.Frames(30, pad);
-    const std::map<char, engine::Button*> keys = LetterKeys(*entry->inputNamePanel);
-    engine::Selectable* at = engine::Ui().Selected();
-    if (!at) {
-        ADD_FAILURE() << "nothing is selected once the name panel is open";
-        return false;
-    }
-    const engine::ModalPanel* modal = engine::UiSystem::TopModal(test.scene());
-    // Shortest ways over the navigation graph.
-    auto route = [&](engine::Selectable* from, engine::Selectable* to) {
-        std::map<engine::Selectable*, std::pair<engine::Selectable*, std::pair<int, int>>> came;
-        std::deque<engine::Selectable*> open{from};
-        came[from] = {nullptr, {0, 0}};
-        while (!open.empty() && !came.count(to)) {
-            engine::Selectable* cur = open.front();
-            open.pop_front();
-            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-                if (engine::Selectable* next = engine::UiSystem::FindNeighbour(test.scene(), *cur, dx, dy, modal);
-                    next && !came.count(next)) {
-                    came[next] = {cur, {dx, dy}};
-                    open.push_back(next);
-                }
-        }
-        std::vector<std::pair<int, int>> moves;
-        if (!came.count(to)) return std::optional<std::vector<std::pair<int, int>>>{};
-        for (engine::Selectable* c = to; c != from; c = came[c].first) moves.insert(moves.begin(), came[c].second);
-        return std::optional{moves};
-    };
-    std::vector<engine::Selectable*> targets;
-    for (char c : Upper(name)) {
-        auto k = keys.find(c);
-        if (k == keys.end()) {
-            ADD_FAILURE() << "the name panel has no on-screen key labelled " << c;
-            return false;
-        }
-        targets.push_back(k->second);
-    }
-    targets.push_back(entry->buttonOK.Get());
-    for (engine::Selectable* target : targets) {
-        auto moves = route(at, target);
-        if (!moves) {
-            ADD_FAILURE() << "the pad cannot reach " << PathOf(target->Owner()) << " from " << PathOf(at->Owner());
-            return false;
-        }
-        for (auto [dx, dy] : *moves) s.Move(dx, dy);
-        s.Confirm();
-        at = target;
-    }
-    return true;
-}
-
-// Taps on the on-screen keyboard's letter keys, then OK. False (with a
-// failure) when the panel has no key for a letter.
-bool TapName(Script& s, const std::string& name) {
-    TestRuntime test;
-    if (!LoadScene(test, START_SCREEN)) return false;
-    auto* entry = test.scene().FindObjectOfType<PanelEnterName>();
-    if (!entry || !entry->inputNamePanel || !entry->buttonOK) {
-        ADD_FAILURE() << "no name panel on the start screen";
-        return false;
-    }
+    test.Frames(60);
     const auto keys = LetterKeys(*entry->inputNamePanel);
     auto centre = [](const engine::SceneObject& obj) {
         return engine::Canvas::CanvasToWindow(engine::CanvasRectOf(obj).Center());
@@ -353,49 +372,47 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
 
     {
         SCOPED_TRACE("a name, a new game, the intro skipped, pause, resume, restart, the main menu");
-        Script s(device);
-        // Without a way to enter the name on this device, the stage goes on
-        // with one stored, so what comes after the name is still walked.
-        Script named(device);
-        bool canName = true;
-        named.Wait(0.5);
-        if (device == Device::Touch) Tap(named, start, "Start Canvas/New Game");
-        else named.Confirm();  // "New Game" is selected
-        named.Wait(0.5);
-        if (device == Device::Keyboard) named.Type(NAME).Confirm();
-        else if (device == Device::Pad) canName = PlanPadName(named, NAME);
-        else canName = TapName(named, NAME);
-        if (canName) s = named;
-        else {
+        const bool touch = device == Device::Touch;
+        auto mirror = touch ? nullptr : Mirror(false, 0);
+        Script s(device, mirror.get());
+        s.Wait(0.5);
+        if (touch) Tap(s, start, "Start Canvas/New Game");
+        else s.Choose("Start Canvas/New Game");
+        s.Wait(0.5);
+        // The keyboard types into the field, open at once; the pad and the
+        // finger use the on-screen keys.
+        if (device == Device::Keyboard) s.Type(NAME).Confirm();
+        else if (device == Device::Pad) PadName(s, NAME);
+        else if (!TapName(s, NAME)) {
+            // Without a way to enter the name by touch, the stage goes on
+            // with one stored, so what comes after the name is still walked.
             Ensure("PlayerName", {{"text", NAME}});
+            s = Script(device);
             s.Wait(0.5);
-            if (device == Device::Touch) Tap(s, start, "Start Canvas/New Game");
-            else s.Confirm();
+            Tap(s, start, "Start Canvas/New Game");
         }
         s.Wait(1.5);  // the intro
-        if (device == Device::Touch) Tap(s, intro, "Skip Button");
+        if (touch) Tap(s, intro, "Skip Button");
         else s.Back();
         s.Wait(1.5);  // level 1 and its start
         auto pause = [&] {
-            if (device == Device::Touch) Tap(s, level1, "Pause Button");
+            if (touch) Tap(s, level1, "Pause Button");
             else s.Pause();
             s.Wait(0.4);
         };
-        auto panelButton = [&](const char* name, int downs) {
-            if (device == Device::Touch) Tap(s, level1, std::string("Level Frame/Panels/Pause Panel/") + name);
-            else {
-                for (int i = 0; i < downs; ++i) s.Move(0, -1);
-                s.Confirm();
-            }
+        auto panelButton = [&](const char* name) {
+            const std::string path = std::string("Level Frame/Panels/Pause Panel/") + name;
+            if (touch) Tap(s, level1, path);
+            else s.Choose(path);
         };
         pause();
-        panelButton("Resume", 0);
+        panelButton("Resume");
         s.Wait(1);
         pause();
-        panelButton("Reload", 1);
+        panelButton("Reload");
         s.Wait(1.5);
         pause();
-        panelButton("Main Menu", 2);
+        panelButton("Main Menu");
         s.Wait(1.5);
         {
             const RunResult r = Play(START_SCREEN, s);
@@ -465,9 +482,11 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
 
     {
         SCOPED_TRACE("the level selection twice, a level, the main menu, the language changed");
-        Script s(device);
+        const bool touch = device == Device::Touch;
+        auto mirror = touch ? nullptr : Mirror(true, 2);
+        Script s(device, mirror.get());
         s.Wait(0.5);
-        if (device == Device::Touch) {
+        if (touch) {
             Tap(s, start, "Start Canvas/Levels");
             s.Wait(1);
             Tap(s, start, "Level Canvas/Back");
@@ -476,25 +495,26 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
             s.Wait(1);
             Tap(s, start, "Level Canvas/Strip/Page 1/Level 2");
         } else {
-            s.Move(0, -1).Confirm().Wait(1).Back().Wait(0.5);      // "Levels", and back
-            s.Move(0, -1).Confirm().Wait(1).Move(1, 0).Confirm();  // again; level 2
+            s.Choose("Start Canvas/Levels").Wait(1).Back().Wait(0.5);
+            s.Choose("Start Canvas/Levels").Wait(1).Choose("Level Canvas/Strip/Page 1/Level 2");
         }
         s.Wait(2);
-        if (device == Device::Touch) {
+        if (touch) {
             Tap(s, level2, "Pause Button");
+            s.Wait(0.4);
             Tap(s, level2, "Level Frame/Panels/Pause Panel/Main Menu");
         } else {
-            s.Pause().Wait(0.4).Move(0, -1).Move(0, -1).Confirm();
+            s.Pause().Wait(0.4).Choose("Level Frame/Panels/Pause Panel/Main Menu");
         }
         s.Wait(1.5);
-        if (device == Device::Touch) {
+        if (touch) {
             Tap(s, start, "Start Canvas/Options");
             s.Wait(0.5);
             Tap(s, start, "Options Canvas/Panel/Flag DE");
             Tap(s, start, "Options Canvas/Panel/Back");
         } else {
-            s.Move(0, -1).Move(0, -1).Confirm().Wait(0.5);  // "Options"; OK is selected
-            s.Move(0, 1).Confirm().Back();                  // the German flag above OK; back
+            s.Choose("Start Canvas/Options").Wait(0.5);
+            s.Choose("Options Canvas/Panel/Flag DE").Back();
         }
         s.Wait(0.5);
         const RunResult r = Play(START_SCREEN, s);
@@ -509,9 +529,11 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
             ADD_FAILURE() << "German was not chosen on this device; the journey goes on with it";
             std::ofstream(home.File("language.json")) << R"({"language": "German"})";
         }
-        Script s(device);
+        const bool touch = device == Device::Touch;
+        auto mirror = touch ? nullptr : Mirror(true, 2);
+        Script s(device, mirror.get());
         s.Wait(0.5);
-        if (device == Device::Touch) {
+        if (touch) {
             Tap(s, start, "Start Canvas/Options");
             s.Wait(0.5);
             Tap(s, start, "Options Canvas/Panel/Flag EN");
@@ -521,12 +543,11 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
             s.Wait(0.5);
             Tap(s, start, "Overlay Canvas/Confirm/Panel/Yes");
         } else {
-            s.Move(0, -1).Move(0, -1).Confirm().Wait(0.5);  // "Options"
-            s.Move(0, 1).Move(-1, 0).Confirm().Back();      // up to the German flag, left to the English one
+            s.Choose("Start Canvas/Options").Wait(0.5);
+            s.Choose("Options Canvas/Panel/Flag EN").Back();
             s.Wait(0.5);
-            for (int i = 0; i < 5; ++i) s.Move(0, -1);  // down past "Info" to the bottom row
-            s.Move(1, 0).Confirm().Wait(0.5);           // "Quit": the confirmation opens
-            s.Move(-1, 0).Confirm();                    // "Yes" is on the left
+            s.Choose("Start Canvas/Quit").Wait(0.5);  // the confirmation opens on No
+            s.Choose("Overlay Canvas/Confirm/Panel/Yes");
         }
         const double quitBy = s.Seconds() + 0.5;
         s.Wait(3);  // a game that did not quit plays on

@@ -278,6 +278,7 @@ TEST(MirrorEvent, EachFigureVanishesAndTheHeroLoadsTheFirstLevel) {
 }  // namespace
 
 #include "engine/core/Application.h"
+#include "engine/interface/Canvas.h"
 #include "engine/interface/OnScreenJoystick.h"
 #include "engine/interface/RectTransform.h"
 #include "player/TouchInputController.h"
@@ -302,6 +303,36 @@ TEST(IntroManager, TheTouchStickSlidesInWhenTheHeroIsFreed) {
         test.Seconds(0.7);
         EXPECT_NEAR(rect->anchoredPosition.x, place.x, 0.01f);
         EXPECT_NEAR(rect->anchoredPosition.y, place.y, 0.01f);
+    }
+}
+
+// A finger has neither Fire2 nor Cancel: with touch controls a Skip button
+// in the top-right corner loads the first level when tapped, whether the
+// hero walks or is held; without them it is not shown and a tap there does
+// nothing.
+TEST(IntroManager, TheSkipButtonIsAFingersWayToTheFirstLevel) {
+    struct Case {
+        bool touch;
+        float after;  // seconds into the intro
+    } cases[] = {{true, 0.5f}, {true, 3.0f}, {true, 8.0f}, {false, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.touch ? "touch" : "keyboard") + " at " + std::to_string(c.after));
+        TestRuntime test;
+        engine::App().touchControls = c.touch;
+        ASSERT_TRUE(LoadIntro(test));
+        engine::SceneObject* button = test.Find("Touch Canvas/Skip Button");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->ActiveInHierarchy(), c.touch);
+        const engine::Vec2 at = engine::Canvas::CanvasToWindow(engine::CanvasRectOf(*button).Center());
+        EXPECT_GT(at.x, 1280 * 0.75f) << "on the right";
+        EXPECT_LT(at.y, 720 * 0.25f) << "at the top";
+        test.Frames(static_cast<int>(c.after * 60), Right());
+        ASSERT_EQ(test.scene().Name(), "03_Intro");
+        engine::InputFrame finger;
+        finger.touches = {at};
+        test.Frames(3, finger);
+        test.Frames(2);
+        EXPECT_EQ(test.scene().Name(), c.touch ? "Level 1" : "03_Intro");
     }
 }
 
