@@ -323,6 +323,14 @@ TEST(IntroManager, TheSkipButtonIsAFingersWayToTheFirstLevel) {
         engine::SceneObject* button = test.Find("Touch Canvas/Skip Button");
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->ActiveInHierarchy(), c.touch);
+        if (c.touch) {
+            // The stick steers the walk; the level's other buttons have nothing to do here.
+            for (const char* name : {"Joystick", "Punch Button", "Shift Button", "Pause Button", "Restart Button"}) {
+                engine::SceneObject* control = test.Find(std::string("Touch Canvas/Touch Layer/Controls/") + name);
+                ASSERT_NE(control, nullptr) << name;
+                EXPECT_EQ(control->ActiveInHierarchy(), std::string(name) == "Joystick") << name;
+            }
+        }
         const engine::Vec2 at = engine::Canvas::CanvasToWindow(engine::CanvasRectOf(*button).Center());
         EXPECT_GT(at.x, 1280 * 0.75f) << "on the right";
         EXPECT_LT(at.y, 720 * 0.25f) << "at the top";
