@@ -2,6 +2,7 @@
 #include "engine/core/SceneManager.h"
 #include "platform/CursorVisibility.h"
 #include "platform/DetectPlatform.h"
+#include "platform/DeviceHint.h"
 #include "platform/DisplaySpriteByPlatform.h"
 #include "platform/GameDebugging.h"
 #include "platform/GamepadDetection.h"
@@ -14,4 +15,5 @@ void RegisterPlatformModule() {
     engine::ComponentRegistry::Add<PlatformSettings>();
     engine::ComponentRegistry::Add<GameDebugging>();
     engine::ComponentRegistry::Add<CursorVisibility>();
+    engine::ComponentRegistry::Add<DeviceHint>();
 }

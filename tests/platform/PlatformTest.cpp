@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/interface/Button.h"
+#include "engine/interface/TextLabel.h"
 #include "engine/render/Renderer.h"
 #include "menus/ButtonController.h"
 #include "platform/DisplaySpriteByPlatform.h"
@@ -151,6 +152,44 @@ TEST(DisplaySpriteByPlatform, ShowsThePictureOfTheDeviceInUseOnce) {
         unplugged.controllers = {""};
         test.Frames(5, unplugged);
         EXPECT_EQ(sprite->image, c.picture) << "a pad change waits for the next scene load";
+    }
+}
+
+// Unlike the pictures, the menu's key line follows the device while the
+// scene runs: a pad picked up or put down shows at once.
+TEST(DeviceHint, TheKeyLineFollowsThePadInUseAndHidesOnTouch) {
+    TestRuntime test;
+    json hint = {{"name", "Hint"},
+                 {"components",
+                  {{{"type", "TextLabel"}, {"message", "menu.start.navigate"}},
+                   {{"type", "DeviceHint"},
+                    {"keyboardMessage", "menu.start.navigate"},
+                    {"xboxMessage", "menu.start.navigate.xbox"},
+                    {"psMessage", "menu.start.navigate.ps"},
+                    {"touchMessage", ""}}}}};
+    json platform = {{"name", "Platform"}, {"components", {{{"type", "GamepadDetection"}}}}};
+    ASSERT_TRUE(test.BuildScene({{"objects", {hint, platform}}}));
+    auto* label = test.Find("Hint")->GetComponent<engine::TextLabel>();
+    struct Step {
+        const char* what;
+        bool touch;
+        std::vector<std::string> controllers;
+        const char* message;  // empty: hidden
+    } steps[] = {
+        {"keyboard", false, {}, "menu.start.navigate"},
+        {"an Xbox pad plugged in", false, {XBOX}, "menu.start.navigate.xbox"},
+        {"pulled out", false, {""}, "menu.start.navigate"},
+        {"a PlayStation pad", false, {PS4}, "menu.start.navigate.ps"},
+        {"touch controls: a finger taps what it sees", true, {}, ""},
+        {"back on the keyboard", false, {""}, "menu.start.navigate"},
+    };
+    for (const Step& s : steps) {
+        engine::App().touchControls = s.touch;
+        engine::InputFrame pads;
+        pads.controllers = s.controllers;
+        test.Frames(2, pads);
+        EXPECT_EQ(label->Enabled(), *s.message != 0) << s.what;
+        if (*s.message) EXPECT_EQ(label->message, s.message) << s.what;
     }
 }
 
