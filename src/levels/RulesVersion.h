@@ -2,15 +2,19 @@
 // The version of the game's rules: raise it with any change to the
 // simulation (physics, behaviours, tuning, timing, the frame) that can
 // change how a recorded run plays out. Runs are stamped with it; a run of
-// other rules is never shown as a ghost or accepted as proof, since it may
-// no longer reproduce.
+// rules outside OLDEST_RULES_VERSION..RULES_VERSION is never shown as a
+// ghost or accepted as proof, since it may no longer reproduce. A run of
+// older rules inside that range plays by its own rules (switches below).
 //
 // 2: a Submit the interface used leaves the other bindings of its key or pad
-//    button idle until released (pad A resuming from the pause is no punch).
-//    A run of rules 1 still plays as it did with that off (RulesOfRunHold):
+//    button idle until released (pad A resuming from the pause is no punch),
+//    and keys and pads steer and punch beside the touch controls. A run of
+//    rules 1 plays with both off (RulesOfRunHold, RulesOfInputBesideTouch):
 //    nothing else reached inside a run changed.
 constexpr int RULES_VERSION = 2;
 // The oldest rules a run may have and still be played (and shown, and proven).
 constexpr int OLDEST_RULES_VERSION = 1;
 // Whether a run of `rules` plays with the interface's holds (see above).
 constexpr bool RulesOfRunHold(int rules) { return rules >= 2; }
+// Whether a run of `rules` reads keys and pads beside the touch controls.
+constexpr bool RulesOfInputBesideTouch(int rules) { return rules >= 2; }

@@ -116,6 +116,7 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
                                                            std::to_string(RULES_VERSION));
 
     runtime.input->SetInterfaceHolds(RulesOfRunHold(run.rules));
+    runtime.app.inputBesideTouch = RulesOfInputBesideTouch(run.rules);
     if (!runtime.Start()) return {false, "", "the level cannot be played", true};
     runtime.Run();
     if (outcome.left)

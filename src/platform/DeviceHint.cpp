@@ -23,7 +23,8 @@ void DeviceHint::Update() {
     auto* platform = scene.FindObjectOfType<DetectPlatform>();
     auto* pad = scene.FindObjectOfType<GamepadDetection>();
     const bool touch = engine::App().touchControls || (platform && platform->GetMobilePlatform());
-    const std::string& message = MessageFor(touch, pad && pad->GetGamepadStatus(), pad ? pad->GetControllerType() : std::string());
+    const std::string& message =
+        MessageFor(touch, pad && pad->GetGamepadStatus(), pad ? pad->GetControllerType() : std::string());
     // The label stays enabled with no text, so its layout is kept.
     if (label->message != message) label->SetMessage(message);
     if (label->Enabled() != !message.empty()) label->SetEnabled(!message.empty());

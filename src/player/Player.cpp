@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/SFXManager.h"
+#include "engine/core/Application.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -96,11 +97,13 @@ bool Player::TouchControlsInUse() const {
 }
 
 void Player::GetAxesInput() {
-    horizontal = engine::Input().GetAxisRaw("Horizontal");
-    vertical = engine::Input().GetAxisRaw("Vertical");
+    const bool touch = TouchControlsInUse();
+    const bool keys = !touch || engine::App().inputBesideTouch;
+    horizontal = keys ? engine::Input().GetAxisRaw("Horizontal") : 0;
+    vertical = keys ? engine::Input().GetAxisRaw("Vertical") : 0;
     // The stick leads while it is pushed; a keyboard beside the touch
     // controls steers while it is idle.
-    if (TouchControlsInUse() && joystick && (joystick->Horizontal() != 0 || joystick->Vertical() != 0)) {
+    if (touch && joystick && (!keys || joystick->Horizontal() != 0 || joystick->Vertical() != 0)) {
         horizontal = joystick->Horizontal();
         vertical = joystick->Vertical();
     }
@@ -108,8 +111,9 @@ void Player::GetAxesInput() {
 }
 
 void Player::GetPunchInput() {
-    const bool fire = engine::Input().GetButton("Fire1");
-    isPunchPressed = TouchControlsInUse() ? touchPunchHeld || fire : fire;
+    const bool touch = TouchControlsInUse();
+    const bool fire = (!touch || engine::App().inputBesideTouch) && engine::Input().GetButton("Fire1");
+    isPunchPressed = touch ? touchPunchHeld || fire : fire;
 }
 
 void Player::Face(float h) {

@@ -92,6 +92,15 @@ TEST_F(TouchLevel, TheHeroFollowsTheStickThePunchButtonAndTheKeyboard) {
         EXPECT_EQ(player->isPunchPressed, s.punch) << s.what;
         EXPECT_NEAR(player->horizontal, s.horizontal, 1e-3f) << s.what;
     }
+
+    // Runs made before keys acted beside the controls play as they did.
+    engine::App().inputBesideTouch = false;
+    test.Frames(3, keys);
+    EXPECT_FALSE(player->isPunchPressed) << "an old run's keys beside the controls did nothing";
+    EXPECT_NEAR(player->horizontal, 0, 1e-3f);
+    test.Frames(3, Fingers({{STICK.x + 130, STICK.y}, PUNCH}));
+    EXPECT_TRUE(player->isPunchPressed);
+    EXPECT_NEAR(player->horizontal, 1, 1e-3f);
 }
 
 TEST_F(TouchLevel, APadInUseHidesTheControlsAndTheHeroReadsThePad) {

@@ -14,6 +14,9 @@ struct Application {
     // Touch controls are shown: the device has a touch screen, or the run
     // was started with --touch.
     bool touchControls = false;
+    // Keys and pads act beside the touch controls (the stick leads while it
+    // is pushed). Off only to play runs made when they did not.
+    bool inputBesideTouch = true;
     std::string version = BuildVersion();
     std::string productName = "Blockfall";
     int targetFrameRate = 60;
