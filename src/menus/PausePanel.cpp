@@ -4,9 +4,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
 #include "engine/interface/Button.h"
+#include "engine/interface/RectTransform.h"
 #include "engine/interface/UiSystem.h"
 #include "menus/ButtonController.h"
 #include "platform/GamepadDetection.h"
+#include "records/UploadStatus.h"
 
 void PausePanel::Configure(engine::PropReader& r) { ReadFields(r); }
 
@@ -14,11 +16,30 @@ void PausePanel::OnEnable() {
     const float shrunk = 1 - tweenScaleShift;
     Owner().SetLocalScale({shrunk, shrunk, 1});
     engine::Tweens().Scale(Owner(), {1, 1, 1}, tweenDuration).SetEase(engine::Ease::OutElastic).SetUnscaled();
+    ShowRetry(UploadStatus::Offering() != nullptr);
     ChangeButtonSelectColor();
     StartRoutine(SelectButton());
 }
 
 void PausePanel::OnDisable() { engine::Tweens().Kill(Owner()); }
+
+// The outcome's offer runs on real time and may end while the level is paused.
+void PausePanel::Update() {
+    if (retryButton && retryButton->ActiveSelf() && !UploadStatus::Offering()) ShowRetry(false);
+}
+
+void PausePanel::ShowRetry(bool offered) {
+    if (!retryButton) return;
+    retryButton->SetActive(offered);
+    if (auto* rect = Owner().GetComponent<engine::RectTransform>()) {
+        if (restHeight < 0) restHeight = rect->sizeDelta.y;
+        rect->sizeDelta.y = restHeight + (offered ? retryHeight : 0);
+    }
+}
+
+void PausePanel::RetryUpload() {
+    if (UploadStatus* status = UploadStatus::Offering()) status->Retry();
+}
 
 void PausePanel::TweenOutPausePanel(float hideDelay) {
     const float shrunk = 1 - tweenScaleShift;
