@@ -31,9 +31,16 @@ void PausePanel::Update() {
 void PausePanel::ShowRetry(bool offered) {
     if (!retryButton) return;
     retryButton->SetActive(offered);
+    // The panel grows upwards: its bottom stays clear of the outcome line.
     if (auto* rect = Owner().GetComponent<engine::RectTransform>()) {
-        if (restHeight < 0) restHeight = rect->sizeDelta.y;
-        rect->sizeDelta.y = restHeight + (offered ? retryHeight : 0);
+        if (!restTaken) {
+            restHeight = rect->sizeDelta.y;
+            restY = rect->anchoredPosition.y;
+            restTaken = true;
+        }
+        const float grow = offered ? retryHeight : 0;
+        rect->sizeDelta.y = restHeight + grow;
+        rect->anchoredPosition.y = restY + grow * (1 - rect->pivot.y);
     }
 }
 

@@ -5,10 +5,10 @@
 // frozen while it is shown.
 //
 // While an upload's outcome offers to send it again (UploadStatus), the
-// panel shows `retryButton` above its others and grows by `retryHeight`:
-// the outcome's own button is for the pointer only, so keys and pads retry
-// here. Resume stays the default. The button goes again when the offer
-// ends, even with the panel open.
+// panel shows `retryButton` above its others and grows upwards by
+// `retryHeight`: the outcome's own button is for the pointer only, so keys
+// and pads retry here. Resume stays the default. The button goes again
+// when the offer ends, even with the panel open.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
@@ -41,5 +41,8 @@ public:
 
 private:
     void ShowRetry(bool offered);
-    float restHeight = -1;  // the panel's height without the retry button, taken when first needed
+    // The panel's height and place without the retry button, taken when first needed.
+    bool restTaken = false;
+    float restHeight = 0;
+    float restY = 0;
 };
