@@ -16,6 +16,7 @@ void PausePanel::OnEnable() {
     const float shrunk = 1 - tweenScaleShift;
     Owner().SetLocalScale({shrunk, shrunk, 1});
     engine::Tweens().Scale(Owner(), {1, 1, 1}, tweenDuration).SetEase(engine::Ease::OutElastic).SetUnscaled();
+    closing = false;
     ShowRetry(UploadStatus::Offering() != nullptr);
     ChangeButtonSelectColor();
     StartRoutine(SelectButton());
@@ -23,9 +24,12 @@ void PausePanel::OnEnable() {
 
 void PausePanel::OnDisable() { engine::Tweens().Kill(Owner()); }
 
-// The outcome's offer runs on real time and may end while the level is paused.
+// The outcome may come, and its offer (on real time) end, while the level
+// is paused; a panel shrinking out keeps its look.
 void PausePanel::Update() {
-    if (retryButton && retryButton->ActiveSelf() && !UploadStatus::Offering()) ShowRetry(false);
+    if (closing) return;
+    const bool offered = UploadStatus::Offering() != nullptr;
+    if (retryButton && retryButton->ActiveSelf() != offered) ShowRetry(offered);
 }
 
 void PausePanel::ShowRetry(bool offered) {
@@ -49,6 +53,7 @@ void PausePanel::RetryUpload() {
 }
 
 void PausePanel::TweenOutPausePanel(float hideDelay) {
+    closing = true;
     const float shrunk = 1 - tweenScaleShift;
     engine::Tweens().Kill(Owner());
     engine::Tweens().Scale(Owner(), {shrunk, shrunk, 1}, hideDelay).SetEase(engine::Ease::InElastic).SetUnscaled();

@@ -7,8 +7,8 @@
 // While an upload's outcome offers to send it again (UploadStatus), the
 // panel shows `retryButton` above its others and grows upwards by
 // `retryHeight`: the outcome's own button is for the pointer only, so keys
-// and pads retry here. Resume stays the default. The button goes again
-// when the offer ends, even with the panel open.
+// and pads retry here. Resume stays the default. The button comes and goes
+// with the offer, also while the panel is open.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
@@ -43,6 +43,7 @@ private:
     void ShowRetry(bool offered);
     // The panel's height and place without the retry button, taken when first needed.
     bool restTaken = false;
+    bool closing = false;  // shrinking out since TweenOutPausePanel
     float restHeight = 0;
     float restY = 0;
 };
