@@ -40,6 +40,7 @@ void RegisterMenusModule() {
     Operations::Add<ButtonController>("PlayClickSound", &ButtonController::PlayClickSound);
     Operations::Add<ButtonController>("ReloadLevel", &ButtonController::ReloadLevel);
     Operations::Add<ButtonController>("LoadMainMenu", &ButtonController::LoadMainMenu);
+    Operations::Add<PausePanel>("RetryUpload", &PausePanel::RetryUpload);
     Operations::Add<StartScreenController>("StartGame", &StartScreenController::StartGame);
     Operations::Add<StartScreenController>("ContinueGame", &StartScreenController::ContinueGame);
     Operations::Add<StartScreenController>("ShowSceneCanvas", &StartScreenController::ShowSceneCanvas);

@@ -62,10 +62,13 @@ std::string ExploreChecks::SelectionFault(const engine::Scene& scene) {
             return "the selection " + Quoted(PathOf(owner)) + " is outside the open modal panel " +
                    Quoted(PathOf(modal->Owner()));
     }
-    if (ui.Editing() || shown.empty()) return "";
+    std::vector<const engine::Selectable*> reachable;
+    for (const engine::Selectable* s : shown)
+        if (s->navigation != engine::Selectable::Navigation::None) reachable.push_back(s);
+    if (ui.Editing() || reachable.empty()) return "";
     if (!selected)
-        return "no control is selected while " + std::to_string(shown.size()) + " are shown (" +
-               Quoted(PathOf(shown.back()->Owner())) + " on top)";
+        return "no control is selected while " + std::to_string(reachable.size()) + " are shown (" +
+               Quoted(PathOf(reachable.back()->Owner())) + " on top)";
     if (std::find(shown.begin(), shown.end(), selected) == shown.end())
         return "the selected control " + Quoted(PathOf(selected->Owner())) +
                (!selected->IsActiveAndEnabled() ? " is switched off"

@@ -4,8 +4,11 @@
 // after each frame it drove.
 //
 //   selection  while a screen with controls is up (an active canvas shows an
-//              interactable control, drawn and on screen) and no text field
-//              is being edited, exactly one of those controls is selected;
+//              interactable control that keys and pads can reach, drawn and
+//              on screen) and no text field is being edited, exactly one of
+//              the shown controls is selected; a control with navigation
+//              None is for the pointer only (a "Try again" over a level
+//              being played) and neither counts nor needs the selection;
 //   modal      while a modal panel is open (an object with a ModalPanel
 //              component), the selection stays inside the one on top;
 //   time       the time scale is 1 unless the pause or the record panel is

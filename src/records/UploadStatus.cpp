@@ -46,8 +46,15 @@ bool UploadStatus::CanRetry(const GlobalBestTimeConnector::UploadOutcome& outcom
 
 bool UploadStatus::RetryOffered() const { return retryButton && retryButton->ActiveSelf(); }
 
+UploadStatus* UploadStatus::Offering() {
+    for (UploadStatus* status : engine::Scenes().Active().FindObjectsOfType<UploadStatus>())
+        if (status->RetryOffered()) return status;
+    return nullptr;
+}
+
 void UploadStatus::OfferRetry(bool offered) {
     if (retryButton) retryButton->SetActive(offered);
+    if (retryHint) retryHint->SetActive(offered);
 }
 
 void UploadStatus::Retry() {

@@ -9,12 +9,16 @@
 // it removes itself.
 //
 // An upload that found no connection, or a busy server, can be sent again
-// as it was (same record, same run): the display then offers its "Try
-// again" button (a tap, or Enter / pad A on the selected button) for
-// `retrySeconds`. It holds nothing: the next level plays on under it.
+// as it was (same record, same run) for `retrySeconds`. It holds nothing:
+// the next level plays on under it, so the offer takes no play input. Its
+// "Try again" button is for the pointer and touch only (navigation None:
+// never selected, Enter and pad A punch as ever); keys and pads retry from
+// the pause panel, which then shows a "Try again" of its own, and the hint
+// line tells them so.
 //
 // Data keys: "showSeconds", "retrySeconds", "retryButton" (the button's
-// object, hidden until an outcome can be retried; default: none).
+// object), "retryHint" (the line telling keys and pads to pause); both
+// hidden until an outcome can be retried; default: none.
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +37,7 @@ class UploadStatus : public engine::Behaviour {
 public:
     ENGINE_COMPONENT(UploadStatus)
     void Configure(engine::PropReader& r) override;
-    ENGINE_FIELDS(showSeconds, retrySeconds, retryButton)
+    ENGINE_FIELDS(showSeconds, retrySeconds, retryButton, retryHint)
 
     static constexpr const char* UPLOAD_STATUS_TEMPLATE = "upload_status";
     static constexpr const char* SENDING_MESSAGE = "records.panel.uploading";
@@ -41,6 +45,7 @@ public:
     float showSeconds = 4;    // unscaled seconds the answer stays up
     float retrySeconds = 10;  // unscaled seconds an answer that can be retried stays up
     engine::Ref<engine::SceneObject> retryButton;
+    engine::Ref<engine::SceneObject> retryHint;
 
     // Sends the same upload again; the display owns the new transfer.
     using Resend = std::function<std::shared_ptr<engine::HttpRequest>(engine::Behaviour& owner)>;
@@ -52,9 +57,11 @@ public:
 
     // Whether that outcome is worth sending again unchanged.
     static bool CanRetry(const GlobalBestTimeConnector::UploadOutcome& outcome);
-    // Bound to the "Try again" button.
+    // Bound to the "Try again" buttons (this display's, the pause panel's).
     void Retry();
     bool RetryOffered() const;
+    // The display over the running scene that offers a retry now, if any.
+    static UploadStatus* Offering();
 
     // The message id that tells an upload's outcome.
     static std::string MessageFor(const GlobalBestTimeConnector::UploadOutcome& outcome);

@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/interface/Selectable.h"
 #include "engine/interface/UiSystem.h"
 #include "platform/ExploreChecks.h"
 #include "support/ReadFile.h"
@@ -152,6 +153,12 @@ TEST(ExploreChecks, CatchEachBrokenRule) {
          1 + ExploreChecks::TIME_GRACE_FRAMES, "the time scale is 0 with neither the pause nor the record panel shown"},
         {"no selection", [](TestRuntime&) { engine::Ui().ClearSelection(); }, 1 + ExploreChecks::SELECTION_GRACE_FRAMES,
          "no control is selected while 1 are shown (\"Canvas/Outside\" on top)"},
+        {"no selection with only a pointer-only control shown",
+         [](TestRuntime& t) {
+             t.Find("Canvas/Outside")->GetComponent<engine::Selectable>()->navigation = engine::Selectable::Navigation::None;
+             engine::Ui().ClearSelection();
+         },
+         0, ""},
         {"the selection outside the open modal panel",
          [](TestRuntime& t) {
              t.Find("Canvas/Panel")->SetActive(true);

@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/interface/Canvas.h"
+#include "engine/interface/UiSystem.h"
 #include "engine/net/Http.h"
 #include "engine/net/Settings.h"
 #include "engine/net/UrlText.h"
@@ -162,46 +163,106 @@ TEST(UploadProof, TheAnswerOutlivesTheLevelThatSentIt) {
 }
 
 // An upload that found no connection offers to send the same record and
-// run again, by keyboard (Enter on the selected button) or by a tap; the
-// retry reaches the server, which stores the record, and the answer says so.
+// run again: keys and pads through the pause panel's "Try again" over the
+// next level, touch by a tap on the outcome's own button. The retry reaches
+// the server, which stores the record, and the answer says so.
 TEST(UploadProof, NoConnectionOffersToSendTheSameRecordAgain) {
     BestTimeServer server(SECRET);
     ASSERT_TRUE(server.Start());
-    for (bool byTouch : {false, true}) {
-        SCOPED_TRACE(byTouch ? "a tap" : "Enter");
+    auto keys = [](std::string key) { return engine::DeviceState{{std::move(key)}, {}, {}}; };
+    auto pad = [](std::string button) { return engine::DeviceState{{}, {std::move(button)}, {}}; };
+    struct Case {
+        const char* what;
+        const char* name;
+        int level;                                 // each its own: the server keeps the first record of a level
+        std::vector<engine::DeviceState> presses;  // one frame each, idle frames between; none: a tap
+    } cases[] = {
+        {"keys: Escape, Up, Enter", "Key", 3, {keys("Escape"), keys("Up"), keys("Return")}},
+        {"a pad: Start, up, A", "Pad", 5, {pad("start"), pad("dpup"), pad("a")}},
+        {"a tap on the outcome", "Tap", 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const LoopbackListener refusing(LoopbackListener::Mode::Refuse);
         TestRuntime test;
         ASSERT_TRUE(test.LoadBuildList());
         Configure(refusing.Url());
-        PlayerPrefsController::SetPlayerName(byTouch ? "Tap" : "Key");
-        LevelController& lc = Level(test, byTouch ? 4 : 3);
+        PlayerPrefsController::SetPlayerName(c.name);
+        LevelController& lc = Level(test, c.level);
         lc.SetSceneActive();
         test.Seconds(1);
         lc.EndLevelAndUploadRecordToServer();
         UploadStatus* status = test.scene().FindObjectOfType<UploadStatus>();
         ASSERT_TRUE(status);
+        engine::Ref<UploadStatus> kept(status);
         EXPECT_EQ(Answer(test, *status), "records.upload.offline");
         ASSERT_TRUE(status->RetryOffered());
 
-        Configure(server.Url());  // the connection is back
-        test.Frames(1);
-        engine::InputFrame press;
-        if (byTouch) press.touches = {engine::Canvas::CanvasToWindow({1920 / 2.0f + 800 - 14 - 150, 110 + 55})};
-        else press.buttons = {"Submit"};
-        test.Frames(1, press);
-        test.Frames(1);
+        // Over the next level, the connection back.
+        Configure(server.Url());
+        test.runtime().scenes->LoadScene(4);
+        test.Frames(2);
+        ASSERT_EQ(test.scene().BuildIndex(), 4);
+        ASSERT_TRUE(kept);
+        const engine::InputBindings bindings = engine::InputBindings::Defaults();
+        std::vector<engine::InputFrame> presses;
+        for (const engine::DeviceState& press : c.presses) presses.push_back(engine::FrameOf(bindings, press));
+        if (presses.empty()) {
+            engine::InputFrame tap;
+            tap.touches = {engine::Canvas::CanvasToWindow({1920 / 2.0f + 800 - 14 - 150, 110 + 55})};
+            presses.push_back(tap);
+        }
+        for (const engine::InputFrame& press : presses) {
+            test.Frames(1, press);
+            test.Frames(10);
+        }
         EXPECT_FALSE(status->RetryOffered());
+        EXPECT_EQ(engine::CurrentTime().timeScale, 1) << "the pause closed";
         const std::string answer = Answer(test, *status);
         EXPECT_TRUE(answer == "records.upload.unverified" || answer == "records.upload.verified") << answer;
 
         // The server now holds the record: a find for the level names its holder.
-        LevelController& next = Level(test, byTouch ? 4 : 3);
+        LevelController& next = Level(test, c.level);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!next.GetIsGlobalTime() && std::chrono::steady_clock::now() < giveUp) {
             test.Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        EXPECT_EQ(next.GetGlobalName(), byTouch ? "Tap" : "Key");
+        EXPECT_EQ(next.GetGlobalName(), c.name);
     }
+    engine::Settings::Replace({});
+}
+
+// The outcome's offer takes no play input: over a level being played a
+// pad's A (also Submit) punches, Enter does nothing, and nothing is sent.
+TEST(UploadProof, ARetryOfferedOverALevelLeavesThePadsAToThePunch) {
+    const LoopbackListener refusing(LoopbackListener::Mode::Refuse);
+    TestRuntime test;
+    ASSERT_TRUE(test.LoadBuildList());
+    Configure(refusing.Url());
+    int resent = 0;
+    UploadStatus* status = UploadStatus::Show(GlobalBestTimeConnector::AddTime(2, "Di", 20.0f, Level(test, 2), "run"),
+                                              [&resent](engine::Behaviour&) {
+                                                  ++resent;
+                                                  return std::shared_ptr<engine::HttpRequest>();
+                                              });
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Answer(test, *status), "records.upload.offline");
+
+    // Level 1: walk onto the breakable cell at x = 7 and punch down with the pad.
+    test.runtime().scenes->LoadScene(1);
+    test.Frames(1);
+    ASSERT_EQ(test.scene().BuildIndex(), 1);
+    const engine::InputBindings bindings = engine::InputBindings::Defaults();
+    auto pad = [&](std::vector<std::string> held) { return engine::FrameOf(bindings, {{}, std::move(held), {}}); };
+    test.Frames(30, pad({}));
+    test.Frames(150, pad({"dpright"}));
+    test.Frames(6, engine::FrameOf(bindings, {{"Return"}, {}, {}}));
+    ASSERT_TRUE(status->RetryOffered());
+    test.Frames(30, pad({"a", "dpdown"}));
+    EXPECT_EQ(test.Find("Grid/Breakable Block 7,4"), nullptr) << "the punch broke the floor";
+    EXPECT_EQ(resent, 0);
+    EXPECT_TRUE(status->RetryOffered());
+    EXPECT_EQ(engine::Ui().Selected(), nullptr) << "no selection over the level";
     engine::Settings::Replace({});
 }

@@ -78,7 +78,9 @@ void Selectable::OnPointerExit() {
 
 void Selectable::OnPointerDown(Vec2) {
     pressed = true;
-    Select();
+    // A pointer-only control never holds the selection: a later Submit
+    // must not click it.
+    if (navigation != Navigation::None) Select();
     onPointerDown.Invoke();
 }
 

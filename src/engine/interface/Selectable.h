@@ -12,7 +12,8 @@
 // Navigation: with "Automatic" the keyboard, d-pad and stick move the
 // selection to the nearest control in the pressed direction by layout;
 // "Horizontal" and "Vertical" allow only that axis; "None" neither leaves
-// this control nor lets others move onto it.
+// this control nor lets others move onto it, and a pointer press does not
+// select it: a control for the pointer only.
 //
 // Data keys: "interactable", "targetGraphic" (object path), "normalColor",
 // "highlightedColor", "pressedColor", "selectedColor", "disabledColor",

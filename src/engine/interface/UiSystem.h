@@ -7,7 +7,8 @@
 // Input, per frame:
 //   pointer  the mouse, or the first touch (a touch does what a left press
 //            does): enter / exit / press / release on the topmost control
-//            under it; a press selects the control; release over it clicks.
+//            under it; a press selects the control (unless its navigation
+//            is None); release over it clicks.
 //   move     the "Horizontal" and "Vertical" axes (arrows, d-pad, stick):
 //            moves the selection (see Selectable navigation); held, it
 //            repeats after `repeatDelay` every `repeatInterval` (real time).
@@ -29,6 +30,9 @@
 // scope is selected: an open ModalPanel's (the panel then also keeps
 // navigation and presses inside itself), else the first shown control of
 // the topmost canvas that shows one. So keys and pads always have a place.
+// A control with navigation None is for the pointer only: it is never
+// selected that way, nor by a press, so a Submit never clicks it (a button
+// over a level being played leaves pad A to the punch).
 #include <cstddef>
 #include <optional>
 #include <vector>
