@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include "common/NameText.h"
 
 namespace blockfall::server {
 
@@ -28,18 +31,49 @@ constexpr std::size_t MAX_BUFFERED = 8 * 1024 * 1024;
 // Buffered text that wakes the writer before its interval is up.
 constexpr std::size_t WAKE_AT = 64 * 1024;
 
+void AppendByteEscape(std::string& line, unsigned char byte) {
+    constexpr char HEX[] = "0123456789ABCDEF";
+    line += "\\x";
+    line.push_back(HEX[byte >> 4]);
+    line.push_back(HEX[byte & 0xF]);
+}
+
 // Request lines come from the network: no control bytes reach the log (a
-// forged line break would forge a line), and nothing overlong.
-void AppendClean(std::string& line, std::string_view text) {
-    if (text.empty()) {
+// forged line break would forge a line), and nothing overlong. Bytes that
+// are not UTF-8, C1 controls and bidirectional controls (which would
+// reorder the line on a terminal) are written as \xNN, and so is "\\" so
+// an escape cannot be forged. Spaces become "?" in fields a space would split.
+void AppendClean(std::string& line, std::string_view text, bool field, std::size_t maxBytes) {
+    if (field && text.empty()) {
         line.push_back('-');
         return;
     }
-    for (std::size_t i = 0; i < text.size() && i < MAX_FIELD; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        line.push_back(c < 0x20 || c == 0x7F || c == ' ' ? '?' : static_cast<char>(c));
+    const std::string_view kept = text.substr(0, maxBytes);
+    for (std::size_t at = 0; at < kept.size();) {
+        const auto c = static_cast<unsigned char>(kept[at]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F || (field && c == ' ')) {
+                line.push_back('?');
+            } else if (c == '\\') {
+                AppendByteEscape(line, c);
+            } else {
+                line.push_back(static_cast<char>(c));
+            }
+            ++at;
+            continue;
+        }
+        char32_t codePoint = 0;
+        const std::size_t length = common::DecodeUtf8(kept, at, codePoint);
+        if (length == 0 || codePoint <= 0x9F || common::IsBidiControl(codePoint)) {
+            for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i)
+                AppendByteEscape(line, static_cast<unsigned char>(kept[at + i]));
+            at += std::max<std::size_t>(length, 1);
+        } else {
+            line.append(kept.substr(at, length));
+            at += length;
+        }
     }
-    if (text.size() > MAX_FIELD) line += "...";
+    if (text.size() > maxBytes) line += "...";
 }
 
 void AppendTimestamp(std::string& line) {
@@ -224,9 +258,9 @@ void ServerLog::Request(std::string_view method, std::string_view path, int stat
     thread_local std::string line;
     line.clear();
     AppendTimestamp(line);
-    AppendClean(line, method);
+    AppendClean(line, method, true, MAX_FIELD);
     line.push_back(' ');
-    AppendClean(line, path);
+    AppendClean(line, path, true, MAX_FIELD);
     // to_chars: this runs for every request.
     char figures[48];
     char* end = figures;
@@ -238,7 +272,7 @@ void ServerLog::Request(std::string_view method, std::string_view path, int stat
     line += " ms";
     if (!note.empty()) {
         line += " (";
-        line += note;
+        AppendClean(line, note, false, MAX_FIELD);
         line += ")";
     }
     line.push_back('\n');
@@ -249,7 +283,8 @@ void ServerLog::Message(std::string_view text) const {
     if (!writer) return;
     std::string line;
     AppendTimestamp(line);
-    line += text;
+    // A message may quote what failed (a store's or verifier's error text).
+    AppendClean(line, text, false, std::string_view::npos);
     line.push_back('\n');
     writer->Add(line, true);
 }

@@ -32,14 +32,18 @@ bool GlobalBestTimeConnector::isOnline = false;
 
 namespace {
 
-// A finite decimal number, "." as the decimal point, blanks around it allowed.
+// The time field of a find reply, blanks around it allowed: no value when it
+// is not a number at all; a number that is no time a run can take (zero,
+// negative, not finite, too large for a float) reads as NaN.
 std::optional<float> ParseTime(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     float value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    if (text.empty() || end != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return std::nanf("");
+    if (error != std::errc()) return std::nullopt;
+    return std::isfinite(value) && value > 0 ? value : std::nanf("");
 }
 
 // The reply's controller, unless it is a story level (which ignores global bests).
@@ -149,6 +153,14 @@ void GlobalBestTimeConnector::ProcessPHPOutput() {
     if (!time) {
         // Not a record: what the server would have meant by "error".
         Log::Error("Connection Error!");
+        return;
+    }
+    if (std::isnan(*time)) {
+        // No run beats a time like "-1" or "0": such a record would only
+        // keep the player's own time from being offered.
+        Log::Warning("find reply: time \"" + engine::LogExcerpt(fields[2]) +
+                     "\" is not a positive finite time; taken as no record");
+        if (LevelController* controller = CallbackTarget()) controller->SetGlobalTimeOff();
         return;
     }
     globalName = std::string(fields[1]);

@@ -11,6 +11,7 @@
 #include "engine/interface/InputField.h"
 #include "engine/interface/ModalPanel.h"
 #include "engine/interface/UiSystem.h"
+#include "engine/net/NameText.h"
 #include "menus/MenuSelection.h"
 #include "menus/OnScreenKeyboard.h"
 #include "menus/StartScreenController.h"
@@ -24,7 +25,9 @@ void PanelEnterName::Awake() {
     if (inputNamePanel) inputNamePanel->SetActive(false);
 }
 
-bool PanelEnterName::IsAcceptedName(std::string_view name) { return !name.empty() && name != PLACEHOLDER_NAME; }
+bool PanelEnterName::IsAcceptedName(std::string_view name) {
+    return name != PLACEHOLDER_NAME && engine::NameFault(name) == nullptr;
+}
 
 void PanelEnterName::Update() {
     const bool shown = inputNamePanel && inputNamePanel->ActiveInHierarchy();

@@ -1,9 +1,11 @@
 #pragma once
 // The start screen's name panel: a new game without a stored name asks for
 // one first. OK (or "Submit") stores the name exactly as typed and starts
-// the game again; only the empty text and the field's own placeholder words
-// "Enter Name" are refused. Length and characters are the input field's
-// business (its "characterLimit" in the scene).
+// the game again. Refused: the field's own placeholder words "Enter Name"
+// and whatever the server would refuse (engine::NameFault: empty, blank or
+// invisible-only, bidirectional controls, control characters, past 32 code
+// points), so the panel never stores a name no record can carry. The
+// field's "characterLimit" in the scene keeps typing within the length.
 //
 // Every device can answer the panel: a keyboard player types into the field
 // at once; a pad or touch player starts on the on-screen keyboard's first
@@ -52,7 +54,7 @@ public:
     // Hides the panel again without storing anything (its back button, "Fire2").
     void HideInputNamePanel();
 
-    // The OK rule: any text but the empty one and the placeholder words.
+    // The OK rule: a name the server takes, and not the placeholder words.
     static bool IsAcceptedName(std::string_view name);
 
 private:

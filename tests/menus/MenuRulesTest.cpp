@@ -275,7 +275,15 @@ TEST_F(StartScreen, TheNamePanelsOkFollowsTheFieldAndSubmitStoresTheNameAsTyped)
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"", false}, {"Enter Name", false}, {" ", true}, {"Enter Name ", true}};
+    } cases[] = {{"", false},
+                 {"Enter Name", false},
+                 {" ", false},
+                 {"\xE2\x80\x8B", false},  // a zero-width space shows nothing
+                 {"\xE2\x80\xAE"
+                  "Ada",
+                  false},  // a right-to-left override misleads
+                 {" Ada ", true},
+                 {"Enter Name ", true}};
     for (const Case& c : cases) {
         panel->inputField->SetText(c.text);
         test.Frames(1);
@@ -469,14 +477,32 @@ TEST(MenuRules, NameFieldsRefuseOnlyWhatTheirRuleRefuses) {
         bool namePanel, options;
     } cases[] = {
         {"", false, false},          {"Enter Name", false, true},  // the name panel's placeholder words
-        {"enter name", true, true},  {" ", true, true},
-        {"Ann;Lee-1,2", true, true},  // the table's separators are the server's business
+        {"enter name", true, true},  {" ", false, true},           // a blank name shows nothing in the table
+        {"Ann;Lee-1,2", true, true},                               // the table's separators are the server's business
         {"Ёжик", true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PanelEnterName::IsAcceptedName(c.text), c.namePanel) << '"' << c.text << '"';
         EXPECT_EQ(OptionsController::IsOkAvailable(c.text), c.options) << '"' << c.text << '"';
     }
+    // The name panel offers only names the server takes (the rule both share).
+    const struct {
+        const char* text;
+        bool accepted;
+    } panelCases[] = {
+        {"Ada Lovelace", true},
+        {" Ada ", true},
+        {"Jos\xC3\xA9 \xF0\x9F\x8E\xAE", true},
+        {"\xE2\x80\x8B", false},    // zero-width space
+        {" \xEF\xBB\xBF ", false},  // byte order mark between spaces
+        {"\xE2\x80\xAE"
+         "Ada",
+         false},                                        // right-to-left override
+        {"Ada\xE2\x81\xA6", false},                     // an isolate
+        {"Ada\xFF", false},                             // not UTF-8
+        {"0123456789012345678901234567890123", false},  // past 32 characters
+    };
+    for (const auto& c : panelCases) EXPECT_EQ(PanelEnterName::IsAcceptedName(c.text), c.accepted) << '"' << c.text << '"';
 }
 
 TEST(MenuRules, TheMailSubjectCarriesSpacesAsPercent20) {

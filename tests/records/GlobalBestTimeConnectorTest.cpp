@@ -376,7 +376,16 @@ TEST(BestTimeClientReplies, ParsedIntoCallbacksOrTreatedAsError) {
         {"3,Ann Lee", false, Outcome::Nothing, true},
         {"3,Ann Lee,fast", false, Outcome::Nothing, true},
         {"3,Ann Lee,12.5s", false, Outcome::Nothing, true},
-        {"3,Ann Lee,inf", false, Outcome::Nothing, true},
+        // A number that no run can beat is no record, so the player's own
+        // time is still offered (a hostile server cannot hold it back).
+        {"3,Ann Lee,-1", false, Outcome::Off, false},
+        {"3,Ann Lee,0", false, Outcome::Off, false},
+        {"3,Ann Lee, -0 ", false, Outcome::Off, false},
+        {"3,Ann Lee,nan", false, Outcome::Off, false},
+        {"3,Ann Lee,inf", false, Outcome::Off, false},
+        {"3,Ann Lee,-inf", false, Outcome::Off, false},
+        {"3,Ann Lee,1e999", false, Outcome::Off, false},
+        {"3,Ann Lee,-1", true, Outcome::Nothing, false},
         {"", false, Outcome::Nothing, true},
         {"<html>Bad Gateway</html>", false, Outcome::Nothing, true},
     };

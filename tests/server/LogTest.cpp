@@ -73,6 +73,37 @@ TEST(ServerLogTest, NetworkTextCannotForgeALine) {
     EXPECT_LT(lines[1].size(), 400u);
 }
 
+// Request text that is not UTF-8 (or would reorder the line on a terminal)
+// is written as \xNN escapes; readable UTF-8 stays as it is.
+TEST(ServerLogTest, RequestTextThatIsNotPlainUtf8IsEscaped) {
+    const struct {
+        std::string path;
+        std::string logged;
+    } cases[] = {
+        {"/a\xFF\xFE", "/a\\xFF\\xFE"},
+        {"/\xC3", "/\\xC3"},                                    // cut short
+        {"/\xC0\xAF", "/\\xC0\\xAF"},                           // overlong "/"
+        {"/\xED\xA0\x80", "/\\xED\\xA0\\x80"},                  // a surrogate
+        {"/\xC2\x85", "/\\xC2\\x85"},                           // a C1 control (next line)
+        {"/x\xE2\x80\xAEgpj.exe", "/x\\xE2\\x80\\xAEgpj.exe"},  // right-to-left override
+        {"/a\\xFF", "/a\\x5CxFF"},                              // a backslash cannot forge an escape
+        {"/\xD0\x81\xD0\xB6/Jos\xC3\xA9", "/\xD0\x81\xD0\xB6/Jos\xC3\xA9"},
+    };
+    TempDirectory directory;
+    const std::string path = directory.File("requests.log");
+    {
+        ServerLog log(path, 1 << 20);
+        for (const auto& c : cases) log.Request("GET", c.path, 404, 1.0, "unknown path");
+        log.Request("G\xFF", "/", 400, 1.0, "run refused: \xFF\n");
+    }
+    const auto lines = Lines(ReadFile(path));
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NE(lines[i].find("GET " + cases[i].logged + " 404 "), std::string::npos) << lines[i];
+    EXPECT_NE(lines.back().find("G\\xFF / 400 "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("(run refused: \\xFF?)"), std::string::npos) << lines.back();
+}
+
 // The real binary with --log: its start-up lines and the lines of requests
 // that carry the secret's digest hold none of it, and no database password.
 TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword) {

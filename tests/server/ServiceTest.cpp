@@ -194,6 +194,78 @@ TEST_F(ServiceTest, RoutesAndMethods) {
     }
 }
 
+std::string Utf8(char32_t c) {
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    if (c < 0x800) return {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    if (c < 0x10000)
+        return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))};
+    return {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// A name in a table must show who holds the record: one that shows nothing,
+// or that a bidirectional control makes read as something else, is refused
+// like any other bad name (400 "error", its reason in the log note).
+TEST_F(ServiceTest, NamesThatShowNothingOrMisleadAreRefused) {
+    const char* const BLANK = "name shows nothing";
+    const char* const BIDI = "name holds a bidirectional control";
+    const struct {
+        std::string name;
+        const char* refusal;  // null: stored
+    } cases[] = {
+        {"Ada Lovelace", nullptr},
+        {" Ada ", nullptr},
+        {"\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA", nullptr},            // Cyrillic
+        {"Jos\xC3\xA9", nullptr},                                 // an accent
+        {Utf8(0x1F3AE), nullptr},                                 // an emoji alone
+        {Utf8(0x1F469) + Utf8(0x200D) + Utf8(0x1F4BB), nullptr},  // joined by a zero-width joiner
+        {"e" + Utf8(0x0301), nullptr},                            // a combining accent
+        {" ", BLANK},
+        {"   ", BLANK},
+        {Utf8(0x200B), BLANK},
+        {Utf8(0x200C), BLANK},
+        {Utf8(0x200D), BLANK},
+        {Utf8(0x2060), BLANK},
+        {Utf8(0xFEFF), BLANK},
+        {Utf8(0x00AD), BLANK},                                // soft hyphen
+        {Utf8(0x00A0) + Utf8(0x3000) + Utf8(0x2003), BLANK},  // other spaces
+        {Utf8(0x3164), BLANK},                                // Hangul filler
+        {Utf8(0xFE0F), BLANK},                                // a variation selector alone
+        {Utf8(0xE0041), BLANK},                               // a tag character
+        {" " + Utf8(0x200B) + " ", BLANK},
+        {Utf8(0x202E) + "Ada", BIDI},
+        {"Ada" + Utf8(0x202A), BIDI},
+        {"Ada" + Utf8(0x202B), BIDI},
+        {"Ada" + Utf8(0x202C), BIDI},
+        {"Ada" + Utf8(0x202D), BIDI},
+        {Utf8(0x2066) + "Ada" + Utf8(0x2069), BIDI},
+        {Utf8(0x2067) + "Ada", BIDI},
+        {Utf8(0x2068) + "Ada", BIDI},
+        {"Ada" + Utf8(0x200E), BIDI},
+        {"Ada" + Utf8(0x200F), BIDI},
+        {Utf8(0x061C) + "Ada", BIDI},
+        {Utf8(0x202E), BIDI},
+    };
+    int level = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(engine::UrlEscape(c.name));
+        const auto reply = Post(common::ADD_TIME_TARGET, SubmitFields(level, c.name, "9.5", SECRET));
+        const auto found = Post(common::FIND_TIME_TARGET, FindFields(level, SECRET));
+        if (c.refusal) {
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_EQ(reply.body, "error");
+            EXPECT_EQ(reply.note, c.refusal);
+            EXPECT_EQ(found.body, "zero");
+        } else {
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(reply.body, "ok");
+            EXPECT_EQ(Split(engine::UrlUnescape(found.body), ',').at(1), c.name);
+        }
+        level = level % 50 + 1;
+    }
+}
+
 // After the game unescapes a reply and splits it, every name must come back
 // as three fields (find) and three pieces per row (table).
 TEST_F(ServiceTest, RepliesStayParseableWhateverTheName) {
