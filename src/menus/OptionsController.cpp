@@ -33,7 +33,9 @@ void OptionsController::InputFieldChange() {
 }
 
 void OptionsController::SafeOptions() {
-    if (inputFieldName && !inputFieldName->Text().empty()) PlayerPrefsController::SetPlayerName(inputFieldName->Text());
+    // A name the server would refuse (blank, invisible, bidirectional
+    // controls) is not stored; the old one stays.
+    if (inputFieldName && IsOkAvailable(inputFieldName->Text())) PlayerPrefsController::SetPlayerName(inputFieldName->Text());
     if (toggleMusic) PlayerPrefsController::SetToggleMusic(toggleMusic->IsOn() ? 1 : 0);
     if (toggleSFX) PlayerPrefsController::SetToggleSFX(toggleSFX->IsOn() ? 1 : 0);
     if (toggleHighlight) PlayerPrefsController::SetToggleHighlight(toggleHighlight->IsOn() ? 1 : 0);

@@ -11,6 +11,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/net/NameText.h"
 
 namespace engine {
 class Button;
@@ -40,8 +41,9 @@ public:
     void SetLanguageUA();
     void SetLanguageRU();
 
-    // The OK rule of the name field: any text but the empty one.
-    static bool IsOkAvailable(std::string_view name) { return !name.empty(); }
+    // The OK rule of the name field: a name the server takes (the shared
+    // holder-name rule), not the empty text.
+    static bool IsOkAvailable(std::string_view name) { return !name.empty() && engine::NameFault(name) == nullptr; }
 
 private:
     static void SetLanguage(std::string_view name);

@@ -477,7 +477,7 @@ TEST(MenuRules, NameFieldsRefuseOnlyWhatTheirRuleRefuses) {
         bool namePanel, options;
     } cases[] = {
         {"", false, false},          {"Enter Name", false, true},  // the name panel's placeholder words
-        {"enter name", true, true},  {" ", false, true},           // a blank name shows nothing in the table
+        {"enter name", true, true},  {" ", false, false},          // a blank name shows nothing in the table
         {"Ann;Lee-1,2", true, true},                               // the table's separators are the server's business
         {"Ёжик", true, true},
     };
