@@ -40,8 +40,8 @@ constexpr int CHILD_NICENESS = 10;
 // How often a waiting worker looks whether the server is stopping.
 constexpr int POLL_SLICE_MS = 100;
 
-constexpr const char* REFUSAL_CODES[] = {"bad-run",       "wrong-level",   "level-changed",
-                                         "rules-changed", "not-completed", "wrong-time"};
+constexpr const char* REFUSAL_CODES[] = {"bad-run",        "wrong-level", "level-changed", "rules-changed",
+                                         "impossible-run", "wrong-path",  "not-completed", "wrong-time"};
 
 // The child sees only these of the server's variables: the secret may be in
 // the environment, and the verifier needs none of it.

@@ -5,6 +5,9 @@
 // rules outside OLDEST_RULES_VERSION..RULES_VERSION is never shown as a
 // ghost or accepted as proof, since it may no longer reproduce. A run of
 // older rules inside that range plays by its own rules (switches below).
+// What the verifier refuses without playing differently (frames or starts no
+// play makes, a path the run did not take) needs no raise: every run the
+// game records still plays and proves as before.
 //
 // 2: a Submit the interface used leaves the other bindings of its key or pad
 //    button idle until released (pad A resuming from the pause is no punch),

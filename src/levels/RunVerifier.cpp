@@ -1,6 +1,8 @@
 #include "levels/RunVerifier.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "Game.h"
 #include "engine/core/Assets.h"
@@ -8,12 +10,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Replay.h"
 #include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "records/RunRecording.h"
 
 std::string RunVerifier::Verdict::Line() const {
     if (verified) return "verified";
@@ -33,6 +37,42 @@ int SceneIndex(const engine::SceneManager& scenes, const std::string& scene) {
     if (r.ec == std::errc() && r.ptr == scene.data() + scene.size())
         return index >= 0 && index < scenes.SceneCount() ? index : -1;
     return scenes.IndexOf(scene);
+}
+
+// The numbers of a " at=X,Y" text, as a replay reads them.
+bool PositionOf(const std::string& text, float& x, float& y) {
+    const size_t comma = text.find(',');
+    if (text.rfind(" at=", 0) != 0 || comma == std::string::npos) return false;
+    const auto a = std::from_chars(text.data() + 4, text.data() + comma, x);
+    const auto b = std::from_chars(text.data() + comma + 1, text.data() + text.size(), y);
+    return a.ec == std::errc() && a.ptr == text.data() + comma && b.ec == std::errc() && b.ptr == text.data() + text.size();
+}
+
+// What no play of the game records, whatever its rules: "" when the run
+// could be one. No run the game makes is refused, so RULES_VERSION stays.
+std::string ImpossibleRun(const engine::Replay& run) {
+    if (run.frames.size() > RunRecording::MAX_FRAMES)
+        return std::to_string(run.frames.size()) + " frames, more than a recording holds";
+    for (size_t i = 0; i < run.frames.size(); ++i) {
+        // A window frame lasts more than nothing and at most the stall cap;
+        // a headless one 1/60 s.
+        const float delta = run.frames[i].deltaTime;
+        if (!(delta > 0) || !(delta <= engine::Time::MAX_FRAME_DELTA))
+            return "frame " + std::to_string(i + 1) + " lasts " + engine::FormatFloat(delta) + " s";
+    }
+    if (run.clock) {
+        // Physics carries less than a step (a hair below 0 by the step's
+        // tolerance); scaled time runs at most as fast as real time, and the
+        // physics clock never ahead of the scaled one by more than a step.
+        const engine::Replay::Clock& c = *run.clock;
+        const bool finite = std::isfinite(c.time) && std::isfinite(c.unscaledTime) && std::isfinite(c.fixedTime) &&
+                            std::isfinite(c.fixedRemainder);
+        if (!finite || c.time < 0 || c.unscaledTime < 0 || c.fixedTime < 0 ||
+            c.fixedRemainder < -2 * engine::Time::FIXED_STEP_TOLERANCE || c.fixedRemainder >= engine::Time::FIXED_DELTA_TIME ||
+            c.time > c.unscaledTime || c.fixedTime > c.time + engine::Time::FIXED_DELTA_TIME)
+            return "its clocks at the start are none the engine has";
+    }
+    return {};
 }
 
 }  // namespace
@@ -60,7 +100,15 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
         bool completed = false, left = false, overTime = false;
         float levelTime = 0;
         int frames = 0;
+        // The first frame whose position is not the replayed one (1-based), 0 for none.
+        int wrongPathAt = 0;
+        std::string wrongPath;
     } outcome;
+    // A run that carries positions carries them wherever the game writes
+    // one (every frame with a hero); runs without any (shipped solutions)
+    // draw no ghost path, so there is nothing to check.
+    const bool checkPath =
+        std::any_of(run.frames.begin(), run.frames.end(), [](const engine::Replay::Frame& f) { return f.hasPosition; });
     const double startTime = run.clock ? run.clock->unscaledTime : 0;
     engine::Runtime* rt = nullptr;
     options.stopAfterFrame = [&] {
@@ -73,6 +121,21 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
         if (outcome.controllerLoads != scenes.LoadCount()) {
             outcome.controller = rt->world.FindObjectOfType<LevelController>();
             outcome.controllerLoads = scenes.LoadCount();
+        }
+        if (checkPath) {
+            // Compared as the game writes it: the level's own recording of
+            // this replay took the hero's position where the game's does.
+            // The numbers are those the ghost would read from each text.
+            const engine::Replay::Frame& sent = run.frames[outcome.frames - 1];
+            const std::string played = outcome.controller ? outcome.controller->run.LastPositionText() : std::string();
+            const std::string claimed = sent.hasPosition ? engine::Replay::PositionText(sent.x, sent.y) : std::string();
+            float x = 0, y = 0;
+            if (played != claimed || (sent.hasPosition && !(PositionOf(played, x, y) && x == sent.x && y == sent.y))) {
+                outcome.wrongPathAt = outcome.frames;
+                outcome.wrongPath = (claimed.empty() ? std::string("no position") : "at=" + claimed.substr(4)) + ", played " +
+                                    (played.empty() ? std::string("none") : "at=" + played.substr(4));
+                return true;
+            }
         }
         if (outcome.controller && outcome.controller->levelCompleted) {
             outcome.completed = true;
@@ -115,10 +178,14 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
                                                      : "the run has rules " + std::to_string(run.rules) + ", this build " +
                                                            std::to_string(RULES_VERSION));
 
+    if (const std::string impossible = ImpossibleRun(run); !impossible.empty()) return Refuse("impossible-run", impossible);
+
     runtime.input->SetInterfaceHolds(RulesOfRunHold(run.rules));
     runtime.app.inputBesideTouch = RulesOfInputBesideTouch(run.rules);
     if (!runtime.Start()) return {false, "", "the level cannot be played", true};
     runtime.Run();
+    if (outcome.wrongPathAt)
+        return Refuse("wrong-path", "frame " + std::to_string(outcome.wrongPathAt) + " has " + outcome.wrongPath);
     if (outcome.left)
         return Refuse("not-completed", "the level ended without a win after " + std::to_string(outcome.frames) +
                                            " frames (the hero or the goal died, or the run left the level)");

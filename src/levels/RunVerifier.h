@@ -8,6 +8,12 @@
 //   wrong-level    the run starts in another scene than level N
 //   level-changed  its scene-hash is not the level file's now
 //   rules-changed  no rules line, or other rules than this build's
+//   impossible-run a frame or a start no play of the game makes: a frame of
+//                  no time or longer than a window's longest, more frames
+//                  than a recording holds, or clocks the engine never has
+//   wrong-path     a frame's hero position (at=X,Y) is not where the hero
+//                  is after it, or a run with positions lacks one where the
+//                  game writes it: the ghost drawn from the run would lie
 //   not-completed  the level is not won by the run's last frame: the hero
 //                  died (the level reloaded), the run left the level, or
 //                  it played longer than the limit

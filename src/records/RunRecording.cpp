@@ -58,7 +58,7 @@ void RunRecording::AddFrame(float deltaTime, const engine::InputFrame& input, in
     } else {
         frames.push_back({lastLineIndex, false, 0, 0});
     }
-    bytes += lines[lastLineIndex].size() + 20;
+    bytes += lines[lastLineIndex].size() + FRAME_BYTES;
     if (bytes > MAX_BYTES) {
         recording = false;
         frames.clear();
@@ -73,6 +73,11 @@ void RunRecording::SetPosition(float x, float y) {
     frames.back().hasPosition = true;
     frames.back().x = x;
     frames.back().y = y;
+}
+
+std::string RunRecording::LastPositionText() const {
+    if (frames.empty() || !frames.back().hasPosition) return {};
+    return engine::Replay::PositionText(frames.back().x, frames.back().y);
 }
 
 void RunRecording::Finish() {

@@ -16,6 +16,11 @@ public:
     // A run longer than this (about an hour of frames) is no proof any more:
     // the recording stops and the run is dropped.
     static constexpr size_t MAX_BYTES = 4u << 20;
+    // What a frame counts towards MAX_BYTES besides its line (its position
+    // and newline), and so the most frames a run can have: every line has
+    // at least one character.
+    static constexpr size_t FRAME_BYTES = 20;
+    static constexpr size_t MAX_FRAMES = MAX_BYTES / (FRAME_BYTES + 1);
 
     void Begin(int levelID, const std::string& sceneHash, const engine::Runtime::LoadState& load, bool touch);
     // One frame: its delta (unscaled seconds), its input, the window size
@@ -29,6 +34,9 @@ public:
     bool Recording() const { return recording; }
     bool Complete() const { return complete; }
     size_t Frames() const { return frames.size(); }
+    // The hero's position after the last frame added, as the run text
+    // writes it (Replay::PositionText); "" when it has none.
+    std::string LastPositionText() const;
     // The run text (complete runs only; "" otherwise).
     std::string Text() const;
 

@@ -15,12 +15,16 @@
 #include <sstream>
 #include <string>
 
+#include "engine/input/Replay.h"
+#include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "records/RunRecording.h"
 #include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
 #include "support/TempDirectory.h"
+#include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +87,10 @@ TEST(RunVerifier, ProvesTheShippedSolutionAndRefusesEveryChange) {
     std::string withPositions = run;
     for (size_t at = withPositions.find("p=0,0\n"); at != std::string::npos; at = withPositions.find("p=0,0\n", at))
         at = withPositions.replace(at, 6, "p=0,0 at=1.250,-3.000\n").find("\n", at) + 1;
+    // Played on one frame as long as a window's longest: a real frame, so
+    // it plays (to another time).
+    const std::string longFrame = ChangeFrame(run, 10, "0.016666668 ", "0.1 ");
+    ASSERT_NE(longFrame, run);
 
     struct Case {
         const char* name;
@@ -92,7 +100,8 @@ TEST(RunVerifier, ProvesTheShippedSolutionAndRefusesEveryChange) {
     };
     const Case cases[] = {
         {"the solution", run, claim + time, 0, "verified"},
-        {"with hero positions, which are not played", withPositions, claim + time, 0, "verified"},
+        {"with hero positions the hero never took", withPositions, claim + time, 1, "refused: wrong-path"},
+        {"with a frame of a window's longest", longFrame, claim + time, 1, "refused: wrong-time"},
         {"one frame faster than played", run, claim + oneFrameLess, 1, "refused: wrong-time"},
         {"claimed for another level", run, "--level 4 --time " + time, 1, "refused: wrong-level"},
         {"a level that does not exist", run, "--level 999 --time " + time, 1, "refused: wrong-level"},
@@ -146,6 +155,127 @@ TEST(RunVerifier, RefusesARunOfAChangedLevelFile) {
     // The copy itself is sound: the unchanged level still proves its run there.
     RunResult other = Verify(SolutionRun(4), "--level 4 --time " + SolutionTime(4) + " --data " + data.string());
     EXPECT_EQ(other.status, 0) << other.out;
+}
+
+namespace {
+
+struct Recorded {
+    std::string run, time;
+};
+
+// Level 5 played from the start as the game records it: positions on
+// every frame, the clocks of a level loaded first (no clock line).
+Recorded RecordedRun() {
+    Recorded recorded;
+    engine::RuntimeOptions options;
+    options.replayPath = "session";
+    options.replayText = ReadWholeFile(std::string(BLOCKFALL_DATA_DIR) + "/replays/5.replay");
+    TestRuntime* test = nullptr;
+    options.stopAfterFrame = [&] {
+        auto* lc = test->scene().FindObjectOfType<LevelController>();
+        if (!lc || !lc->run.Complete()) return false;
+        recorded.run = lc->run.Text();
+        recorded.time = GlobalBestTimeConnector::TimeText(lc->levelTime);
+        return true;
+    };
+    TestRuntime t(options);
+    test = &t;
+    EXPECT_TRUE(t.runtime().Start());
+    t.runtime().Run();
+    return recorded;
+}
+
+// The start of the `index`-th (0-based) frame line of a recorded run.
+size_t FrameStart(const std::string& run, size_t index) {
+    size_t at = run.find("\n0.0") + 1;
+    for (size_t i = 0; i < index; ++i) at = run.find("\n0.0", at) + 1;
+    return at;
+}
+
+// The run with the `index`-th frame's line changed by `change`.
+std::string WithFrame(std::string run, size_t index, const std::function<std::string(std::string)>& change) {
+    const size_t start = FrameStart(run, index), end = run.find('\n', start);
+    return run.replace(start, end - start, change(run.substr(start, end - start)));
+}
+
+std::string WithDelta(const std::string& run, size_t index, const std::string& delta) {
+    return WithFrame(run, index, [&](std::string line) { return line.replace(0, line.find(' '), delta); });
+}
+
+std::string WithoutPosition(const std::string& line) { return line.substr(0, line.rfind(" at=")); }
+
+// A clock line after the rules line.
+std::string WithClock(std::string run, const std::string& clock) {
+    const size_t rules = run.find("\nrules ");
+    return run.insert(run.find('\n', rules + 1) + 1, "clock " + clock + "\n");
+}
+
+}  // namespace
+
+// The ghost drawn from a verified run is the path it played, and its
+// frames and start are ones the game makes: any other is refused with its
+// own code before (impossible-run) or while (wrong-path) it plays.
+TEST(RunVerifier, RefusesARunWhosePathOrFramesNoPlayMakes) {
+    const Recorded recorded = RecordedRun();
+    const std::string& run = recorded.run;
+    ASSERT_FALSE(run.empty());
+    ASSERT_EQ(run.find("\nclock "), std::string::npos);
+    engine::Replay parsed;
+    std::string error;
+    ASSERT_TRUE(engine::Replay::Parse(run, "run", parsed, error)) << error;
+    const size_t frames = parsed.frames.size();
+    // The hero appears a few frames into the level (after its start
+    // animation); from then on every frame has its position.
+    const auto firstPosition =
+        std::find_if(parsed.frames.begin(), parsed.frames.end(), [](const auto& f) { return f.hasPosition; });
+    ASSERT_NE(firstPosition, parsed.frames.begin());
+    ASSERT_TRUE(std::all_of(firstPosition, parsed.frames.end(), [](const auto& f) { return f.hasPosition; }));
+    const size_t middle = frames / 2;
+
+    // The hero a unit to the right of where it is in one frame: a path
+    // through a wall looks the same to the check.
+    const std::string forged = WithFrame(run, middle, [](std::string line) {
+        const size_t at = line.rfind(" at=") + 4;
+        const size_t comma = line.find(',', at);
+        char moved[32];
+        std::snprintf(moved, sizeof moved, "%.3f", std::stof(line.substr(at, comma - at)) + 1);
+        return line.replace(at, comma - at, moved);
+    });
+    std::string stopped = run;
+    for (size_t i = middle; i < frames; ++i) stopped = WithFrame(stopped, i, WithoutPosition);
+    std::string tooMany = run.substr(0, run.rfind("\nend ") + 1);
+    for (size_t i = 0; i <= RunRecording::MAX_FRAMES; ++i) tooMany += "0.016666668\n";
+
+    struct Case {
+        const char* name;
+        std::string run, code;  // "" for verified
+    };
+    const Case cases[] = {
+        {"as recorded", run, ""},
+        {"with its start clocks written out", WithClock(run, "0 0 0 0"), ""},
+        {"a position moved", forged, "wrong-path"},
+        {"a position rounded otherwise", WithFrame(run, middle, [](std::string line) { return line + "1"; }), "wrong-path"},
+        {"a position left out", WithFrame(run, middle, WithoutPosition), "wrong-path"},
+        {"a position before the hero is there", WithFrame(run, 0, [](std::string line) { return line + " at=0.000,0.000"; }),
+         "wrong-path"},
+        {"positions that stop before the end", stopped, "wrong-path"},
+        {"a frame of no time", WithDelta(run, 3, "0"), "impossible-run"},
+        {"a frame of half a second", WithDelta(run, middle, "0.5"), "impossible-run"},
+        {"a frame just over a window's longest", WithDelta(run, middle, "0.10000001"), "impossible-run"},
+        {"a last frame of a whole second", WithDelta(run, frames - 1, "1"), "impossible-run"},
+        {"more frames than a recording holds", tooMany, "impossible-run"},
+        {"a physics remainder of a whole step", WithClock(run, "0 0 0 0.02"), "impossible-run"},
+        {"a negative physics remainder", WithClock(run, "0 0 0 -0.01"), "impossible-run"},
+        {"scaled time ahead of real time", WithClock(run, "5 1 0 0"), "impossible-run"},
+        {"physics ahead of scaled time", WithClock(run, "1 1 3 0"), "impossible-run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.run, c.code.empty() ? std::string() : run) << "the case changes the run";
+        const RunVerifier::Verdict v = RunVerifier::Verify({c.run, 5, recorded.time, BLOCKFALL_DATA_DIR, BLOCKFALL_ASSETS_DIR});
+        EXPECT_EQ(v.verified, c.code.empty()) << v.Line();
+        EXPECT_EQ(v.code, c.code) << v.Line();
+    }
 }
 
 // Every shipped solution is a run of its level: what it plays is what the

@@ -119,6 +119,8 @@ TEST(UploadProof, ThePlayerLearnsWhatBecameOfTheUpload) {
         {422, "refused: level-changed", "records.upload.refused.level-changed"},
         {422, "refused: rules-changed", "records.upload.refused.rules-changed"},
         {422, "refused: wrong-level", "records.upload.refused.wrong-level"},
+        {422, "refused: wrong-path: frame 12 has at=9.000,1.000", "records.upload.refused.wrong-path"},
+        {422, "refused: impossible-run", "records.upload.refused.impossible-run"},
         {400, "refused: bad-run", "records.upload.refused.bad-run"},
         {403, "refused: run-required", "records.upload.refused.run-required"},
         {422, "refused: something-new", "records.upload.refused"},

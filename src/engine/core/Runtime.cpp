@@ -348,7 +348,7 @@ void Runtime::FixedSteps() {
     fixedAccumulator += time.frameDeltaTime;
     int steps = 0;
     // A small tolerance keeps float rounding from dropping a step.
-    while (fixedAccumulator >= Time::FIXED_DELTA_TIME - 1e-6) {
+    while (fixedAccumulator >= Time::FIXED_DELTA_TIME - Time::FIXED_STEP_TOLERANCE) {
         fixedAccumulator -= Time::FIXED_DELTA_TIME;
         if (++steps > MAX_STEPS_PER_FRAME) {
             fixedAccumulator = 0;
@@ -430,8 +430,7 @@ int Runtime::Run() {
             auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            // A long stall (window dragged, debugger) must not teleport the game.
-            dt = std::min(dt, 0.1f);
+            dt = std::min(dt, Time::MAX_FRAME_DELTA);
         }
         // Headless frames take no real time, so without this whether a reply
         // has come depends on the machine's load; bounded, for a silent server.

@@ -8,6 +8,12 @@ namespace engine {
 
 struct Time {
     static constexpr float FIXED_DELTA_TIME = 0.02f;  // seconds of scaled time per physics step
+    // A physics step is taken this much short of a whole step, so float
+    // rounding cannot drop one: the carried remainder may dip below 0 by it.
+    static constexpr double FIXED_STEP_TOLERANCE = 1e-6;
+    // The longest frame a window plays: a long stall (window dragged,
+    // debugger) must not teleport the game.
+    static constexpr float MAX_FRAME_DELTA = 0.1f;
 
     float timeScale = 1;
     float unscaledDeltaTime = 0;  // seconds of real time this frame
