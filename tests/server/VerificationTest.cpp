@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <random>
@@ -322,6 +323,60 @@ TEST_F(VerifiedRecordTest, NoBetterTimeIsKeptWithoutReplay) {
     EXPECT_EQ(Find(3), "3,Ann,9.5");
     EXPECT_EQ(Find(4), "4,Bob,8");
     EXPECT_EQ(Call("GET", BestTimeService::VERIFIED_PATH, "").body, "3");
+}
+
+// A store read off the network threads, as PostgreSQL is, whose reads
+// may fail.
+class ReadOffThreadStore final : public RecordStore {
+public:
+    explicit ReadOffThreadStore(const std::string& path) : inner(path) {}
+    std::optional<Record> Find(int level) override {
+        if (failReads) throw Failure("the database is gone");
+        return inner.Find(level);
+    }
+    std::vector<Record> Records(int maxLevel) override { return inner.Records(maxLevel); }
+    std::shared_ptr<const std::string> FindRun(int level) override { return inner.FindRun(level); }
+    std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override { return inner.SubmitBatch(records); }
+    bool IsSoleWriter() const override { return true; }
+
+    std::atomic<bool> failReads{false};
+
+private:
+    SqliteRecordStore inner;
+};
+
+// With a store that may block, the look at the record happens on a worker
+// and decides the same; a look that fails replays nothing either.
+TEST(VerifiedRecordOffThreadTest, NoBetterTimeIsKeptWithoutReplay) {
+    TempDirectory directory;
+    ServerLog log{-1};
+    ReadOffThreadStore store(directory.File("records.sqlite"));
+    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    BestTimeService service(store, *SharedSecret::FromText(SECRET), 50, 2, log);
+    service.UseVerifier(&verifier, false);
+    auto send = [&](const Fields& fields) {
+        auto reply = std::make_shared<std::promise<BestTimeService::Reply>>();
+        auto answered = reply->get_future();
+        const std::string body = engine::FormEncode(fields);
+        service.Handle({"POST", BestTimeService::REPLACE_PATH, body},
+                       [reply](BestTimeService::Reply answer) { reply->set_value(std::move(answer)); });
+        return answered;
+    };
+    ASSERT_EQ(send(RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)).get().body, "ok verified");
+    std::vector<std::future<BestTimeService::Reply>> replies;
+    for (int copy = 0; copy < 40; ++copy) replies.push_back(send(RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)));
+    for (auto& reply : replies) EXPECT_EQ(reply.get().body, "kept");
+    EXPECT_EQ(Replays(directory), 1);
+    // A better time is still replayed (and here refused by the verifier).
+    EXPECT_EQ(send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get().body, "refused: wrong-time");
+    EXPECT_EQ(Replays(directory), 2);
+    store.failReads = true;
+    const auto failed = send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get();
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, "error");
+    EXPECT_EQ(Replays(directory), 2);
+    verifier.Stop();
+    service.Stop();
 }
 
 // The look before the replay does not decide alone: a better record
