@@ -68,9 +68,10 @@ void BestTimeService::Stop() {
     workers.join();
 }
 
-void BestTimeService::UseVerifier(VerificationPool* verifier, bool requireRun) {
+void BestTimeService::UseVerifier(VerificationPool* verifier, bool requireRun, std::size_t replaysPerClient) {
     this->verifier = verifier;
     this->requireRun = requireRun;
+    budget = ReplayBudget::Make(replaysPerClient);
 }
 
 void BestTimeService::Handle(const Request& request, Done done) {
@@ -105,7 +106,7 @@ void BestTimeService::Handle(const Request& request, Done done) {
     const auto form = FormFields::Parse(request.body);
     if (!form) return done(Refuse(400, "malformed form"));
     if (find) return Find(*form, std::move(done));
-    if (submit) return Submit(*form, std::move(done));
+    if (submit) return Submit(*form, request.client, std::move(done));
     return Table(*form, std::move(done));
 }
 
@@ -120,7 +121,7 @@ void BestTimeService::Find(const FormFields& form, Done done) {
         store.AnswersFromMemory(), [this, level = *level] { return Text(ReplyText::Find(store.Find(level))); }, std::move(done));
 }
 
-void BestTimeService::Submit(const FormFields& form, Done done) {
+void BestTimeService::Submit(const FormFields& form, const boost::asio::ip::address& client, Done done) {
     const std::string* levelPost = form.Get(common::LEVEL_FIELD);
     const std::string* namePost = form.Get(common::NAME_FIELD);
     const std::string* timePost = form.Get(common::TIME_FIELD);
@@ -158,21 +159,61 @@ void BestTimeService::Submit(const FormFields& form, Done done) {
 
     record.verified = true;
     record.run = std::make_shared<const std::string>(std::move(run->compressed));
+    if (store.AnswersFromMemory()) {
+        return Replay(std::move(record), client, *timePost, std::move(run->text), std::move(done));
+    }
+    // The look at the stored record may block: off the network thread.
+    boost::asio::post(workers, [this, record = std::move(record), client, timeText = *timePost, runText = std::move(run->text),
+                                done = std::move(done)]() mutable {
+        Replay(std::move(record), client, std::move(timeText), std::move(runText), std::move(done));
+    });
+}
+
+void BestTimeService::Replay(Record record, boost::asio::ip::address client, std::string timeText, std::string runText,
+                             Done done) {
+    // A time no better than the stored one is kept whatever its run
+    // proves, so it costs a look-up, never a replay: a captured request
+    // sent again and again cannot keep the verifiers busy. A better record
+    // may still be stored while this one is replayed; the store's compare
+    // as it writes decides then (see Store).
+    std::optional<Record> stored;
+    try {
+        stored = store.Find(record.level);
+    } catch (const std::exception& failure) {
+        log.Message(std::string("store failed: ") + failure.what());
+        return done(Refuse(500, "store failed"));
+    }
+    if (stored && !(record.time < stored->time)) {
+        Reply kept = Text(ReplyText::KEPT);
+        kept.note = "not better, not replayed";
+        return done(std::move(kept));
+    }
+    // Past its budget a client is refused at once, while other clients'
+    // runs still find room in the queue.
+    auto slot = budget->Take(client);
+    if (!slot) {
+        Reply busy = Refuse(503, "client's replays at their limit");
+        busy.body = ReplyText::BUSY;
+        return done(std::move(busy));
+    }
     // done is only moved from once the run is queued.
     auto answer = std::make_shared<Done>(std::move(done));
-    const bool queued =
-        verifier->Queue(*level, *timePost, std::move(run->text),
-                        [this, record = std::move(record), answer](VerificationPool::Verdict verdict) mutable {
-                            switch (verdict.outcome) {
-                                case VerificationPool::Outcome::Verified:
-                                    return Store(std::move(record), ReplyText::VERIFIED, std::move(*answer));
-                                case VerificationPool::Outcome::Refused:
-                                    return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
-                                case VerificationPool::Outcome::Failed:
-                                    return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
-                            }
-                        });
+    auto held = std::make_shared<std::unique_ptr<ReplayBudget::Slot>>(std::move(slot));
+    const int level = record.level;
+    auto judged = [this, record = std::move(record), answer, held](VerificationPool::Verdict verdict) mutable {
+        // The replay is over: its place is free before the client can hear
+        // the answer and send its next run.
+        held->reset();
+        switch (verdict.outcome) {
+            case VerificationPool::Outcome::Verified: return Store(std::move(record), ReplyText::VERIFIED, std::move(*answer));
+            case VerificationPool::Outcome::Refused:
+                return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
+            case VerificationPool::Outcome::Failed: return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
+        }
+    };
+    const bool queued = verifier->Queue(level, std::move(timeText), std::move(runText), std::move(judged));
     if (queued) return;
+    held->reset();
     // Past the bounded queue a run is refused at once, never left waiting.
     Reply busy = Refuse(503, "verification queue full");
     busy.body = ReplyText::BUSY;

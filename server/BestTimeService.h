@@ -2,12 +2,14 @@
 
 #include "RecordStore.h"
 #include "RecordWriter.h"
+#include "ReplayBudget.h"
 #include "ServerLog.h"
 #include "SharedSecret.h"
 #include "VerificationPool.h"
 
 #include "common/BestTimeRequests.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <functional>
@@ -32,6 +34,9 @@ public:
         std::string_view method;
         std::string_view target;  // Path and query, as on the request line.
         std::string_view body;
+        // Whose request it is (see HttpSession::ClientOf): replays are
+        // budgeted per client.
+        boost::asio::ip::address client = {};
     };
 
     struct Reply {
@@ -56,10 +61,11 @@ public:
     BestTimeService(const BestTimeService&) = delete;
     BestTimeService& operator=(const BestTimeService&) = delete;
 
-    // Submitted runs go to verifier (null: a run is answered "error");
-    // with requireRun a record without a run is refused. Call before
-    // serving.
-    void UseVerifier(VerificationPool* verifier, bool requireRun);
+    // Submitted runs go to verifier (null: a run is answered "error"),
+    // at most replaysPerClient of one client at once; with requireRun a
+    // record without a run is refused. Call before serving.
+    void UseVerifier(VerificationPool* verifier, bool requireRun,
+                     std::size_t replaysPerClient = ReplayBudget::DEFAULT_PER_CLIENT);
 
     // Calls done exactly once: on this thread when the answer needs no
     // blocking work, else later on a worker thread.
@@ -75,11 +81,14 @@ private:
     void Run(bool inlineWork, std::function<Reply()> work, Done done);
 
     void Find(const class FormFields& form, Done done);
-    void Submit(const FormFields& form, Done done);
+    void Submit(const FormFields& form, const boost::asio::ip::address& client, Done done);
     void Table(const FormFields& form, Done done);
     void Page(Done done);
     void ServeRun(std::string_view levelText, Done done);
     void ServeVerified(Done done);
+    // Answers "kept" when record is no better than the stored one, else
+    // queues its run for a replay under client's budget.
+    void Replay(Record record, boost::asio::ip::address client, std::string timeText, std::string runText, Done done);
     // Stores record and answers storedText, or "kept" when it did not beat
     // the record.
     void Store(Record record, const char* storedText, Done done);
@@ -90,6 +99,7 @@ private:
     const ServerLog& log;
     VerificationPool* verifier = nullptr;
     bool requireRun = false;
+    std::shared_ptr<ReplayBudget> budget;
     boost::asio::thread_pool workers;
     RecordWriter writer;
 };

@@ -22,6 +22,9 @@ public:
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
 
+        // The client it is counted for (see ClientOf).
+        const boost::asio::ip::address& Client() const { return client; }
+
     private:
         std::shared_ptr<ConnectionLimits> limits;
         boost::asio::ip::address client;

@@ -98,13 +98,20 @@ void HttpSession::OnRead(beast::error_code error) {
     const std::string_view target(request.target().data(), request.target().size());
     path.assign(target.substr(0, target.find('?')));
     keepAlive = request.keep_alive();
-    const BestTimeService::Request served{method, target, request.body()};
+    const BestTimeService::Request served{method, target, request.body(), ClientOf(request)};
     service.Handle(served, [self = shared_from_this()](BestTimeService::Reply reply) {
         // From a worker thread this queues the reply on the connection's
         // own loop; on that loop it answers at once.
         net::dispatch(self->stream.get_executor(),
                       [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
     });
+}
+
+boost::asio::ip::address HttpSession::ClientOf(const http::request<http::string_body>&) const {
+    if (slot) return slot->Client();
+    beast::error_code error;
+    const auto peer = stream.socket().remote_endpoint(error);
+    return error ? boost::asio::ip::address() : ConnectionLimits::ClientOf(peer.address());
 }
 
 void HttpSession::Answer(BestTimeService::Reply reply) {

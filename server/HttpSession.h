@@ -46,6 +46,10 @@ public:
     void Start();
 
 private:
+    // Whose request it is: the peer, as the connection limits count it. A
+    // server behind a trusted proxy would take the address the proxy
+    // forwards here instead, for this one request.
+    boost::asio::ip::address ClientOf(const boost::beast::http::request<boost::beast::http::string_body>& request) const;
     void Read();
     void OnHeader(boost::beast::error_code error);
     void OnRead(boost::beast::error_code error);

@@ -74,6 +74,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
             good = ReadNumber(*value, 1u, 1024u, options.verifyWorkers);
         } else if (flag == "--verify-queue") {
             good = ReadNumber(*value, 0u, 1'000'000u, options.verifyQueue);
+        } else if (flag == "--verify-per-client") {
+            good = ReadNumber(*value, 1u, 1'000'000u, options.verifyPerClient);
         } else if (flag == "--verify-timeout") {
             good = ReadNumber(*value, 1u, 3600u, options.verifySeconds);
         } else if (flag == "--verify-memory") {

@@ -16,7 +16,8 @@ public:
         "                        [--log FILE|off] [--log-max-mb N] [--write-queue N]\n"
         "                        [--max-connections N] [--max-per-client N] [--head-timeout S]\n"
         "                        [--verifier PATH] [--data DIR] [--verify-workers N] [--verify-queue N]\n"
-        "                        [--verify-timeout S] [--verify-memory MIB] [--require-run]\n"
+        "                        [--verify-per-client N] [--verify-timeout S] [--verify-memory MIB]\n"
+        "                        [--require-run]\n"
         "  --port         TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --bind         address to listen on (default 127.0.0.1)\n"
         "  --db           SQLite file (default besttimes.sqlite) or a postgresql:// URL\n"
@@ -28,6 +29,8 @@ public:
         "  --data         data folder the verifier reads the levels from (default: its own)\n"
         "  --verify-workers  runs replayed at once (default: half the cores, at least 1)\n"
         "  --verify-queue    runs that may wait for a worker before 503 (default 64)\n"
+        "  --verify-per-client  runs of one address queued or replayed at once\n"
+        "                 before 503 (default 2)\n"
         "  --verify-timeout  seconds one replay may take, wall clock and CPU (default 30)\n"
         "  --verify-memory   address space of one replay in MiB, 0 for no limit (default 1024)\n"
         "  --require-run  refuse records that come without a run\n"
@@ -52,6 +55,7 @@ public:
     std::string dataDirectory;
     unsigned verifyWorkers = 0;  // 0: half the cores, at least 1.
     unsigned verifyQueue = 64;
+    unsigned verifyPerClient = 2;
     unsigned verifySeconds = 30;
     unsigned verifyMemoryMiB = 1024;
     bool requireRun = false;

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         auto store = RecordStore::Open(options->database, workers + 1);
         VerificationPool verifier(VerifierOptions(*options), log);
         BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log, options->writeQueue);
-        service.UseVerifier(&verifier, options->requireRun);
+        service.UseVerifier(&verifier, options->requireRun, options->verifyPerClient);
         HttpServer server(service, log, options->bind, options->port, threads, limits);
         server.Start();
         log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", " +

@@ -2,16 +2,19 @@
 # Verified submissions per second (and per verify worker, one core each) for
 # level 16 with its shipped solution as the run, and the find rate measured
 # in the same run while verifications are queued, against finds without
-# verification load. Not a test: it prints figures.
+# verification load; then how long an honest upload from another address
+# waits while one address floods the server. Not a test: it prints figures.
 #   bench/server/verify.sh [build-dir]
 # Environment: DURATION (of each phase, default 5s), ROUNDS (3), WORKERS
 # (verify workers, default half the cores), FIND_CONNECTIONS (64),
-# WRK_THREADS (4), LEVEL (16).
+# WRK_THREADS (4), LEVEL (16), HONEST_LEVEL (15), FLOOD (300 requests).
 #
 # Each loaded phase starts on a fresh database and sends the same run over
-# and over: every submission is replayed in full (the server verifies before
-# it compares), the first is stored ("ok verified"), the rest tie it and are
-# kept, so the store's work is the same small part of each.
+# and over, claiming 1 s: a claim that would beat any record, so every
+# submission is replayed in full and refused as wrong-time, and nothing is
+# stored (a true time would be kept from the record after the first, with
+# no replay). The server allows the one benchmark address that many
+# replays at once.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,8 +66,9 @@ esac
 check=$("$verify_bin" --level "$level" --time "$time" <"$work/run" || true)
 [ "$check" = "verified" ] || { echo "the solution does not verify: $check" >&2; exit 1; }
 
-# The add request with the run, built as the game builds it.
-SECRET=$secret LEVEL=$level TIME=$time perl -MCompress::Zlib -MMIME::Base64 -MDigest::MD5=md5_hex -e '
+# The add request with a run, built as the game builds it.
+build_body() { # level time run-file
+SECRET=$secret LEVEL=$1 TIME=$2 perl -MCompress::Zlib -MMIME::Base64 -MDigest::MD5=md5_hex -e '
   local $/; open(my $in, "<", $ARGV[0]) or die; my $run = <$in>;
   my $field = encode_base64(compress($run, 9), "");
   my ($level, $name, $time, $secret) = ($ENV{LEVEL}, "Bench", $ENV{TIME}, $ENV{SECRET});
@@ -73,21 +77,26 @@ SECRET=$secret LEVEL=$level TIME=$time perl -MCompress::Zlib -MMIME::Base64 -MDi
     "&hashPost=", md5_hex("$name$time$secret"),
     "&runPost=", $escape->($field),
     "&runHashPost=", md5_hex("$level\n$name\n$time\n$field$secret");
-' "$work/run" >"$work/submit.body"
+' "$3"
+}
+build_body "$level" "$time" "$work/run" >"$work/submit.body"
+build_body "$level" 1 "$work/run" >"$work/claim.body"
 md5() { printf '%s' "$1" | md5sum | cut -c1-32; }
 export FIND_BODY="levelPost=$level&hashPost=$(md5 "$level$secret")"
-export SUBMIT_BODY_FILE="$work/submit.body"
+export SUBMIT_BODY_FILE="$work/claim.body"
 
-start_server() { # database name
-  "$server_bin" --port "$port" --bind 127.0.0.1 --db "$work/$1.sqlite" --secret-file "$work/secret" \
-    --verifier "$verify_bin" --verify-workers "$workers" --verify-queue $(( workers * 4 )) \
-    2>"$work/$1.log" &
+start_server() { # database name [more flags]
+  local name=$1
+  shift
+  "$server_bin" --port "$port" --bind 127.0.0.1 --db "$work/$name.sqlite" --secret-file "$work/secret" \
+    --verifier "$verify_bin" --verify-workers "$workers" --verify-queue $(( workers * 4 )) "$@" \
+    2>"$work/$name.log" &
   server_pid=$!
   for _ in $(seq 100); do
     curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0
     sleep 0.1
   done
-  echo "server did not start" >&2; cat "$work/$1.log" >&2; exit 1
+  echo "server did not start" >&2; cat "$work/$name.log" >&2; exit 1
 }
 
 rate() { awk '/^Requests\/sec:/ { print $2 }' "$1"; }
@@ -116,7 +125,7 @@ for round in $(seq "$rounds"); do
   finds >"$work/alone$round.wrk"
   stop_server
 
-  start_server "loaded$round"
+  start_server "loaded$round" --verify-per-client $(( workers * 8 ))
   submits >"$work/submits$round.wrk" &
   submits_pid=$!
   sleep 1 # let the queue fill
@@ -127,17 +136,17 @@ for round in $(seq "$rounds"); do
   child_cpu=$(awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($14 + $15) / hz }' "/proc/$server_pid/stat")
   stop_server
 
-  verified=$(grep -c 'verify level [0-9]*: verified' "$work/loaded$round.log" || true)
-  refused=$(grep -c 'verify level [0-9]*: \(refused\|failed\)' "$work/loaded$round.log" || true)
-  [ "$refused" -eq 0 ] || echo "warning: $refused verifications did not verify" >&2
+  replayed=$(grep -c 'verify level [0-9]*: refused (wrong-time)' "$work/loaded$round.log" || true)
+  other=$(grep -c 'verify level [0-9]*: \(verified\|failed\|refused ([a-vx-z]\)' "$work/loaded$round.log" || true)
+  [ "$other" -eq 0 ] || echo "warning: $other replays did not end in wrong-time" >&2
   seconds=$(awk '/requests in/ { v = $(NF-2); sub(/s,?$/, "", v); print v }' "$work/submits$round.wrk")
-  printf '%s %s %s %s %s\n' "$verified" "$seconds" "$(rate "$work/alone$round.wrk")" "$(rate "$work/loaded$round.wrk")" \
+  printf '%s %s %s %s %s\n' "$replayed" "$seconds" "$(rate "$work/alone$round.wrk")" "$(rate "$work/loaded$round.wrk")" \
     "$child_cpu" >>"$work/rounds"
 done
 
 echo
 echo "load average before the last round: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-6s %11s %11s %12s %13s %13s %6s\n' round verified/s "per worker" "per CPU-s" "finds alone" "finds loaded" ratio
+printf '%-6s %11s %11s %12s %13s %13s %6s\n' round replayed/s "per worker" "per CPU-s" "finds alone" "finds loaded" ratio
 awk -v w="$workers" '{ printf "%-6d %11.2f %11.2f %12.2f %13.0f %13.0f %6.2f\n", NR, $1 / $2, $1 / $2 / w, $1 / $5, $3, $4, $4 / $3 }' \
   "$work/rounds"
 awk -v w="$workers" -v c="$cores" '{ v[NR] = $1 / $2; r[NR] = $4 / $3; p[NR] = $1 / $5 }
@@ -147,6 +156,47 @@ awk -v w="$workers" -v c="$cores" '{ v[NR] = $1 / $2; r[NR] = $4 / $3; p[NR] = $
   }
   END {
     vm = median(v, NR); rm = median(r, NR); pm = median(p, NR)
-    printf "median: %.2f verified submissions/s, %.2f per verify worker (%d workers, %d cores), %.2f per CPU second of the verifiers\n", vm, vm / w, w, c, pm
+    printf "median: %.2f replayed submissions/s, %.2f per verify worker (%d workers, %d cores), %.2f per CPU second of the verifiers\n", vm, vm / w, w, c, pm
     printf "median find ratio while verifying: %.2f (goal >= 0.80: %s)\n", rm, (rm >= 0.8) ? "met" : "NOT met"
   }' "$work/rounds"
+
+# An honest upload from another address while one address floods: FLOOD
+# copies at once of the captured request (a true time the server holds
+# already), then as many runs claiming a better time. The flooder gets its
+# few replays; the rest of its requests are answered at once.
+honest_level=${HONEST_LEVEL:-15}
+flood=${FLOOD:-300}
+awk '{ print } /^scene-hash / { print "rules 1" }' "$root/data/replays/$honest_level.replay" >"$work/honest.run"
+honest_claim=$("$verify_bin" --level "$honest_level" --time 1 <"$work/honest.run" || true)
+honest_time=${honest_claim##*won in }
+build_body "$honest_level" "$honest_time" "$work/honest.run" >"$work/honest.body"
+flood_config() { # body file
+  for i in $(seq "$flood"); do
+    [ "$i" -gt 1 ] && printf 'next\n'
+    printf 'url = "http://127.0.0.1:%s/zarvel/add_time.php?"\ndata-binary = "@%s"\n' "$port" "$1"
+    printf 'header = "Content-Type: application/x-www-form-urlencoded"\noutput = "/dev/null"\nwrite-out = "%%{http_code}\\n"\n'
+  done
+}
+echo
+printf '%-16s %8s %8s %8s %9s  %s\n' "flood of $flood" "200" "503" other "flood ms" "honest upload from 127.0.0.2"
+for kind in resubmissions better-claims; do
+  start_server "flood-$kind" --max-per-client $(( flood + 16 ))
+  curl -s -o /dev/null --data-binary @"$work/submit.body" -H 'Content-Type: application/x-www-form-urlencoded' \
+    "http://127.0.0.1:$port/zarvel/add_time.php?"
+  body=$work/submit.body
+  [ "$kind" = better-claims ] && body=$work/claim.body
+  flood_config "$body" >"$work/flood.curl"
+  flood_started=$(date +%s%N)
+  { curl -s --no-progress-meter --parallel --parallel-immediate --parallel-max "$flood" -K "$work/flood.curl" \
+      >"$work/flood-$kind.codes"; echo $(( ($(date +%s%N) - flood_started) / 1000000 )) >"$work/flood-$kind.ms"; } &
+  flood_pid=$!
+  sleep 0.02 # the flood under way
+  honest=$(curl -s --interface 127.0.0.2 -w '\n%{time_total}' --data-binary @"$work/honest.body" \
+    -H 'Content-Type: application/x-www-form-urlencoded' "http://127.0.0.1:$port/zarvel/add_time.php?")
+  wait "$flood_pid" || true
+  stop_server
+  awk -v kind="$kind" -v took="$(cat "$work/flood-$kind.ms")" -v reply="${honest%$'\n'*}" -v seconds="${honest##*$'\n'}" \
+    '{ n[$1 == 200 ? "ok" : $1 == 503 ? "busy" : "other"]++ }
+    END { printf "%-16s %8d %8d %8d %9d  \"%s\" in %.0f ms\n", kind, n["ok"], n["busy"], n["other"], took, reply, seconds * 1000 }' \
+    "$work/flood-$kind.codes"
+done

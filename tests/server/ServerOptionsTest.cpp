@@ -39,6 +39,7 @@ TEST(ServerOptionsTest, DefaultsAndFlags) {
                                              "2",
                                              "--verify-queue",
                                              "0",
+                                             "--verify-per-client=5",
                                              "--verify-timeout=5",
                                              "--verify-memory",
                                              "0",
@@ -55,6 +56,8 @@ TEST(ServerOptionsTest, DefaultsAndFlags) {
     EXPECT_EQ(given->dataDirectory, "/opt/bf/data");
     EXPECT_EQ(given->verifyWorkers, 2u);
     EXPECT_EQ(given->verifyQueue, 0u);
+    EXPECT_EQ(given->verifyPerClient, 5u);
+    EXPECT_EQ(defaults->verifyPerClient, 2u);
     EXPECT_EQ(given->verifySeconds, 5u);
     EXPECT_EQ(given->verifyMemoryMiB, 0u);
     EXPECT_TRUE(given->requireRun);
@@ -90,6 +93,7 @@ TEST(ServerOptionsTest, BadCommandLinesAreRefused) {
         {"extra"},
         {"--verify-workers", "0"},
         {"--verify-timeout", "0"},
+        {"--verify-per-client", "0"},
         {"--verifier="},
         {"--require-run=yes"},
         {"--log="},

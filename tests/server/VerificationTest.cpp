@@ -6,6 +6,7 @@
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
 #include "HttpServer.h"
+#include "RawClient.h"
 #include "RunField.h"
 #include "SqliteRecordStore.h"
 #include "VerificationPool.h"
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <random>
@@ -33,8 +36,10 @@ namespace {
 const std::string SECRET = "run secret";
 
 // Verdicts by claimed time. It insists on exactly the arguments the server
-// must pass, and on not seeing the secret in its environment.
+// must pass, and on not seeing the secret in its environment. Each start
+// adds a line to "replays" beside it.
 constexpr const char* FAKE_VERIFIER = R"(#!/bin/sh
+echo "$2 $4" >> "$(dirname "$0")/replays"
 if ! { [ $# -eq 4 ] || { [ $# -eq 6 ] && [ "$5" = --data ]; }; } || [ "$1" != --level ] || [ "$3" != --time ]; then
   echo "error: usage"; exit 2
 fi
@@ -61,6 +66,14 @@ std::string WriteFakeVerifier(const TempDirectory& directory) {
     std::ofstream(path) << FAKE_VERIFIER;
     ::chmod(path.c_str(), 0755);
     return path;
+}
+
+// How often the fake verifier was started.
+int Replays(const TempDirectory& directory) {
+    std::ifstream in(directory.File("replays"));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
 }
 
 VerificationPool::Options FakeOptions(const std::string& program) {
@@ -207,6 +220,15 @@ protected:
         return Call("POST", path, engine::FormEncode(fields));
     }
 
+    // Handles without waiting for the answer.
+    std::future<BestTimeService::Reply> Send(std::string_view path, const Fields& fields) {
+        auto reply = std::make_shared<std::promise<BestTimeService::Reply>>();
+        auto answered = reply->get_future();
+        const std::string body = engine::FormEncode(fields);
+        service.Handle({"POST", path, body}, [reply](BestTimeService::Reply answer) { reply->set_value(std::move(answer)); });
+        return answered;
+    }
+
     std::string Find(int level) { return engine::UrlUnescape(Post(BestTimeService::FIND_PATH, FindFields(level, SECRET)).body); }
 
     TempDirectory directory;
@@ -266,6 +288,109 @@ TEST_F(VerifiedRecordTest, VerdictDecidesWhatIsStoredAndServed) {
         << page.body;
     EXPECT_NE(page.body.find("<td>3</td><td>Ann</td><td class=\"time\">9</td><td class=\"mark\"></td>"), std::string::npos)
         << page.body;
+}
+
+// A captured request sent again and again: a time no better than the
+// stored record is answered "kept" from the record alone, however many
+// arrive at once, and never starts the verifier.
+TEST_F(VerifiedRecordTest, NoBetterTimeIsKeptWithoutReplay) {
+    ASSERT_EQ(Post(BestTimeService::ADD_PATH, RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)).body, "ok verified");
+    ASSERT_EQ(Post(BestTimeService::ADD_PATH, SubmitFields(4, "Bob", "8", SECRET)).body, "ok");
+    ASSERT_EQ(Replays(directory), 1);
+    const struct {
+        const char* what;
+        std::string_view path;
+        Fields fields;
+    } cases[] = {
+        {"the verified run again", BestTimeService::REPLACE_PATH, RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)},
+        {"slower than the verified run", BestTimeService::ADD_PATH, RunSubmitFields(3, "Eve", "20", "run of level 3", SECRET)},
+        {"as fast as a plain record", BestTimeService::REPLACE_PATH, RunSubmitFields(4, "Eve", "8", "run of level 4", SECRET)},
+        {"slower than a plain record", BestTimeService::REPLACE_PATH, RunSubmitFields(4, "Eve", "9.5", "run of level 4", SECRET)},
+    };
+    // Far more than the workers and the queue hold, all from one client.
+    constexpr int COPIES = 40;
+    std::vector<std::future<BestTimeService::Reply>> replies;
+    for (int copy = 0; copy < COPIES; ++copy) {
+        for (const auto& c : cases) replies.push_back(Send(c.path, c.fields));
+    }
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        SCOPED_TRACE(cases[i % std::size(cases)].what);
+        const auto reply = replies[i].get();
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, "kept");
+    }
+    EXPECT_EQ(Replays(directory), 1) << "a run that could not win was replayed";
+    EXPECT_EQ(Find(3), "3,Ann,9.5");
+    EXPECT_EQ(Find(4), "4,Bob,8");
+    EXPECT_EQ(Call("GET", BestTimeService::VERIFIED_PATH, "").body, "3");
+}
+
+// A store read off the network threads, as PostgreSQL is, whose reads
+// may fail.
+class ReadOffThreadStore final : public RecordStore {
+public:
+    explicit ReadOffThreadStore(const std::string& path) : inner(path) {}
+    std::optional<Record> Find(int level) override {
+        if (failReads) throw Failure("the database is gone");
+        return inner.Find(level);
+    }
+    std::vector<Record> Records(int maxLevel) override { return inner.Records(maxLevel); }
+    std::shared_ptr<const std::string> FindRun(int level) override { return inner.FindRun(level); }
+    std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override { return inner.SubmitBatch(records); }
+    bool IsSoleWriter() const override { return true; }
+
+    std::atomic<bool> failReads{false};
+
+private:
+    SqliteRecordStore inner;
+};
+
+// With a store that may block, the look at the record happens on a worker
+// and decides the same; a look that fails replays nothing either.
+TEST(VerifiedRecordOffThreadTest, NoBetterTimeIsKeptWithoutReplay) {
+    TempDirectory directory;
+    ServerLog log{-1};
+    ReadOffThreadStore store(directory.File("records.sqlite"));
+    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    BestTimeService service(store, *SharedSecret::FromText(SECRET), 50, 2, log);
+    service.UseVerifier(&verifier, false);
+    auto send = [&](const Fields& fields) {
+        auto reply = std::make_shared<std::promise<BestTimeService::Reply>>();
+        auto answered = reply->get_future();
+        const std::string body = engine::FormEncode(fields);
+        service.Handle({"POST", BestTimeService::REPLACE_PATH, body},
+                       [reply](BestTimeService::Reply answer) { reply->set_value(std::move(answer)); });
+        return answered;
+    };
+    ASSERT_EQ(send(RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)).get().body, "ok verified");
+    std::vector<std::future<BestTimeService::Reply>> replies;
+    for (int copy = 0; copy < 40; ++copy) replies.push_back(send(RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)));
+    for (auto& reply : replies) EXPECT_EQ(reply.get().body, "kept");
+    EXPECT_EQ(Replays(directory), 1);
+    // A better time is still replayed (and here refused by the verifier).
+    EXPECT_EQ(send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get().body, "refused: wrong-time");
+    EXPECT_EQ(Replays(directory), 2);
+    store.failReads = true;
+    const auto failed = send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get();
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, "error");
+    EXPECT_EQ(Replays(directory), 2);
+    verifier.Stop();
+    service.Stop();
+}
+
+// The look before the replay does not decide alone: a better record
+// stored while a run is replayed still wins when the verified one is
+// written.
+TEST_F(VerifiedRecordTest, RecordStoredDuringTheReplayIsComparedAtTheWrite) {
+    auto replayed = Send(BestTimeService::ADD_PATH, RunSubmitFields(6, "Ann", "2.5", "run", SECRET));  // waits for "release"
+    EXPECT_EQ(Post(BestTimeService::ADD_PATH, SubmitFields(6, "Bob", "2", SECRET)).body, "ok");
+    std::ofstream(directory.File("release")) << "go";
+    const auto reply = replayed.get();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "kept");
+    EXPECT_EQ(Find(6), "6,Bob,2");
+    EXPECT_EQ(Replays(directory), 1);
 }
 
 TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun) {
@@ -432,6 +557,85 @@ TEST(VerifyEndpointTest, FullQueueAnswersBusyWhileFindsAreServed) {
     EXPECT_NE(logText.find("503"), std::string::npos) << logText;
     EXPECT_EQ(logText.find(sent[4].second), std::string::npos) << logText;
     EXPECT_EQ(logText.find(sent[5].second), std::string::npos) << logText;
+}
+
+// One address sending many runs that would each beat the record holds at
+// most its budget of replays and hears "busy" for the rest at once, while
+// another player's upload is still queued and verified.
+TEST(VerifyEndpointTest, OneClientsFloodLeavesRoomForOthers) {
+    TempDirectory directory;
+    ServerLog log{-1};
+    CachedRecordStore store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
+    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    BestTimeService service(store, *SharedSecret::FromText(SECRET), 50, 2, log);
+    service.UseVerifier(&verifier, false, 2);
+    HttpServer server(service, log, "127.0.0.1", 0, 2);
+    server.Start();
+    auto rawPost = [](const Fields& fields) {
+        const std::string body = engine::FormEncode(fields);
+        return "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "Connection: close\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+
+    // Runs of 2.5 hold their replay until "release" exists: the flood's
+    // first two hold the flooder's whole budget.
+    constexpr std::size_t FLOOD = 50;
+    const std::string flood = rawPost(RunSubmitFields(7, "Eve", "2.5", "run", SECRET));
+    std::vector<std::unique_ptr<RawClient>> flooders;
+    for (std::size_t i = 0; i < FLOOD; ++i) {
+        flooders.push_back(std::make_unique<RawClient>(server.Port(), "127.0.0.2"));
+        ASSERT_TRUE(flooders.back()->Connected());
+        flooders.back()->Send(flood);
+    }
+    std::vector<std::string> replies(FLOOD);
+    std::vector<bool> answered(FLOOD, false);
+    std::size_t busy = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // a hang, not a speed check
+    while (busy < FLOOD - 2 && std::chrono::steady_clock::now() < giveUp) {
+        for (std::size_t i = 0; i < FLOOD; ++i) {
+            if (answered[i]) continue;
+            bool closed = false;
+            replies[i] += flooders[i]->Read(std::chrono::milliseconds(1), closed);
+            if (!closed) continue;
+            answered[i] = true;
+            EXPECT_EQ(replies[i].substr(0, 12), "HTTP/1.1 503") << replies[i];
+            EXPECT_EQ(replies[i].substr(replies[i].size() - 4), "busy") << replies[i];
+            ++busy;
+        }
+    }
+    EXPECT_EQ(busy, FLOOD - 2);
+
+    // Another address is served while the flood is held.
+    engine::HttpClient client;
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+    const auto honest =
+        client.PostForm(base + "/zarvel/add_time.php?", RunSubmitFields(8, "Dee", "9.5", "run of level 8", SECRET));
+    WaitFor(client, honest);
+    EXPECT_EQ(honest->Status(), 200);
+    EXPECT_EQ(honest->Text(), "ok verified");
+
+    // Released, the flood's two replays end: one stores, the other is no
+    // longer better; and the flooder's budget is free again.
+    std::ofstream(directory.File("release")) << "go";
+    std::vector<std::string> held;
+    for (std::size_t i = 0; i < FLOOD; ++i) {
+        if (answered[i]) continue;
+        bool closed = false;
+        const std::string reply = replies[i] + flooders[i]->Read(std::chrono::seconds(30), closed);
+        EXPECT_TRUE(closed);
+        held.push_back(reply.substr(reply.rfind("\r\n\r\n") + 4));
+    }
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"kept", "ok verified"}));
+    RawClient again(server.Port(), "127.0.0.2");
+    again.Send(rawPost(RunSubmitFields(9, "Eve", "9.5", "run of level 9", SECRET)));
+    bool closed = false;
+    EXPECT_NE(again.Read(std::chrono::seconds(30), closed, "ok verified").find("ok verified"), std::string::npos);
+    EXPECT_EQ(Replays(directory), 4) << "the flood started more replays than its budget";
+    server.Stop();
+    verifier.Stop();
+    service.Stop();
 }
 
 }  // namespace
