@@ -26,6 +26,8 @@ public:
     static constexpr std::string_view READ_PATH = common::PathOf(common::READ_TIME_TARGET);
     static constexpr std::string_view RUN_PATH = "/run/";  // followed by the level
     static constexpr std::string_view VERIFIED_PATH = "/verified";
+    // 200 "ok" when the store answers, 503 when it cannot be reached.
+    static constexpr std::string_view HEALTH_PATH = "/healthz";
 
     // Views of the connection's own request, valid during Handle only.
     struct Request {
@@ -38,8 +40,9 @@ public:
         int status = 200;
         std::string_view contentType = "text/plain; charset=utf-8";  // Always a literal.
         std::string body;
-        std::string allow;  // The Allow header of a 405.
-        std::string note;   // Why it was refused, for the log line only.
+        std::string allow;        // The Allow header of a 405.
+        std::string note;         // Why it was refused, for the log line only.
+        bool retryAfter = false;  // A 503 the client may try again after a second.
     };
 
     using Done = std::function<void(Reply)>;
@@ -71,7 +74,7 @@ public:
 
 private:
     // Runs work, on a worker thread unless inline, and answers with its
-    // reply; a store failure answers 500 "error".
+    // reply; a store failure answers 500 "error", an unreachable store 503.
     void Run(bool inlineWork, std::function<Reply()> work, Done done);
 
     void Find(const class FormFields& form, Done done);
@@ -80,6 +83,7 @@ private:
     void Page(Done done);
     void ServeRun(std::string_view levelText, Done done);
     void ServeVerified(Done done);
+    void ServeHealth(Done done);
     // Stores record and answers storedText, or "kept" when it did not beat
     // the record.
     void Store(Record record, const char* storedText, Done done);
