@@ -65,9 +65,16 @@ std::string WithoutAddress(const std::string& error) {
     const std::size_t at = error.rfind(FAILED);
     std::string reason = at == std::string::npos ? error : error.substr(at + FAILED.size());
     // One log line: libpq adds hints on lines of their own.
-    std::replace_if(
-        reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
-    return reason;
+    std::string line;
+    for (char c : reason) {
+        const bool blank = c == '\n' || c == '\t' || c == ' ';
+        if (!blank) {
+            line.push_back(c);
+        } else if (!line.empty() && line.back() != ' ') {
+            line.push_back(' ');
+        }
+    }
+    return line;
 }
 
 std::string ResultErrorText(const PGresult* result, pg_conn* connection) {
@@ -241,10 +248,19 @@ PostgresRecordStore::~PostgresRecordStore() {
 }
 
 pg_conn* PostgresRecordStore::Connect() {
-    // connect_timeout first so that a value in the URL still wins over it.
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
-    // A request waits for at most this many seconds of it (libpq's least).
-    const char* values[] = {"2", "blockfall-server", url.c_str(), nullptr};
+    // Our settings first so that a value in the URL still wins over them.
+    // A request waits at most 2 s for a connection (libpq's least), and a
+    // database host that vanished without a word is noticed within about
+    // 20 s (TCP keepalives) instead of a statement waiting for good.
+    const char* keywords[] = {"connect_timeout",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              "fallback_application_name",
+                              "dbname",
+                              nullptr};
+    const char* values[] = {"2", "10", "5", "2", "20000", "blockfall-server", url.c_str(), nullptr};
     pg_conn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection || PQstatus(connection) != CONNECTION_OK) {
         const std::string error = connection ? ErrorText(connection) : "out of memory";
@@ -356,7 +372,7 @@ void PostgresRecordStore::NoteUnreachable(const std::string& error) {
     backOff = backOff.count() == 0 ? FIRST_BACK_OFF : std::min(2 * backOff, MAX_BACK_OFF);
     nextAttempt = std::chrono::steady_clock::now() + backOff;
     if (!reachable.exchange(false)) return;
-    if (noteState) noteState(error + "; answering 503 until it is back");
+    if (noteState) noteState("PostgreSQL unreachable, answering 503 until it is back (" + error + ")");
 }
 
 void PostgresRecordStore::Check() {

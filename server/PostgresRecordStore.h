@@ -23,7 +23,7 @@ public:
         StartWhenDown,    // It opens anyway; calls are Unavailable until the database comes.
     };
 
-    // Seconds a call waits for a free connection before it is Unavailable.
+    // How long a call waits for a free connection before it is Unavailable.
     static constexpr std::chrono::milliseconds ACQUIRE_WAIT{2000};
     // While the database is unreachable a new connection is tried after
     // this long, doubled on each failure up to MAX_BACK_OFF; calls in
