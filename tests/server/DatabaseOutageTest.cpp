@@ -212,13 +212,14 @@ TEST_F(DatabaseOutageTest, RestartAnswers503WhileDownThenRecovers) {
     EXPECT_NE(Find(port, 5).body.find("Ann"), std::string::npos);
     EXPECT_EQ(Submit(port, 5, "Bo", "15").body, "ok");
 
+    int status = -1;
+    ASSERT_TRUE(server.TerminateWithin(STOP_WITHIN, status)) << "SIGTERM did not stop the server";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Read once it has stopped: every line is written out by then.
     const std::string log = ReadFile(server.StderrPath());
     EXPECT_EQ(Count(log, UNREACHABLE_LINE), 1u) << log;
     EXPECT_EQ(Count(log, REACHABLE_LINE), 1u) << log;
     EXPECT_EQ(Count(log, directory.Path()), 0u) << "the log names the database's address:\n" << log;
-    int status = -1;
-    ASSERT_TRUE(server.TerminateWithin(STOP_WITHIN, status)) << "SIGTERM did not stop the server";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(DatabaseOutageTest, StartsWhileTheDatabaseIsDownAndStopsWhileItIsDown) {
@@ -230,7 +231,6 @@ TEST_F(DatabaseOutageTest, StartsWhileTheDatabaseIsDownAndStopsWhileItIsDown) {
     for (int request = 0; request < 5; ++request) EXPECT_EQ(Ask(port, "GET", "/").status, 503);
     EXPECT_EQ(Ask(port, "GET", "/healthz").status, 503);
     EXPECT_EQ(Submit(port, 2, "Ann", "9").status, 503);
-    EXPECT_EQ(Count(ReadFile(server.StderrPath()), UNREACHABLE_LINE), 1u) << ReadFile(server.StderrPath());
 
     ASSERT_TRUE(cluster.Start());
     EXPECT_EQ(AskUntil(200, port, "/healthz", 30s).status, 200);
