@@ -50,6 +50,13 @@ std::optional<int> ParseLevel(std::string_view text, int maxLevel) {
     return level;
 }
 
+// The database is down or restarting: the client may try again shortly.
+BestTimeService::Reply Unavailable() {
+    BestTimeService::Reply reply = Refuse(503, "store unavailable");
+    reply.retryAfter = true;
+    return reply;
+}
+
 }  // namespace
 
 BestTimeService::BestTimeService(RecordStore& store, SharedSecret secret, int maxLevel, unsigned workerThreads,
@@ -80,7 +87,8 @@ void BestTimeService::Handle(const Request& request, Done done) {
     const bool page = path == "/";
     const bool run = path.rfind(RUN_PATH, 0) == 0;
     const bool verified = path == VERIFIED_PATH;
-    if (page || run || verified) {
+    const bool health = path == HEALTH_PATH;
+    if (page || run || verified || health) {
         if (request.method != "GET") {
             Reply reply = Refuse(405, "method not allowed");
             reply.allow = "GET";
@@ -88,6 +96,7 @@ void BestTimeService::Handle(const Request& request, Done done) {
         }
         if (run) return ServeRun(path.substr(std::string_view(RUN_PATH).size()), std::move(done));
         if (verified) return ServeVerified(std::move(done));
+        if (health) return ServeHealth(std::move(done));
         return Page(std::move(done));
     }
     const bool find = path == FIND_PATH;
@@ -179,6 +188,8 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
     std::optional<Record> stored;
     try {
         stored = store.Find(record.level);
+    } catch (const RecordStore::Unavailable&) {
+        return done(Unavailable());  // Logged once by the store, when it went away.
     } catch (const std::exception& failure) {
         log.Message(std::string("store failed: ") + failure.what());
         return done(Refuse(500, "store failed"));
@@ -223,10 +234,11 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
 void BestTimeService::Store(Record record, const char* storedText, Done done) {
     // done is only moved from when the write is queued.
     auto answer = std::make_shared<Done>(std::move(done));
-    const bool queued = writer.Queue(std::move(record), [answer, storedText](std::optional<RecordStore::SubmitResult> result) {
-        if (!result) return (*answer)(Refuse(500, "store failed"));
-        (*answer)(Text(*result == RecordStore::SubmitResult::Stored ? storedText : ReplyText::KEPT));
-    });
+    const bool queued =
+        writer.Queue(std::move(record), [this, answer, storedText](std::optional<RecordStore::SubmitResult> result) {
+            if (!result) return (*answer)(store.Reachable() ? Refuse(500, "store failed") : Unavailable());
+            (*answer)(Text(*result == RecordStore::SubmitResult::Stored ? storedText : ReplyText::KEPT));
+        });
     // Past the bounded queue a write is refused at once, never left waiting.
     if (!queued) (*answer)(Refuse(503, "write queue full"));
 }
@@ -262,6 +274,16 @@ void BestTimeService::ServeVerified(Done done) {
         store.AnswersFromMemory(), [this] { return Text(ReplyText::VerifiedLevels(store.Records(maxLevel))); }, std::move(done));
 }
 
+void BestTimeService::ServeHealth(Done done) {
+    Run(
+        store.AnswersFromMemory(),
+        [this] {
+            store.Check();
+            return Text("ok");
+        },
+        std::move(done));
+}
+
 void BestTimeService::Table(const FormFields& form, Done done) {
     const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!hashPost) return done(Refuse(400, "missing field"));
@@ -287,6 +309,8 @@ void BestTimeService::Run(bool inlineWork, std::function<Reply()> work, Done don
         Reply reply;
         try {
             reply = work();
+        } catch (const RecordStore::Unavailable&) {
+            reply = Unavailable();  // Logged once by the store, when it went away.
         } catch (const std::exception& failure) {
             log.Message(std::string("store failed: ") + failure.what());
             reply = Refuse(500, "store failed");

@@ -28,6 +28,8 @@ public:
     static constexpr std::string_view READ_PATH = common::PathOf(common::READ_TIME_TARGET);
     static constexpr std::string_view RUN_PATH = "/run/";  // followed by the level
     static constexpr std::string_view VERIFIED_PATH = "/verified";
+    // 200 "ok" when the store answers, 503 when it cannot be reached.
+    static constexpr std::string_view HEALTH_PATH = "/healthz";
 
     // Views of the connection's own request, valid during Handle only.
     struct Request {
@@ -43,8 +45,9 @@ public:
         int status = 200;
         std::string_view contentType = "text/plain; charset=utf-8";  // Always a literal.
         std::string body;
-        std::string allow;  // The Allow header of a 405.
-        std::string note;   // Why it was refused, for the log line only.
+        std::string allow;        // The Allow header of a 405.
+        std::string note;         // Why it was refused, for the log line only.
+        bool retryAfter = false;  // A 503 the client may try again after a second.
     };
 
     using Done = std::function<void(Reply)>;
@@ -77,7 +80,7 @@ public:
 
 private:
     // Runs work, on a worker thread unless inline, and answers with its
-    // reply; a store failure answers 500 "error".
+    // reply; a store failure answers 500 "error", an unreachable store 503.
     void Run(bool inlineWork, std::function<Reply()> work, Done done);
 
     void Find(const class FormFields& form, Done done);
@@ -89,6 +92,7 @@ private:
     // Answers "kept" when record is no better than the stored one, else
     // queues its run for a replay under client's budget.
     void Replay(Record record, boost::asio::ip::address client, std::string timeText, std::string runText, Done done);
+    void ServeHealth(Done done);
     // Stores record and answers storedText, or "kept" when it did not beat
     // the record.
     void Store(Record record, const char* storedText, Done done);

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,26 @@ std::string Trimmed(std::string text) {
 }
 
 std::string ErrorText(pg_conn* connection) { return Trimmed(PQerrorMessage(connection)); }
+
+// libpq names the server's socket or host before the reason
+// ("connection to server on socket \"...\" failed: REASON"); the log never
+// holds a database address, so only the reason is kept.
+std::string WithoutAddress(const std::string& error) {
+    constexpr std::string_view FAILED = "failed: ";
+    const std::size_t at = error.rfind(FAILED);
+    std::string reason = at == std::string::npos ? error : error.substr(at + FAILED.size());
+    // One log line: libpq adds hints on lines of their own.
+    std::string line;
+    for (char c : reason) {
+        const bool blank = c == '\n' || c == '\t' || c == ' ';
+        if (!blank) {
+            line.push_back(c);
+        } else if (!line.empty() && line.back() != ' ') {
+            line.push_back(' ');
+        }
+    }
+    return line;
+}
 
 std::string ResultErrorText(const PGresult* result, pg_conn* connection) {
     const std::string text = Trimmed(PQresultErrorMessage(result));
@@ -112,7 +133,9 @@ public:
                 connection = store.Acquire();
                 continue;
             }
-            throw Failure("PostgreSQL " + std::string(statement) + ": " + ErrorText(connection));
+            const std::string error = "PostgreSQL " + std::string(statement) + ": " + WithoutAddress(ErrorText(connection));
+            if (PQstatus(connection) == CONNECTION_BAD) throw Unavailable(error);
+            throw Failure(error);
         }
     }
 
@@ -128,6 +151,7 @@ public:
                 connection = store.Acquire();
                 continue;
             }
+            if (!connection || PQstatus(connection) == CONNECTION_BAD) throw Unavailable("PostgreSQL submit: " + error);
             throw Failure("PostgreSQL submit: " + error);
         }
     }
@@ -206,10 +230,17 @@ private:
     pg_conn* connection;
 };
 
-PostgresRecordStore::PostgresRecordStore(std::string url, unsigned maxConnections)
-    : url(std::move(url)), maxConnections(maxConnections == 0 ? 1 : maxConnections) {
-    pg_conn* connection = Connect();
-    Release(connection, true);
+PostgresRecordStore::PostgresRecordStore(std::string url, unsigned maxConnections, StartMode mode,
+                                         std::function<void(const std::string&)> noteState)
+    : url(std::move(url)), maxConnections(maxConnections == 0 ? 1 : maxConnections), noteState(std::move(noteState)) {
+    try {
+        idle.push_back(Connect());
+        openConnections = 1;
+    } catch (const Failure& failure) {
+        if (mode == RequireDatabase) throw;
+        std::lock_guard lock(mutex);
+        NoteUnreachable(failure.what());
+    }
 }
 
 PostgresRecordStore::~PostgresRecordStore() {
@@ -217,14 +248,24 @@ PostgresRecordStore::~PostgresRecordStore() {
 }
 
 pg_conn* PostgresRecordStore::Connect() {
-    // connect_timeout first so that a value in the URL still wins over it.
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
-    const char* values[] = {"10", "blockfall-server", url.c_str(), nullptr};
+    // Our settings first so that a value in the URL still wins over them.
+    // A request waits at most 2 s for a connection (libpq's least), and a
+    // database host that vanished without a word is noticed within about
+    // 20 s (TCP keepalives) instead of a statement waiting for good.
+    const char* keywords[] = {"connect_timeout",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              "fallback_application_name",
+                              "dbname",
+                              nullptr};
+    const char* values[] = {"2", "10", "5", "2", "20000", "blockfall-server", url.c_str(), nullptr};
     pg_conn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection || PQstatus(connection) != CONNECTION_OK) {
         const std::string error = connection ? ErrorText(connection) : "out of memory";
         PQfinish(connection);
-        throw Failure("cannot connect to PostgreSQL: " + error);
+        throw Failure("cannot connect to PostgreSQL: " + WithoutAddress(error));
     }
     // Notices ("already exists, skipping") would go to stderr unformatted.
     PQsetNoticeProcessor(
@@ -235,7 +276,7 @@ pg_conn* PostgresRecordStore::Connect() {
             const std::string error = ErrorText(connection);
             Wrap(PQexec(connection, "ROLLBACK"));
             PQfinish(connection);
-            throw Failure(std::string("PostgreSQL set-up failed: ") + error);
+            throw Failure(std::string("PostgreSQL set-up failed: ") + WithoutAddress(error));
         }
     };
     run("BEGIN");
@@ -248,47 +289,95 @@ pg_conn* PostgresRecordStore::Connect() {
         if (!result || !Succeeded(result.get())) {
             const std::string error = ErrorText(connection);
             PQfinish(connection);
-            throw Failure(std::string("PostgreSQL prepare failed: ") + error);
+            throw Failure(std::string("PostgreSQL prepare failed: ") + WithoutAddress(error));
         }
     };
     prepare("find", FIND_SQL, 1);
     prepare("records", RECORDS_SQL, 1);
     prepare("run", RUN_SQL, 1);
     prepare("submit", SUBMIT_SQL, 5);
+    prepare("check", "SELECT 1", 0);
     return connection;
 }
 
 pg_conn* PostgresRecordStore::Acquire() {
+    const auto giveUp = std::chrono::steady_clock::now() + ACQUIRE_WAIT;
     std::unique_lock lock(mutex);
-    released.wait(lock, [&] { return !idle.empty() || openConnections < maxConnections; });
-    if (!idle.empty()) {
-        pg_conn* connection = idle.back();
-        idle.pop_back();
-        return connection;
-    }
-    ++openConnections;
-    lock.unlock();
-    try {
-        return Connect();
-    } catch (...) {
-        lock.lock();
-        --openConnections;
-        released.notify_one();
-        throw;
+    for (;;) {
+        if (!idle.empty()) {
+            pg_conn* connection = idle.back();
+            idle.pop_back();
+            return connection;
+        }
+        if (openConnections < maxConnections) {
+            // While the database is down one caller at a time tries it, at
+            // the pace of the back-off; the others are answered at once.
+            const bool down = !reachable;
+            if (down && (connecting || std::chrono::steady_clock::now() < nextAttempt)) {
+                throw Unavailable("PostgreSQL is unreachable");
+            }
+            ++openConnections;
+            connecting = down;
+            lock.unlock();
+            pg_conn* connection = nullptr;
+            std::string error;
+            try {
+                connection = Connect();
+            } catch (const Failure& failure) {
+                error = failure.what();
+            }
+            lock.lock();
+            if (down) connecting = false;
+            if (connection) {
+                NoteReachable();
+                return connection;
+            }
+            --openConnections;
+            NoteUnreachable(error);
+            released.notify_one();
+            throw Unavailable(error);
+        }
+        if (!released.wait_until(lock, giveUp, [&] { return !idle.empty() || openConnections < maxConnections; })) {
+            throw Unavailable("no free PostgreSQL connection");
+        }
     }
 }
 
 void PostgresRecordStore::Release(pg_conn* connection, bool healthy) {
+    std::vector<pg_conn*> closing;
     {
         std::lock_guard lock(mutex);
         if (healthy) {
             idle.push_back(connection);
         } else {
-            --openConnections;
+            // The idle ones most likely went with it (the database
+            // restarted, idle links were cut): they are dropped rather
+            // than each costing a request its one retry.
+            closing.swap(idle);
+            if (connection) closing.push_back(connection);  // Null: already discarded.
+            openConnections -= static_cast<unsigned>(closing.size());
         }
     }
-    if (!healthy) PQfinish(connection);
-    released.notify_one();
+    for (pg_conn* dead : closing) PQfinish(dead);
+    released.notify_all();
+}
+
+void PostgresRecordStore::NoteReachable() {
+    backOff = std::chrono::milliseconds(0);
+    if (reachable.exchange(true)) return;
+    if (noteState) noteState("PostgreSQL reachable again");
+}
+
+void PostgresRecordStore::NoteUnreachable(const std::string& error) {
+    backOff = backOff.count() == 0 ? FIRST_BACK_OFF : std::min(2 * backOff, MAX_BACK_OFF);
+    nextAttempt = std::chrono::steady_clock::now() + backOff;
+    if (!reachable.exchange(false)) return;
+    if (noteState) noteState("PostgreSQL unreachable, answering 503 until it is back (" + error + ")");
+}
+
+void PostgresRecordStore::Check() {
+    Lease lease(*this);
+    lease.Run("check", 0, nullptr);
 }
 
 std::optional<Record> PostgresRecordStore::Find(int level) {

@@ -2,7 +2,10 @@
 
 #include "RecordStore.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,9 +18,24 @@ namespace blockfall::server {
 // Nothing is cached: another process may have changed a record since.
 class PostgresRecordStore final : public RecordStore {
 public:
-    // Connects once and creates the table if needed; throws Failure when the
-    // database cannot be reached. url is never logged (it may hold a password).
-    PostgresRecordStore(std::string url, unsigned maxConnections);
+    enum StartMode {
+        RequireDatabase,  // The constructor throws Failure when the database cannot be reached.
+        StartWhenDown,    // It opens anyway; calls are Unavailable until the database comes.
+    };
+
+    // How long a call waits for a free connection before it is Unavailable.
+    static constexpr std::chrono::milliseconds ACQUIRE_WAIT{2000};
+    // While the database is unreachable a new connection is tried after
+    // this long, doubled on each failure up to MAX_BACK_OFF; calls in
+    // between are Unavailable at once.
+    static constexpr std::chrono::milliseconds FIRST_BACK_OFF{100};
+    static constexpr std::chrono::milliseconds MAX_BACK_OFF{2000};
+
+    // Connects once and creates the table if needed. url is never logged
+    // (it may hold a password). noteState gets one line each time the
+    // database goes away or comes back, never one per call.
+    PostgresRecordStore(std::string url, unsigned maxConnections, StartMode mode = RequireDatabase,
+                        std::function<void(const std::string&)> noteState = {});
     ~PostgresRecordStore() override;
 
     std::optional<Record> Find(int level) override;
@@ -26,20 +44,35 @@ public:
     // One transaction per batch, its statements pipelined: one round trip.
     std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override;
     bool IsSoleWriter() const override { return false; }
+    void Check() override;
+    bool Reachable() const override { return reachable; }
 
 private:
     class Lease;
 
     pg_conn* Connect();
+    // An idle connection, or a new one; throws Unavailable when none can be
+    // had within ACQUIRE_WAIT or the database is unreachable.
     pg_conn* Acquire();
     void Release(pg_conn* connection, bool healthy);
+    // The state changes; called with mutex held.
+    void NoteReachable();
+    void NoteUnreachable(const std::string& error);
 
     std::string url;
     unsigned maxConnections;
+    std::function<void(const std::string&)> noteState;
     std::mutex mutex;
     std::condition_variable released;
     std::vector<pg_conn*> idle;
+    // Every connection open, idle or leased.
     unsigned openConnections = 0;
+    std::atomic<bool> reachable{true};
+    // While unreachable: one caller at a time tries to connect, not before
+    // nextAttempt.
+    bool connecting = false;
+    std::chrono::steady_clock::time_point nextAttempt;
+    std::chrono::milliseconds backOff{0};
 };
 
 }  // namespace blockfall::server

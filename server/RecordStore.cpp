@@ -10,8 +10,12 @@ bool RecordStore::IsPostgresUrl(const std::string& database) {
     return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<RecordStore> RecordStore::Open(const std::string& database, unsigned connections) {
-    if (IsPostgresUrl(database)) return std::make_unique<PostgresRecordStore>(database, connections);
+std::unique_ptr<RecordStore> RecordStore::Open(const std::string& database, unsigned connections,
+                                               std::function<void(const std::string&)> noteState) {
+    if (IsPostgresUrl(database)) {
+        return std::make_unique<PostgresRecordStore>(database, connections, PostgresRecordStore::StartWhenDown,
+                                                     std::move(noteState));
+    }
     return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(database));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Record.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,13 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // The store cannot be reached at the moment (the database is down or
+    // restarting); asking again later may well succeed.
+    class Unavailable : public Failure {
+    public:
+        using Failure::Failure;
+    };
+
     enum class SubmitResult {
         Stored,  // No record before, or the new time is strictly better.
         Kept,    // The existing record is as good or better; nothing changed.
@@ -31,7 +39,11 @@ public:
     // A SQLite file path (cached in memory, see CachedRecordStore) or a
     // postgresql:// (postgres://) URL. connections bounds how many database
     // connections may be open at once. Throws Failure.
-    static std::unique_ptr<RecordStore> Open(const std::string& database, unsigned connections);
+    // A PostgreSQL store opens even while the database is down and answers
+    // Unavailable until it comes; noteState gets one line each time the
+    // database goes away or comes back.
+    static std::unique_ptr<RecordStore> Open(const std::string& database, unsigned connections,
+                                             std::function<void(const std::string&)> noteState = {});
     static bool IsPostgresUrl(const std::string& database);
 
     virtual ~RecordStore() = default;
@@ -66,6 +78,14 @@ public:
 
     // True when Find and Records never block (they read memory only).
     virtual bool AnswersFromMemory() const { return false; }
+
+    // Throws Failure (Unavailable when unreachable) unless the store
+    // answers now. May block like Find, within the same bound.
+    virtual void Check() {}
+
+    // False while the store is known to be unreachable: a failed call was
+    // then Unavailable rather than a fault of its own.
+    virtual bool Reachable() const { return true; }
 };
 
 }  // namespace blockfall::server

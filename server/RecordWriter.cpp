@@ -53,8 +53,11 @@ void RecordWriter::Commit(std::vector<Write>& batch) {
     records.reserve(batch.size());
     for (Write& write : batch) records.push_back(std::move(write.record));
     std::vector<RecordStore::SubmitResult> results;
+    bool unavailable = false;
     try {
         results = store.SubmitBatch(records);
+    } catch (const RecordStore::Unavailable&) {
+        unavailable = true;  // The store notes that once, not per batch.
     } catch (const std::exception& failure) {
         log.Message(std::string("store failed: ") + failure.what());
     }
@@ -62,8 +65,9 @@ void RecordWriter::Commit(std::vector<Write>& batch) {
         for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(results[i]);
         return;
     }
-    if (batch.size() == 1) {
-        batch.front().done(std::nullopt);
+    // Alone each would fail the same way.
+    if (batch.size() == 1 || unavailable) {
+        for (Write& write : batch) write.done(std::nullopt);
         return;
     }
     // One record the store refuses must not cost the others theirs: each
@@ -72,6 +76,7 @@ void RecordWriter::Commit(std::vector<Write>& batch) {
         std::optional<RecordStore::SubmitResult> result;
         try {
             result = store.Submit(records[i]);
+        } catch (const RecordStore::Unavailable&) {
         } catch (const std::exception& failure) {
             log.Message(std::string("store failed: ") + failure.what());
         }

@@ -20,7 +20,8 @@ namespace blockfall::server {
 // costs one sync rather than one each. The network threads only queue.
 class RecordWriter {
 public:
-    // The result of one queued write: no value when the store failed.
+    // The result of one queued write: no value when the store failed (see
+    // RecordStore::Reachable for whether it could not be reached).
     using Done = std::function<void(std::optional<RecordStore::SubmitResult>)>;
 
     // At most this many records go into one transaction.

@@ -30,6 +30,7 @@ void AppendReplyBytes(std::string& out, const BestTimeService::Reply& reply, boo
     AppendField(out, "Content-Type", reply.contentType);
     AppendField(out, "Cache-Control", "no-store");
     if (!reply.allow.empty()) AppendField(out, "Allow", reply.allow);
+    if (reply.retryAfter) AppendField(out, "Retry-After", "1");
     // HTTP/1.1 keeps the connection unless told otherwise.
     if (!keepAlive) AppendField(out, "Connection", "close");
     out.append("Content-Length: ");

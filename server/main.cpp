@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
         // gets as many workers (and connections) as there are loops, and
         // one more connection for the writer.
         const unsigned workers = shared ? std::max(4u, threads) : 1;
-        auto store = RecordStore::Open(options->database, workers + 1);
+        // The server starts while the database is down and answers 503
+        // until it comes, so that an orchestrator may start them in any order.
+        auto store = RecordStore::Open(options->database, workers + 1, [&log](const std::string& line) { log.Message(line); });
         VerificationPool verifier(VerifierOptions(*options), log);
         BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log, options->writeQueue);
         service.UseVerifier(&verifier, options->requireRun, options->verifyPerClient);

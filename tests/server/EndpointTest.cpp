@@ -190,6 +190,15 @@ TEST_P(EndpointTest, BadRequestsGetAClearStatusAndTheServerCarriesOn) {
     EXPECT_EQ(Find(1), "zero");
 }
 
+TEST_P(EndpointTest, HealthCheckAnswersOkWhileTheStoreAnswers) {
+    const auto health = client.Get(base + "/healthz", 1024);
+    WaitFor(client, health);
+    EXPECT_EQ(health->Status(), 200);
+    EXPECT_EQ(health->Text(), "ok");
+    const auto posted = Post("/healthz", {});
+    EXPECT_EQ(posted->Status(), 405);
+}
+
 TEST_P(EndpointTest, OneLogLinePerRequestWithoutSecretOrDigest) {
     const Fields find = FindFields(5, SECRET);
     Post("/zarvel/find_time.php?", find);

@@ -72,4 +72,18 @@ int ServerProcess::Terminate() {
     return status;
 }
 
+bool ServerProcess::TerminateWithin(std::chrono::milliseconds within, int& status) {
+    kill(pid, SIGTERM);
+    const auto giveUp = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Kill();
+    return false;
+}
+
 }  // namespace blockfall::server::test

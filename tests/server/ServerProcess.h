@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
 
     void Kill();      // kill -9
     int Terminate();  // SIGTERM, then the exit status once it has stopped.
+    // SIGTERM; false (and the server is killed) when it has not stopped
+    // within the time, else true with its exit status in status.
+    bool TerminateWithin(std::chrono::milliseconds within, int& status);
 
 private:
     pid_t pid = -1;
