@@ -251,11 +251,20 @@ ModalPanel* UiSystem::TopModal(const Scene& scene) {
 bool UiSystem::IsShown(const Scene& scene, const Selectable& s) { return Usable(s) && DrawnItemOf(DrawList(scene), s, nullptr); }
 
 Selectable* UiSystem::DefaultSelection(const Scene& scene) {
-    const std::vector<UiDrawItem>& list = DrawList(scene);
     const ModalPanel* modal = TopModal(scene);
+    // Controls that could take the selection, found before anything is laid
+    // out: during play a level usually has none, and this runs every frame.
+    std::vector<Selectable*> usable;
+    for (Selectable* s : scene.FindObjectsOfType<Selectable>())
+        if (Usable(*s) && s->navigation != Selectable::Navigation::None && (!modal || modal->Holds(s->Owner())))
+            usable.push_back(s);
+    Selectable* preferred = nullptr;
     if (modal)
         if (SceneObject* d = modal->defaultSelected.Get())
-            if (auto* s = d->GetComponent<Selectable>(); s && Usable(*s) && DrawnItemOf(list, *s, nullptr)) return s;
+            if (auto* s = d->GetComponent<Selectable>(); s && Usable(*s)) preferred = s;
+    if (usable.empty() && !preferred) return nullptr;
+    const std::vector<UiDrawItem>& list = DrawList(scene);
+    if (preferred && DrawnItemOf(list, *preferred, nullptr)) return preferred;
     // The first shown control (in drawing, that is hierarchy, order) of
     // the topmost canvas showing one, inside the modal panel when one is open.
     struct Candidate {
@@ -264,9 +273,7 @@ Selectable* UiSystem::DefaultSelection(const Scene& scene) {
         const Canvas* canvas;
     };
     std::vector<Candidate> shown;
-    for (Selectable* s : scene.FindObjectsOfType<Selectable>()) {
-        if (!Usable(*s) || s->navigation == Selectable::Navigation::None) continue;
-        if (modal && !modal->Holds(s->Owner())) continue;
+    for (Selectable* s : usable) {
         const UiDrawItem* item = nullptr;
         if (DrawnItemOf(list, *s, &item)) shown.push_back({s, static_cast<size_t>(item - list.data()), item->canvas});
     }
