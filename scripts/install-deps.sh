@@ -10,7 +10,7 @@ PACKAGES=(
   libfontconfig-dev fonts-unifont
   libbox2d-dev libopenal-dev libsndfile1-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libtweeny-dev
-  libboost-dev libboost-locale-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev
+  libboost-dev libboost-locale-dev libboost-program-options-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev
   postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick wrk nginx-light perl
