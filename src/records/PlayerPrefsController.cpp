@@ -2,6 +2,7 @@
 
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
+#include "engine/net/NameText.h"
 
 using engine::Prefs;
 
@@ -9,7 +10,12 @@ std::string PlayerPrefsController::PersonalBestKey(int levelID) { return PERSONA
 
 void PlayerPrefsController::SetPlayerName(const std::string& playerName) { Prefs().SetString(PLAYER_NAME_KEY, playerName); }
 std::string PlayerPrefsController::GetPlayerName() { return Prefs().GetString(PLAYER_NAME_KEY); }
-bool PlayerPrefsController::CheckPlayerName() { return Prefs().HasKey(PLAYER_NAME_KEY); }
+// A name stored before the holder-name rule tightened, or edited by hand,
+// reads as none: the game then asks for one instead of uploading under a
+// name the server refuses.
+bool PlayerPrefsController::CheckPlayerName() {
+    return Prefs().HasKey(PLAYER_NAME_KEY) && engine::NameFault(GetPlayerName()) == nullptr;
+}
 
 void PlayerPrefsController::SetPersonalBestTime(int levelID, float time) { Prefs().SetFloat(PersonalBestKey(levelID), time); }
 float PlayerPrefsController::GetPersonalBest(int levelID) { return Prefs().GetFloat(PersonalBestKey(levelID)); }

@@ -18,6 +18,7 @@ public:
 
     static void SetPlayerName(const std::string& playerName);
     static std::string GetPlayerName();
+    // True when a name is stored and the server would take it.
     static bool CheckPlayerName();
 
     static void SetPersonalBestTime(int levelID, float time);

@@ -113,6 +113,15 @@ TEST_F(StartScreen, AFreshInstallGreysContinueAndLevelsStoresTheDefaultsAndAsksT
     EXPECT_EQ(engine::Scenes().Active().BuildIndex(), engine::Scenes().IndexOf(SceneLoader::MAINMENUNAME));
 }
 
+TEST_F(StartScreen, ANewGameAsksAgainForAStoredNameTheServerWouldRefuse) {
+    PlayerPrefsController::SetPlayerName("\xE2\x80\x8B");  // stored before names needed a visible character
+    Open();
+    controller->StartGame();
+    test.Frames(1);
+    EXPECT_TRUE(test.Find("Overlay Canvas/Name Entry/Panel")->ActiveInHierarchy());
+    EXPECT_EQ(engine::Scenes().Active().BuildIndex(), engine::Scenes().IndexOf(SceneLoader::MAINMENUNAME));
+}
+
 TEST_F(StartScreen, LocksAndBestTimesFollowMaxLevelAndTheTable) {
     struct Case {
         int maxLevel;  // -1: not stored

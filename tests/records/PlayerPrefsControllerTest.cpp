@@ -63,3 +63,26 @@ TEST(PlayerPrefsController, NameIsStoredExactlyAsGiven) {
     }
     EXPECT_TRUE(P::CheckPlayerName());
 }
+
+TEST(PlayerPrefsController, AStoredNameTheServerRefusesCountsAsNoName) {
+    const struct {
+        const char* name;
+        bool counts;
+    } cases[] = {{"Ada", true},
+                 {" Ada ", true},
+                 {"", false},
+                 {" ", false},
+                 {"\xE2\x80\x8B", false},  // a zero-width space alone
+                 {"\xE2\x80\xAE"
+                  "Ada",
+                  false},  // a right-to-left override
+                 {"\xFF"
+                  "Ada",
+                  false}};  // not UTF-8
+    for (const auto& c : cases) {
+        TestRuntime test;
+        P::SetPlayerName(c.name);
+        EXPECT_EQ(P::CheckPlayerName(), c.counts) << '"' << c.name << '"';
+        EXPECT_EQ(P::GetPlayerName(), c.name);  // kept as stored
+    }
+}
