@@ -44,6 +44,7 @@
 #include "records/GlobalBestTimeConnector.h"
 #include "records/PanelEnterName.h"
 #include "records/PlayerPrefsController.h"
+#include "support/BestTimeClient.h"
 #include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
 #include "support/TempDirectory.h"
@@ -433,27 +434,11 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
         SCOPED_TRACE("level 2 against a local server, and the record offer taken");
         BestTimeServer server{SECRET};
         ASSERT_TRUE(server.Start());
-        engine::Settings settings;
-        settings.server = server.Url();
-        settings.secret = SECRET;
-        engine::Settings::Replace(settings);
-        auto finishedTransfers = [](TestRuntime& test) {
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (engine::Http().ActiveCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
-                test.Frames(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            test.Frames(1);
-        };
-        auto levelTwo = [](TestRuntime& test) -> LevelController& {
-            nlohmann::json doc = {{"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}}}}}}}};
-            EXPECT_TRUE(test.BuildScene(doc, "Level", 2));
-            return *test.Find("Level")->GetComponent<LevelController>();
-        };
+        UseBestTimeServer(server.Url(), SECRET);
         {
             TestRuntime test;
-            GlobalBestTimeConnector::AddTime(2, "Slow Sam", 99.5f, levelTwo(test));
-            finishedTransfers(test);
+            GlobalBestTimeConnector::AddTime(2, "Slow Sam", 99.5f, BareLevel(test, 2));
+            FinishTransfers(test);
         }
         // The game finds the server through its environment.
         setenv("BLOCKFALL_SERVER", server.Url().c_str(), 1);
@@ -471,8 +456,8 @@ TEST_P(DeviceJourney, TheFirstMinutes) {
         EXPECT_EQ(Count(r.out, "Global Best Time: Slow Sam;99.5"), 1u) << r.out;
         EXPECT_EQ(Count(r.out, "Loaded scene 3 \"Level 3\""), 1u) << r.out;
         TestRuntime test;
-        LevelController& found = levelTwo(test);
-        finishedTransfers(test);
+        LevelController& found = BareLevel(test, 2);
+        FinishTransfers(test);
         EXPECT_EQ(Upper(found.GetGlobalName()), NAME) << r.out;
         EXPECT_LT(found.GetGlobalTime(), 20.0f);
         GlobalBestTimeConnector::isOnline = false;

@@ -15,6 +15,7 @@
 #include "records/LoadFullSQRTable.h"
 #include "records/MD5.h"
 #include "records/PlayerPrefsController.h"
+#include "support/BestTimeClient.h"
 #include "support/EndingLevel.h"
 #include "support/Loopback.h"
 #include "support/TestRuntime.h"
@@ -31,12 +32,7 @@ namespace {
 
 const std::string SECRET = "records test secret";
 
-void Configure(const std::string& server, const std::string& secret) {
-    engine::Settings settings;
-    settings.server = server;
-    settings.secret = secret;
-    engine::Settings::Replace(settings);
-}
+void Configure(const std::string& server, const std::string& secret) { UseBestTimeServer(server, secret); }
 
 void ResetClient() {
     Connector::isOnline = false;
@@ -57,12 +53,7 @@ bool LogHas(const std::string& prefix) {
 }
 
 // A level scene holding just the controller; its creation sends the find.
-LevelController& Level(TestRuntime& test, int levelID, bool story = false) {
-    nlohmann::json doc = {
-        {"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}, {"storyLevel", story}}}}}}}};
-    EXPECT_TRUE(test.BuildScene(doc, "Level", levelID));
-    return *test.Find("Level")->GetComponent<LevelController>();
-}
+LevelController& Level(TestRuntime& test, int levelID, bool story = false) { return BareLevel(test, levelID, story); }
 
 class BestTimeClientTest : public ::testing::Test {
 protected:
@@ -79,15 +70,7 @@ protected:
 
     // Frames until every transfer has ended and the routines waiting on
     // them have resumed. The bound is only there to end a broken run.
-    void WaitForReplies() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (engine::Http().ActiveCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
-            test.Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(engine::Http().ActiveCount(), 0u) << "no reply within a minute";
-        test.Frames(1);
-    }
+    void WaitForReplies() { ASSERT_TRUE(FinishTransfers(test)) << "no reply within a minute"; }
 
     // A level that has been told its global best (or that there is none).
     LevelController& FoundLevel(int levelID) {
@@ -333,12 +316,7 @@ TEST(BestTimeClientSilentServer, HoldsNoLevelBack) {
     EXPECT_EQ(engine::Http().ActiveCount(), 1u);
     test.Seconds(1.5);
     EXPECT_EQ(test.scene().BuildIndex(), 4) << "the next level loaded";
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (engine::Http().ActiveCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
-        test.Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(engine::Http().ActiveCount(), 0u) << "the upload ended at its time-out";
+    EXPECT_TRUE(FinishTransfers(test, std::chrono::seconds(30))) << "the upload ended at its time-out";
     ResetClient();
     engine::Settings::Replace({});
 }

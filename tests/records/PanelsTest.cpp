@@ -23,6 +23,7 @@
 #include "records/PlayerPrefsController.h"
 #include "records/RecordPanel.h"
 #include "support/AnsweringServer.h"
+#include "support/BestTimeClient.h"
 #include "support/TestRuntime.h"
 
 using engine::Log;
@@ -170,10 +171,7 @@ TEST_F(PanelsTest, APauseClosedJustBeforeTheOfferLeavesTheOfferStanding) {
     server.emplace([](const std::string& line) {
         return std::make_pair(200, std::string(line.find("find_time") != std::string::npos ? "zero" : "ok"));
     });
-    engine::Settings settings;
-    settings.server = server->Url();
-    settings.secret = "panel secret";
-    engine::Settings::Replace(settings);
+    UseBestTimeServer(server->Url(), "panel secret");
     GlobalBestTimeConnector::isOnline = true;
     PlayerPrefsController::SetPlayerName("Ann");
     LevelController& lc = Controller();

@@ -16,6 +16,7 @@
 #include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
+#include "support/BestTimeClient.h"
 #include "support/TestRuntime.h"
 
 namespace fs = std::filesystem;
@@ -25,20 +26,9 @@ namespace {
 const std::string SECRET = "record run secret";
 
 // Frames until every transfer has ended (bounded only to end a broken run).
-void WaitForReplies(TestRuntime& test) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (engine::Http().ActiveCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
-        test.Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    test.Frames(1);
-}
+void WaitForReplies(TestRuntime& test) { FinishTransfers(test); }
 
-LevelController& Level(TestRuntime& test, int levelID) {
-    nlohmann::json doc = {{"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}}}}}}}};
-    EXPECT_TRUE(test.BuildScene(doc, "Level", levelID));
-    return *test.Find("Level")->GetComponent<LevelController>();
-}
+LevelController& Level(TestRuntime& test, int levelID) { return BareLevel(test, levelID); }
 
 std::string RunCommand(const std::string& command) {
     std::string out;
@@ -53,10 +43,7 @@ std::string RunCommand(const std::string& command) {
 TEST(RecordRun, PauseResumeFinishAndUploadTheRecordByKeyboard) {
     BestTimeServer server{SECRET};
     ASSERT_TRUE(server.Start());
-    engine::Settings settings;
-    settings.server = server.Url();
-    settings.secret = SECRET;
-    engine::Settings::Replace(settings);
+    UseBestTimeServer(server.Url(), SECRET);
     {
         TestRuntime test;
         GlobalBestTimeConnector::AddTime(2, "Slow Sam", 99.5f, Level(test, 2));

@@ -23,6 +23,7 @@
 #include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"
 #include "support/AnsweringServer.h"
+#include "support/BestTimeClient.h"
 #include "support/ReadFile.h"
 #include "support/TempDirectory.h"
 #include "support/TestRuntime.h"
@@ -287,10 +288,7 @@ TEST(RunRecording, TheRecordsGhostComesFromTheServer) {
             if (line.rfind("POST /zarvel/find_time.php", 0) == 0) return {200, "5,Ann,8.95"};
             return {404, "no run"};
         });
-        engine::Settings settings;
-        settings.server = server.Url();
-        settings.secret = "s";
-        engine::Settings::Replace(settings);
+        UseBestTimeServer(server.Url(), "s");
         GhostTrail trail;
         const Played played = PlayAndKeepRun(solution, 5, {}, &record, &trail);
         engine::Settings::Replace({});

@@ -23,6 +23,7 @@
 #include "records/PlayerPrefsController.h"
 #include "records/UploadStatus.h"
 #include "support/AnsweringServer.h"
+#include "support/BestTimeClient.h"
 #include "support/Loopback.h"
 #include "support/TestRuntime.h"
 
@@ -45,18 +46,9 @@ std::map<std::string, std::string> Fields(const std::string& body) {
     return out;
 }
 
-LevelController& Level(TestRuntime& test, int levelID) {
-    nlohmann::json doc = {{"objects", {{{"name", "Level"}, {"components", {{{"type", "LevelController"}}}}}}}};
-    EXPECT_TRUE(test.BuildScene(doc, "Level", levelID));
-    return *test.Find("Level")->GetComponent<LevelController>();
-}
+LevelController& Level(TestRuntime& test, int levelID) { return BareLevel(test, levelID); }
 
-void Configure(const std::string& url) {
-    engine::Settings settings;
-    settings.server = url;
-    settings.secret = SECRET;
-    engine::Settings::Replace(settings);
-}
+void Configure(const std::string& url) { UseBestTimeServer(url, SECRET); }
 
 // Frames until the upload's answer is shown (bounded only for a broken run).
 std::string Answer(TestRuntime& test, UploadStatus& status) {
