@@ -14,10 +14,15 @@
 //    and keys and pads steer and punch beside the touch controls. A run of
 //    rules 1 plays with both off (RulesOfRunHold, RulesOfInputBesideTouch):
 //    nothing else reached inside a run changed.
-constexpr int RULES_VERSION = 2;
+// 3: a direction already held when a modal panel opens (walking into the
+//    pause) steps through nothing in it until released or changed. A run of
+//    older rules plays with the panel repeating it (RulesOfHeldIntoPanel).
+constexpr int RULES_VERSION = 3;
 // The oldest rules a run may have and still be played (and shown, and proven).
 constexpr int OLDEST_RULES_VERSION = 1;
 // Whether a run of `rules` plays with the interface's holds (see above).
 constexpr bool RulesOfRunHold(int rules) { return rules >= 2; }
 // Whether a run of `rules` reads keys and pads beside the touch controls.
 constexpr bool RulesOfInputBesideTouch(int rules) { return rules >= 2; }
+// Whether a run of `rules` keeps a direction held into an opening panel idle.
+constexpr bool RulesOfHeldIntoPanel(int rules) { return rules >= 3; }

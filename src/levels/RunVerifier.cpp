@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Replay.h"
+#include "engine/interface/UiSystem.h"
 #include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
@@ -182,6 +183,7 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
 
     runtime.input->SetInterfaceHolds(RulesOfRunHold(run.rules));
     runtime.app.inputBesideTouch = RulesOfInputBesideTouch(run.rules);
+    runtime.ui->SetHeldIntoPanelWaits(RulesOfHeldIntoPanel(run.rules));
     if (!runtime.Start()) return {false, "", "the level cannot be played", true};
     runtime.Run();
     if (outcome.wrongPathAt)

@@ -403,6 +403,28 @@ TEST(UiModalPanel, HoldsTheSelectionNavigationAndPointerUntilItCloses) {
     EXPECT_EQ(Ui().Selected(), play) << "closed: the screen has its place again";
 }
 
+TEST(UiModalPanel, ADirectionHeldAsItOpensMovesNothingUntilReleased) {
+    TestRuntime t;
+    ASSERT_TRUE(t.BuildScene(WithDialog("Dialog", 300, "No")));
+    Selectable* yes = t.Find("Canvas/Dialog/Yes")->GetComponent<Selectable>();
+    Selectable* no = t.Find("Canvas/Dialog/No")->GetComponent<Selectable>();
+    InputFrame left, down, idle;
+    left.axes["Horizontal"] = -1;
+    down.axes["Vertical"] = -1;
+    for (const InputFrame& walk : {left, down}) {
+        t.Frames(30, walk);  // walking when the panel opens
+        t.Find("Canvas/Dialog")->SetActive(true);
+        t.Frames(120, walk);  // two seconds: past the repeat delay
+        EXPECT_EQ(Ui().Selected(), no) << "the held walk steps through nothing";
+        t.Frames(1, idle);
+        t.Frames(1, left);
+        EXPECT_EQ(Ui().Selected(), yes) << "a fresh press moves";
+        t.Frames(60, left);
+        t.Find("Canvas/Dialog")->SetActive(false);
+        t.Frames(1, idle);
+    }
+}
+
 TEST(UiModalPanel, OfTwoOpenPanelsTheOneDrawnOnTopHolds) {
     nlohmann::json scene = WithDialog("Lower", 300, "No");
     nlohmann::json upper = WithDialog("Upper", -300, "Yes");

@@ -359,15 +359,24 @@ void UiSystem::UpdateNavigation(Scene& scene, InputSystem& input, float dt) {
     bool fire = false;
     if (dx == 0 && dy == 0) {
         heldTime = 0;
-    } else if (dx != heldDx || dy != heldDy) {
-        fire = true;
-        heldTime = 0;
-        nextRepeat = repeatDelay;
+        heldSpent = false;
     } else {
-        heldTime += dt;
-        if (heldTime >= nextRepeat) {
+        // Looked up only while a direction is held: during play that is
+        // most frames, and the open panels are a cached list.
+        const ModalPanel* top = TopModal(scene);
+        if (heldIntoPanelWaits && top && top != heldUnder && (heldDx != 0 || heldDy != 0)) heldSpent = true;
+        heldUnder = top;
+        if (dx != heldDx || dy != heldDy) {
             fire = true;
-            nextRepeat += repeatInterval;
+            heldSpent = false;
+            heldTime = 0;
+            nextRepeat = repeatDelay;
+        } else if (!heldSpent) {
+            heldTime += dt;
+            if (heldTime >= nextRepeat) {
+                fire = true;
+                nextRepeat += repeatInterval;
+            }
         }
     }
     heldDx = dx;
@@ -396,7 +405,9 @@ void UiSystem::LeaveField(Scene& scene, InputField& field, int dy) {
     heldDy = dy;
     heldTime = 0;
     nextRepeat = repeatDelay;
-    if (Selectable* next = FindNeighbour(scene, field, 0, dy, TopModal(scene))) SetSelected(next);
+    heldUnder = TopModal(scene);
+    heldSpent = false;
+    if (Selectable* next = FindNeighbour(scene, field, 0, dy, heldUnder)) SetSelected(next);
 }
 
 void UiSystem::Update(Scene& scene, InputSystem& input, float unscaledDelta) {

@@ -12,6 +12,9 @@
 //   move     the "Horizontal" and "Vertical" axes (arrows, d-pad, stick):
 //            moves the selection (see Selectable navigation); held, it
 //            repeats after `repeatDelay` every `repeatInterval` (real time).
+//            A direction already held when a modal panel opens (walking
+//            into a pause or the record offer) moves nothing in it until it
+//            is released or changed (SetHeldIntoPanelWaits).
 //   submit   the "Submit" button (Enter, pad A) clicks the selected control.
 // While the last of these came from keys or a pad, not the pointer, the
 // selected control shows a cue (a frame just outside it) so a keyboard
@@ -75,6 +78,9 @@ public:
     float repeatInterval = 0.1f;  // seconds between repeats
 
     void Update(Scene& scene, InputSystem& input, float unscaledDelta);
+    // Off, a direction held into an opening modal panel repeats in it: for
+    // replaying runs recorded before it waited.
+    void SetHeldIntoPanelWaits(bool on) { heldIntoPanelWaits = on; }
 
     Selectable* Selected() const { return selected.Get(); }
     void SetSelected(Selectable* s);
@@ -137,6 +143,9 @@ private:
     int heldDx = 0, heldDy = 0;
     float heldTime = 0;
     float nextRepeat = 0;
+    bool heldIntoPanelWaits = true;
+    const ModalPanel* heldUnder = nullptr;  // the top panel when the held direction was last seen
+    bool heldSpent = false;                 // held from before that panel opened: no repeats
 };
 
 // The interface system of the running engine.
