@@ -140,12 +140,13 @@ public:
         if (notify) wake.notify_one();
     }
 
-    // Done by the writer thread before it writes anything more, so no line
-    // is cut between the old file and the new one.
+    // Done by the writer thread between two writes, so no line is cut
+    // between the old file and the new one.
     void ReopenSoon() {
         if (path.empty()) return;
         {
             std::lock_guard lock(mutex);
+            if (!reopenWanted) reopenAt = pending.size();
             reopenWanted = true;
         }
         wake.notify_one();
@@ -169,13 +170,19 @@ private:
             const std::uint64_t requests = flushRequests;
             flushWanted = false;
             const bool reopen = reopenWanted;
+            const std::size_t oldFileEnd = reopenAt;
             reopenWanted = false;
             out.swap(pending);
             const std::size_t lost = dropped;
             dropped = 0;
             const bool last = stopping;
             lock.unlock();
-            if (reopen) Reopen(false);
+            if (reopen) {
+                // What was logged before the request ends the old file.
+                if (oldFileEnd > 0) Write(std::string_view(out).substr(0, oldFileEnd));
+                out.erase(0, oldFileEnd);
+                Reopen(false);
+            }
             if (lost > 0) {
                 char note[96];
                 std::snprintf(note, sizeof note, "log: %zu lines dropped (the log could not keep up)\n", lost);
@@ -251,6 +258,7 @@ private:
     bool stopping = false;
     bool flushWanted = false;
     bool reopenWanted = false;
+    std::size_t reopenAt = 0;  // Bytes of pending that still go to the old file.
     std::uint64_t flushRequests = 0;
     std::uint64_t flushesDone = 0;
     std::thread thread;  // Last: it starts once everything above is ready.
