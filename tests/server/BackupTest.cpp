@@ -101,10 +101,14 @@ TEST(SqliteBackupTest, ARunningServersFileBacksUpAndRestores) {
         // The server writes on after the backup; the backup keeps its moment.
         EXPECT_EQ(client.Replace(1, "Cy", "10"), "ok");
         EXPECT_EQ(client.Find(1), "1,Cy,10");
-        const int status = server.Terminate();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // The worst stop, which leaves the later write in the WAL.
+        server.Kill();
     }
-    // Restore: the server stopped, the backup copied over the file.
+    // Restore as the README says: the WAL and its index of the old state
+    // removed, the backup copied over the file.
+    ASSERT_TRUE(std::filesystem::exists(database + "-wal"));
+    std::filesystem::remove(database + "-wal");
+    std::filesystem::remove(database + "-shm");
     std::filesystem::copy_file(copy, database, std::filesystem::copy_options::overwrite_existing);
     TempDirectory restoredDirectory;  // A log of its own, without the first server's port.
     ServerProcess restored(restoredDirectory, {database, SECRET});
