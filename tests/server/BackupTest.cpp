@@ -1,8 +1,10 @@
-// The SQLite file of a running server can be backed up (SQLite's backup
-// API, as sqlite3's .backup uses it) and restored by copying the backup
-// back while the server is stopped; a second server on the file is still
-// refused, by whatever path it names the file.
+// Backups of a running server's records: the SQLite file through SQLite's
+// backup API (as sqlite3's .backup uses it), restored by copying it back
+// while the server is stopped, and a PostgreSQL database through pg_dump
+// and pg_restore. A second server on an SQLite file is still refused,
+// whatever path it names the file by.
 #include "GameRequests.h"
+#include "ScratchPostgres.h"
 #include "ServerProcess.h"
 #include "support/TempDirectory.h"
 
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace blockfall::server::test {
@@ -117,6 +120,36 @@ TEST(SqliteBackupTest, ARunningServersFileBacksUpAndRestores) {
     Client client(port);
     EXPECT_EQ(client.Find(1), "1,Ann,12.5");
     EXPECT_EQ(client.Find(2), "2,Bob,30");
+}
+
+// The README's PostgreSQL backup: pg_dump while the server runs, and
+// pg_restore into the same database with the server stopped brings back the
+// records of the dump's moment.
+TEST(PostgresBackupTest, ADumpWhileServingRestoresItsRecords) {
+    if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+    if (std::system("command -v pg_dump >/dev/null && command -v pg_restore >/dev/null") != 0) GTEST_SKIP() << "no pg_dump";
+    ScratchPostgres postgres;
+    TempDirectory directory;
+    const std::string dump = directory.File("records.dump");
+    {
+        ServerProcess server(directory, {postgres.Url(), SECRET});
+        const int port = server.WaitForPort();
+        ASSERT_NE(port, 0) << ReadFile(server.StderrPath());
+        Client client(port);
+        ASSERT_EQ(client.Replace(1, "Ann", "12.5"), "ok");
+        ASSERT_EQ(std::system(("pg_dump -Fc -d '" + postgres.Url() + "' -f '" + dump + "'").c_str()), 0);
+        EXPECT_EQ(client.Replace(1, "Cy", "10"), "ok");
+        EXPECT_EQ(client.Replace(2, "Bob", "30"), "ok");
+        EXPECT_EQ(server.Terminate(), 0);
+    }
+    ASSERT_EQ(std::system(("pg_restore --clean --if-exists -d '" + postgres.Url() + "' '" + dump + "'").c_str()), 0);
+    TempDirectory restoredDirectory;
+    ServerProcess restored(restoredDirectory, {postgres.Url(), SECRET});
+    const int port = restored.WaitForPort();
+    ASSERT_NE(port, 0) << ReadFile(restored.StderrPath());
+    Client client(port);
+    EXPECT_EQ(client.Find(1), "1,Ann,12.5");
+    EXPECT_EQ(client.Find(2), "zero");
 }
 
 // The in-memory cache of a server is right only while it is the file's one
