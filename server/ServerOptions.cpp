@@ -115,10 +115,10 @@ po::options_description SettingsDescription() {
 
 // The number of each line of a config file that holds a "key = value", in
 // file order: the library reports options in that order but not their
-// lines. The same rules as its reader (boost/program_options config_file.cpp):
-// "#" to the end of the line is a comment, blank and [section] lines hold no
-// option, any other line without "=" is a syntax error (given as 0 here, the
-// line number being that of the first such line).
+// lines. Its reader's rules (boost/program_options config_file.cpp): "#"
+// to the end of the line is a comment, blank and [section] lines hold no
+// option, and any other line without "=" is refused; badLine gets the
+// number of the first such line (0: none).
 std::vector<int> OptionLines(const std::string& text, int& badLine) {
     std::vector<int> lines;
     badLine = 0;
@@ -142,9 +142,10 @@ std::vector<int> OptionLines(const std::string& text, int& badLine) {
 bool ReadConfigFile(const std::string& path, ServerOptions& options, std::string& error) {
     std::error_code ignored;
     std::ifstream in(path, std::ios::binary);
-    const std::string text = in && !std::filesystem::is_directory(path, ignored)
-                                 ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
-                                 : std::string();
+    std::string text;
+    if (in && !std::filesystem::is_directory(path, ignored)) {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (!in.is_open() || in.bad() || std::filesystem::is_directory(path, ignored)) {
         error = "cannot read config file " + path;
         return false;
