@@ -140,6 +140,18 @@ public:
         if (notify) wake.notify_one();
     }
 
+    // Done by the writer thread between two writes, so no line is cut
+    // between the old file and the new one.
+    void ReopenSoon() {
+        if (path.empty()) return;
+        {
+            std::lock_guard lock(mutex);
+            if (!reopenWanted) reopenAt = pending.size();
+            reopenWanted = true;
+        }
+        wake.notify_one();
+    }
+
     void Flush() {
         std::unique_lock lock(mutex);
         const std::uint64_t target = ++flushRequests;
@@ -153,14 +165,24 @@ private:
         std::string out;
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait_for(lock, WRITE_INTERVAL, [&] { return stopping || flushWanted || pending.size() >= WAKE_AT; });
+            wake.wait_for(lock, WRITE_INTERVAL,
+                          [&] { return stopping || flushWanted || reopenWanted || pending.size() >= WAKE_AT; });
             const std::uint64_t requests = flushRequests;
             flushWanted = false;
+            const bool reopen = reopenWanted;
+            const std::size_t oldFileEnd = reopenAt;
+            reopenWanted = false;
             out.swap(pending);
             const std::size_t lost = dropped;
             dropped = 0;
             const bool last = stopping;
             lock.unlock();
+            if (reopen) {
+                // What was logged before the request ends the old file.
+                if (oldFileEnd > 0) Write(std::string_view(out).substr(0, oldFileEnd));
+                out.erase(0, oldFileEnd);
+                Reopen(false);
+            }
             if (lost > 0) {
                 char note[96];
                 std::snprintf(note, sizeof note, "log: %zu lines dropped (the log could not keep up)\n", lost);
@@ -235,6 +257,8 @@ private:
     std::size_t dropped = 0;
     bool stopping = false;
     bool flushWanted = false;
+    bool reopenWanted = false;
+    std::size_t reopenAt = 0;  // Bytes of pending that still go to the old file.
     std::uint64_t flushRequests = 0;
     std::uint64_t flushesDone = 0;
     std::thread thread;  // Last: it starts once everything above is ready.
@@ -291,6 +315,10 @@ void ServerLog::Message(std::string_view text) const {
 
 void ServerLog::Flush() const {
     if (writer) writer->Flush();
+}
+
+void ServerLog::Reopen() const {
+    if (writer) writer->ReopenSoon();
 }
 
 }  // namespace blockfall::server

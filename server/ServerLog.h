@@ -37,6 +37,11 @@ public:
     // Returns once every line logged before the call is written.
     void Flush() const;
 
+    // A log file is closed and opened again at its path, where a new file
+    // starts if it was moved away (logrotate, then SIGHUP); lines logged
+    // from now on go there. A log to a descriptor stays as it is.
+    void Reopen() const;
+
 private:
     class Writer;
     std::unique_ptr<Writer> writer;  // Null when logging is off.

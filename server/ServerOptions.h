@@ -7,17 +7,25 @@
 
 namespace blockfall::server {
 
-// The command line of blockfall-server.
+// The command line of blockfall-server, and the config file it may name:
+// the file takes the same keys as the flags without their dashes
+// ("port = 8080", "require-run = true"), and a flag wins over the file.
 class ServerOptions {
 public:
     static constexpr const char* USAGE =
-        "usage: blockfall-server [--port N] [--bind ADDRESS] [--db FILE|postgresql://URL]\n"
+        "usage: blockfall-server [--config FILE] [--check-config] [--version]\n"
+        "                        [--port N] [--bind ADDRESS] [--db FILE|postgresql://URL]\n"
         "                        [--secret-file FILE] [--max-level N] [--threads N]\n"
         "                        [--log FILE|off] [--log-max-mb N] [--write-queue N]\n"
         "                        [--max-connections N] [--max-per-client N] [--head-timeout S]\n"
         "                        [--verifier PATH] [--data DIR] [--verify-workers N] [--verify-queue N]\n"
         "                        [--verify-per-client N] [--verify-timeout S] [--verify-memory MIB]\n"
-        "                        [--require-run]\n"
+        "                        [--require-run] [--trusted-proxy ADDRESS]...\n"
+        "  --config       file of KEY = VALUE lines, the keys of the flags below\n"
+        "                 without their dashes (# starts a comment); flags win\n"
+        "  --check-config read the options and the config file, say whether they\n"
+        "                 are good and exit\n"
+        "  --version      print the version and exit\n"
         "  --port         TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --bind         address to listen on (default 127.0.0.1)\n"
         "  --db           SQLite file (default besttimes.sqlite) or a postgresql:// URL\n"
@@ -43,7 +51,8 @@ public:
         "                 open-file limit allows)\n"
         "  --max-per-client   open connections from one address at most (default 256)\n"
         "  --head-timeout seconds a connection has to send a whole request\n"
-        "                 before it is closed (default 5)\n";
+        "                 before it is closed (default 5)\n"
+        "  --trusted-proxy  address of a proxy in front of the server; repeatable\n";
 
     unsigned short port = 8080;
     std::string bind = "127.0.0.1";
@@ -66,10 +75,17 @@ public:
     std::size_t maxConnections = 0;  // 0: from the open-file limit.
     std::size_t maxPerClient = 256;
     double headTimeoutSeconds = 5.0;
+    std::vector<std::string> trustedProxies;  // Flags replace the file's list.
+    std::string configFile;                   // Empty: none.
+    bool checkConfig = false;
     bool help = false;
+    bool version = false;
 
-    // Takes "--flag value" and "--flag=value". No value, and a message in
-    // error, for an unknown flag or a bad value.
+    // Takes "--flag value" and "--flag=value", and reads the file of
+    // --config (unless --help or --version is asked). No value, and one line
+    // in error, for an unknown flag or key, a bad value or an unreadable
+    // file; a line about the file names it and the line number. No message
+    // quotes a value: the one of --db may hold a password.
     static std::optional<ServerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
 };
 

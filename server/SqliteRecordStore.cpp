@@ -1,8 +1,14 @@
 #include "SqliteRecordStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 namespace blockfall::server {
 
@@ -73,20 +79,47 @@ void BindMark(sqlite3_stmt* statement, const Record& record) {
     }
 }
 
+// How long a statement waits for a lock another connection holds (a backup
+// starting to read) before it fails; milliseconds.
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// The lock file of a database: beside the file the path finally names, so
+// two paths to one database (a symlink, a relative path) share it.
+std::string LockPathOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return (error ? std::filesystem::path(path) : resolved).string() + ".lock";
+}
+
 }  // namespace
 
 SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path) {
+    // One server per file, as the in-memory cache of the records needs: an
+    // flock on a file of its own (never the database, whose POSIX locks
+    // SQLite owns and any close of ours would drop), held while the store
+    // is open and let go by the kernel when the process dies. Readers such
+    // as a backup take no part in it.
+    const std::string lockPath = LockPathOf(path);
+    lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFile < 0) throw Failure("cannot open " + lockPath + ": " + std::strerror(errno));
+    if (::flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+        const int cause = errno;
+        ::close(lockFile);
+        if (cause == EWOULDBLOCK) throw Failure(path + " is in use by another process (another blockfall-server?)");
+        throw Failure("cannot lock " + lockPath + ": " + std::strerror(cause));
+    }
     if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         const std::string message = database ? sqlite3_errmsg(database) : "out of memory";
         sqlite3_close(database);
         database = nullptr;
+        ::close(lockFile);
         throw Failure("cannot open " + path + ": " + message);
     }
     try {
-        // Exclusive locking before WAL: the lock is kept for the whole run
-        // and the WAL index lives in this process's memory.
-        Execute("PRAGMA locking_mode = EXCLUSIVE");
+        // Normal locking: other processes may read the file while the
+        // server runs (sqlite3's .backup, the backup API).
+        sqlite3_busy_timeout(database, BUSY_TIMEOUT_MS);
         std::string journalMode;
         if (sqlite3_exec(database, "PRAGMA journal_mode = WAL", &ReadFirstColumn, &journalMode, nullptr) != SQLITE_OK) {
             Fail("set WAL journal");
@@ -111,6 +144,7 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path) {
         sqlite3_finalize(recordsStatement);
         sqlite3_finalize(submitStatement);
         sqlite3_close(database);
+        ::close(lockFile);
         throw;
     }
 }
@@ -121,12 +155,13 @@ SqliteRecordStore::~SqliteRecordStore() {
     sqlite3_finalize(recordsStatement);
     sqlite3_finalize(submitStatement);
     sqlite3_close(database);
+    ::close(lockFile);  // Last: the file is checkpointed and closed by now.
 }
 
 void SqliteRecordStore::Fail(const char* what) {
     const int code = sqlite3_errcode(database);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-        throw Failure(path + " is in use by another process (another blockfall-server?)");
+        throw Failure(path + ": " + what + ": the file stayed locked by another process");
     }
     throw Failure(path + ": " + what + ": " + sqlite3_errmsg(database));
 }

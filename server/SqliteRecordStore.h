@@ -10,9 +10,10 @@ struct sqlite3_stmt;
 
 namespace blockfall::server {
 
-// One SQLite file, opened by one server process only: the file stays locked
-// exclusively while the server runs (a second server on it refuses to start),
-// which is what makes an in-memory cache of its records correct.
+// One SQLite file, written by one server process only: the lock file beside
+// it (FILE.lock) is held while the server runs, so a second server on it
+// refuses to start, which is what makes an in-memory cache of its records
+// correct. Other processes may read it meanwhile (a backup).
 // Writes are durable when SubmitBatch returns: WAL journal,
 // synchronous=FULL, one sync per batch.
 class SqliteRecordStore final : public RecordStore {
@@ -34,7 +35,8 @@ private:
     [[noreturn]] void Fail(const char* what);
 
     std::string path;
-    std::mutex mutex;  // One connection; SQLite serialises writers anyway.
+    std::mutex mutex;   // One connection; SQLite serialises writers anyway.
+    int lockFile = -1;  // flock'ed while open.
     sqlite3* database = nullptr;
     sqlite3_stmt* findStatement = nullptr;
     sqlite3_stmt* runStatement = nullptr;

@@ -1,11 +1,13 @@
 // blockfall-server: the best-time server the game's records talk to.
 #include "BestTimeService.h"
+#include "BuildVersion.h"
 #include "HttpServer.h"
 #include "RecordStore.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "SharedSecret.h"
 #include "VerificationPool.h"
+#include "levels/RulesVersion.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -54,19 +56,30 @@ int main(int argc, char** argv) {
         std::fputs(ServerOptions::USAGE, stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("blockfall-server %s (rules %d)\n", BuildVersion(), RULES_VERSION);
+        return 0;
+    }
+    if (options->checkConfig) {
+        std::printf("blockfall-server: options good%s%s\n", options->configFile.empty() ? "" : " in ",
+                    options->configFile.c_str());
+        return 0;
+    }
     auto secret = SharedSecret::Load(options->secretFile, error);
     if (!secret) {
         std::fprintf(stderr, "blockfall-server: %s\n", error.c_str());
         return 2;
     }
 
-    // Every thread started from here on leaves SIGINT and SIGTERM to the
-    // main thread, which waits for them below and shuts down in order.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Every thread started from here on leaves SIGINT, SIGTERM and SIGHUP
+    // to the main thread, which waits for them below: the first two shut
+    // down in order, SIGHUP reopens the log file.
+    sigset_t handledSignals;
+    sigemptyset(&handledSignals);
+    sigaddset(&handledSignals, SIGINT);
+    sigaddset(&handledSignals, SIGTERM);
+    sigaddset(&handledSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handledSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     // Descriptors the server needs besides its connections: the listening
@@ -115,8 +128,11 @@ int main(int argc, char** argv) {
                     " per client), " + std::to_string(verifier.Settings().workers) + " verify workers" +
                     (options->requireRun ? ", runs required" : ""));
 
-        int received = 0;
-        sigwait(&stopSignals, &received);
+        for (int received = 0; sigwait(&handledSignals, &received) == 0 && received == SIGHUP;) {
+            if (!logToFile) continue;  // Standard error is the caller's to rotate.
+            log.Reopen();
+            log.Message("blockfall-server reopened its log");
+        }
         log.Message("blockfall-server stopping");
         server.Stop();
         verifier.Stop();  // Its verdicts write through the service.

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include "Game.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Layers.h"
 #include "levels/LevelCheck.h"
+#include "levels/RulesVersion.h"
 #include "platform/ExploreChecks.h"
 #include "platform/ExploreInput.h"
 
@@ -40,7 +42,8 @@ const char* const USAGE =
     "  --check [LEVEL...]    play every level's solution (or the named ones) and report\n"
     "  --explore SEED        play headless with seeded random input, checking every frame\n"
     "                        (for --seconds, default $BLOCKFALL_EXPLORE_SECONDS or 60)\n"
-    "  --explore-device D    the one device the explorer uses: keyboard (default), pad or touch\n";
+    "  --explore-device D    the one device the explorer uses: keyboard (default), pad or touch\n"
+    "  --version             print the version and the rules runs are played by, then stop\n";
 
 constexpr double DEFAULT_EXPLORE_SECONDS = 60;
 
@@ -134,6 +137,9 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("blockfall %s (rules %d)\n", engine::BuildVersion(), RULES_VERSION);
             return 0;
         } else {
             std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), USAGE);

@@ -7,11 +7,15 @@
 #include <iostream>
 #include <string>
 
+#include "engine/core/Application.h"
+#include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
 
 namespace {
 
-const char* const USAGE = "usage: blockfall-verify --level N --time TEXT [--data DIR] [--assets DIR] [--max-seconds S] < RUN\n";
+const char* const USAGE =
+    "usage: blockfall-verify --level N --time TEXT [--data DIR] [--assets DIR] [--max-seconds S] < RUN\n"
+    "       blockfall-verify --version\n";
 
 int Error(const std::string& message) {
     std::printf("error: %s\n", message.c_str());
@@ -30,6 +34,10 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("blockfall-verify %s (rules %d)\n", engine::BuildVersion(), RULES_VERSION);
             return 0;
         }
         if (i + 1 >= argc) return Error(a + " needs a value");

@@ -12,14 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
 namespace blockfall::server::test {
 namespace {
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines = Split(text, '\n');
@@ -151,6 +159,62 @@ TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword) {
                                      password, "postgresql://"};
     for (const std::string& text : forbidden) EXPECT_EQ(log.find(text), std::string::npos) << text << " in\n" << log;
     EXPECT_EQ(ReadFile(server.StderrPath()), "") << "with --log, standard error stays quiet";
+}
+
+// logrotate's way: the file is moved aside, SIGHUP, and the server writes
+// on at the original path while the moved file keeps what came before.
+// SIGHUP never stops the server, whether it logs to a file or not.
+TEST(ServerLogTest, SighupStartsANewFileAtTheLogPathAndNeverStopsTheServer) {
+    const std::string secret = "reopen test secret";
+    TempDirectory directory;
+    const std::string logPath = directory.File("requests.log");
+    ServerProcess server(directory, {directory.File("records.sqlite"), secret, {"--log", logPath}});
+    const int port = server.WaitForPort(logPath);
+    ASSERT_NE(port, 0) << ReadFile(server.StderrPath());
+    engine::HttpClient client;
+    auto find = [&](int level) {
+        auto request =
+            client.PostForm("http://127.0.0.1:" + std::to_string(port) + "/zarvel/find_time.php?", FindFields(level, secret));
+        WaitFor(client, request);
+        return request->Status();
+    };
+    auto waitForLine = [&](const std::string& text, std::size_t count) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Count(ReadFile(logPath), text) < count && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Count(ReadFile(logPath), text) >= count;
+    };
+    const std::string rotated[] = {logPath + ".1", logPath + ".2"};
+    for (std::size_t round = 0; round < std::size(rotated); ++round) {
+        SCOPED_TRACE(rotated[round]);
+        ASSERT_EQ(find(1), 200);
+        // The find's line is out before the move, so which file it lands in is known.
+        ASSERT_TRUE(waitForLine("find_time.php", round == 0 ? 1 : 2));
+        std::filesystem::rename(logPath, rotated[round]);
+        server.Signal(SIGHUP);
+        ASSERT_TRUE(waitForLine("reopened its log", 1)) << "no new file at " << logPath;
+        EXPECT_EQ(find(2), 200) << "the server answers after SIGHUP";
+    }
+    const int status = server.Terminate();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // Nothing is lost or written twice: one start line, three finds, two
+    // reopen lines and one stop line across the three files, each find
+    // before its rename in the file it was written to.
+    const std::string first = ReadFile(rotated[0]), second = ReadFile(rotated[1]), last = ReadFile(logPath);
+    EXPECT_NE(first.find("listening on"), std::string::npos) << first;
+    EXPECT_EQ(Lines(first).size(), 2u) << first;    // start, find
+    EXPECT_EQ(Lines(second).size(), 3u) << second;  // reopened, find, find
+    EXPECT_EQ(Lines(last).size(), 3u) << last;      // reopened, find, stopping
+    EXPECT_NE(last.find("blockfall-server stopping"), std::string::npos) << last;
+
+    // Logging to standard error, SIGHUP is a no-op.
+    TempDirectory quiet;
+    ServerProcess plain(quiet, {quiet.File("records.sqlite"), secret});
+    ASSERT_NE(plain.WaitForPort(), 0) << ReadFile(plain.StderrPath());
+    plain.Signal(SIGHUP);
+    int exited = 0;
+    EXPECT_FALSE(plain.ExitWithin(std::chrono::milliseconds(300), exited)) << "SIGHUP stopped the server: " << exited;
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ int ServerProcess::WaitForPort(const std::string& logPath) const {
     return 0;
 }
 
+void ServerProcess::Signal(int signal) const { kill(pid, signal); }
+
 void ServerProcess::Kill() {
     kill(pid, SIGKILL);
     int status = 0;
@@ -74,6 +76,10 @@ int ServerProcess::Terminate() {
 
 bool ServerProcess::TerminateWithin(std::chrono::milliseconds within, int& status) {
     kill(pid, SIGTERM);
+    return ExitWithin(within, status);
+}
+
+bool ServerProcess::ExitWithin(std::chrono::milliseconds within, int& status) {
     const auto giveUp = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < giveUp) {
         if (waitpid(pid, &status, WNOHANG) == pid) {

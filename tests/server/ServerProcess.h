@@ -34,6 +34,11 @@ public:
 
     const std::string& StderrPath() const { return stderrPath; }
 
+    void Signal(int signal) const;  // Sends it; the server may go on.
+    // Waits for the server to end by itself: false (and the server is
+    // killed) when it still runs after the time, else true with its exit
+    // status in status.
+    bool ExitWithin(std::chrono::milliseconds within, int& status);
     void Kill();      // kill -9
     int Terminate();  // SIGTERM, then the exit status once it has stopped.
     // SIGTERM; false (and the server is killed) when it has not stopped
