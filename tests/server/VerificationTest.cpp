@@ -303,7 +303,7 @@ TEST_F(VerifiedRecordTest, NoBetterTimeIsKeptWithoutReplay) {
         Fields fields;
     } cases[] = {
         {"the verified run again", BestTimeService::REPLACE_PATH, RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)},
-        {"slower than the verified run", BestTimeService::ADD_PATH, RunSubmitFields(3, "Eve", "20", "run of level 3", SECRET)},
+        {"slower than the verified run", BestTimeService::ADD_PATH, RunSubmitFields(3, "Eve", "20", "Eve's run of level 3", SECRET)},
         {"as fast as a plain record", BestTimeService::REPLACE_PATH, RunSubmitFields(4, "Eve", "8", "run of level 4", SECRET)},
         {"slower than a plain record", BestTimeService::REPLACE_PATH, RunSubmitFields(4, "Eve", "9.5", "run of level 4", SECRET)},
     };
@@ -336,6 +336,10 @@ public:
     }
     std::vector<Record> Records(int maxLevel) override { return inner.Records(maxLevel); }
     std::shared_ptr<const std::string> FindRun(int level) override { return inner.FindRun(level); }
+    bool RunHeldByAnother(const std::string& inputDigest, const std::string& holder) override {
+        if (failReads) throw Failure("the database is gone");
+        return inner.RunHeldByAnother(inputDigest, holder);
+    }
     std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override { return inner.SubmitBatch(records); }
     bool IsSoleWriter() const override { return true; }
 
@@ -368,10 +372,10 @@ TEST(VerifiedRecordOffThreadTest, NoBetterTimeIsKeptWithoutReplay) {
     for (auto& reply : replies) EXPECT_EQ(reply.get().body, "kept");
     EXPECT_EQ(Replays(directory), 1);
     // A better time is still replayed (and here refused by the verifier).
-    EXPECT_EQ(send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get().body, "refused: wrong-time");
+    EXPECT_EQ(send(RunSubmitFields(3, "Eve", "8.5", "Eve's run of level 3", SECRET)).get().body, "refused: wrong-time");
     EXPECT_EQ(Replays(directory), 2);
     store.failReads = true;
-    const auto failed = send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get();
+    const auto failed = send(RunSubmitFields(3, "Eve", "8.5", "Eve's run of level 3", SECRET)).get();
     EXPECT_EQ(failed.status, 500);
     EXPECT_EQ(failed.body, "error");
     EXPECT_EQ(Replays(directory), 2);
