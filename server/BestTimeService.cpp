@@ -254,8 +254,7 @@ void BestTimeService::Store(Record record, const char* storedText, Done done) {
             switch (*result) {
                 case RecordStore::SubmitResult::Stored: return (*answer)(Text(storedText));
                 case RecordStore::SubmitResult::Kept: return (*answer)(Text(ReplyText::KEPT));
-                case RecordStore::SubmitResult::Replayed:
-                    return (*answer)(RefuseRecord(409, "replayed", "digest taken before"));
+                case RecordStore::SubmitResult::Replayed: return (*answer)(RefuseRecord(409, "replayed", "digest taken before"));
             }
         });
     // Past the bounded queue a write is refused at once, never left waiting.

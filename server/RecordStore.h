@@ -53,8 +53,7 @@ public:
     // Unavailable until it comes; noteState gets one line each time the
     // database goes away or comes back.
     static std::unique_ptr<RecordStore> Open(const std::string& database, unsigned connections,
-                                             std::function<void(const std::string&)> noteState = {},
-                                             DigestOf digestOf = {});
+                                             std::function<void(const std::string&)> noteState = {}, DigestOf digestOf = {});
     static bool IsPostgresUrl(const std::string& database);
 
     virtual ~RecordStore() = default;

@@ -39,8 +39,7 @@ constexpr const char* FIND_SQL = "SELECT name, seconds, verified FROM best_times
 constexpr const char* RECORDS_SQL =
     "SELECT level, name, seconds, verified, run, input_digest FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
 constexpr const char* RUN_SQL = "SELECT run FROM best_times WHERE level = ?1 AND verified <> 0 AND run IS NOT NULL";
-constexpr const char* HELD_SQL =
-    "SELECT 1 FROM best_times WHERE input_digest = ?1 AND verified <> 0 AND name <> ?2 LIMIT 1";
+constexpr const char* HELD_SQL = "SELECT 1 FROM best_times WHERE input_digest = ?1 AND verified <> 0 AND name <> ?2 LIMIT 1";
 // The WHERE of the upsert is the whole rule: only a strictly smaller time
 // replaces a record, decided inside the one statement.
 constexpr const char* SUBMIT_SQL =
@@ -153,7 +152,8 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path, DigestOf digestOf)
 SqliteRecordStore::~SqliteRecordStore() { Close(); }
 
 void SqliteRecordStore::Close() {
-    for (sqlite3_stmt* statement : {findStatement, runStatement, recordsStatement, heldStatement, acceptStatement, submitStatement}) {
+    for (sqlite3_stmt* statement :
+         {findStatement, runStatement, recordsStatement, heldStatement, acceptStatement, submitStatement}) {
         sqlite3_finalize(statement);
     }
     sqlite3_close(database);

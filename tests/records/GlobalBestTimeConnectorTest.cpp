@@ -141,7 +141,9 @@ TEST_F(BestTimeClientTest, ReplaceStoresOnlyABetterTime) {
     const Case cases[] = {
         // Each first record in a time of its own: the server takes a name
         // and time signed alike only once, on whichever level.
-        {12.5f, 10.0f, 10.0f}, {13.5f, 20.0f, 13.5f}, {14.5f, 12.345678f, 12.34568f},  // seven significant digits travel
+        {12.5f, 10.0f, 10.0f},
+        {13.5f, 20.0f, 13.5f},
+        {14.5f, 12.345678f, 12.34568f},  // seven significant digits travel
     };
     int levelID = 0;
     for (const Case& c : cases) {

@@ -49,8 +49,8 @@ protected:
                 return std::make_unique<CachedRecordStore>(
                     std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"), digestOf));
             case Backend::Postgres:
-                return std::make_unique<PostgresRecordStore>(postgres->Url(), 8, PostgresRecordStore::RequireDatabase,
-                                                             nullptr, digestOf);
+                return std::make_unique<PostgresRecordStore>(postgres->Url(), 8, PostgresRecordStore::RequireDatabase, nullptr,
+                                                             digestOf);
         }
         return nullptr;
     }
