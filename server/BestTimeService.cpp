@@ -192,10 +192,10 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
     // sent again and again cannot keep the verifiers busy. A better record
     // may still be stored while this one is replayed; the store's compare
     // as it writes decides then (see Store).
-    // Neither does a run another holder's record was verified with (one
-    // served by GET /run, filed under another name), on any level: its
-    // stamps tie a run to one level, so a copy claimed elsewhere could only
-    // be refused after a replay.
+    // A run another holder's record was verified with (one served by GET
+    // /run, filed under another name) is refused at the same cost, whatever
+    // level it claims: its stamps tie a run to its level, so elsewhere it
+    // would only be refused after a replay.
     std::optional<Record> stored;
     bool copied = false;
     try {
