@@ -79,8 +79,8 @@ public:
     // processes, can never replace a better time with a worse one. A stored
     // record takes its verified mark and run along (a plain one clears
     // them). The record's digest is taken in the same step, whatever the
-    // result, so that of all requests signed alike, in any process, exactly
-    // one is taken. Durable when it returns.
+    // result: of plain records signed alike, from any process, exactly one
+    // is not Replayed. Durable when it returns.
     SubmitResult Submit(const Record& record) { return SubmitBatch({record}).front(); }
 
     // Submit for each record in order, as one transaction with one sync:
