@@ -2,9 +2,11 @@
 
 #include "FormFields.h"
 #include "PlayerName.h"
+#include "RecordDigest.h"
 #include "RecordPage.h"
 #include "ReplyText.h"
 #include "RunField.h"
+#include "RunInputs.h"
 #include "TimeText.h"
 
 #include "common/UrlText.h"
@@ -153,6 +155,10 @@ void BestTimeService::Submit(const FormFields& form, const boost::asio::ip::addr
     record.level = *level;
     record.name = std::move(*name);
     record.time = *time;
+    // The digest names the request whatever its level, and whatever name
+    // and time it is split into: a plain record under one taken before is
+    // refused as replayed (see Store).
+    record.digest = RecordDigest::Of(secret, *namePost, *timePost);
     const std::string* runPost = form.Get(RunField::FIELD);
     if (!runPost) {
         if (requireRun) return done(RefuseRecord(403, "run-required", "no run"));
@@ -168,6 +174,7 @@ void BestTimeService::Submit(const FormFields& form, const boost::asio::ip::addr
 
     record.verified = true;
     record.run = std::make_shared<const std::string>(std::move(run->compressed));
+    record.inputDigest = RunInputs::Digest(run->text);
     if (store.AnswersFromMemory()) {
         return Replay(std::move(record), client, *timePost, std::move(run->text), std::move(done));
     }
@@ -185,15 +192,22 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
     // sent again and again cannot keep the verifiers busy. A better record
     // may still be stored while this one is replayed; the store's compare
     // as it writes decides then (see Store).
+    // A run another holder's record was verified with (one served by GET
+    // /run, filed under another name) is refused at the same cost, whatever
+    // level it claims: its stamps tie a run to its level, so elsewhere it
+    // would only be refused after a replay.
     std::optional<Record> stored;
+    bool copied = false;
     try {
-        stored = store.Find(record.level);
+        copied = store.RunHeldByAnother(record.inputDigest, record.name);
+        if (!copied) stored = store.Find(record.level);
     } catch (const RecordStore::Unavailable&) {
         return done(Unavailable());  // Logged once by the store, when it went away.
     } catch (const std::exception& failure) {
         log.Message(std::string("store failed: ") + failure.what());
         return done(Refuse(500, "store failed"));
     }
+    if (copied) return done(RefuseRecord(422, "duplicate", "run of another holder"));
     if (stored && !(record.time < stored->time)) {
         Reply kept = Text(ReplyText::KEPT);
         kept.note = "not better, not replayed";
@@ -237,7 +251,11 @@ void BestTimeService::Store(Record record, const char* storedText, Done done) {
     const bool queued =
         writer.Queue(std::move(record), [this, answer, storedText](std::optional<RecordStore::SubmitResult> result) {
             if (!result) return (*answer)(store.Reachable() ? Refuse(500, "store failed") : Unavailable());
-            (*answer)(Text(*result == RecordStore::SubmitResult::Stored ? storedText : ReplyText::KEPT));
+            switch (*result) {
+                case RecordStore::SubmitResult::Stored: return (*answer)(Text(storedText));
+                case RecordStore::SubmitResult::Kept: return (*answer)(Text(ReplyText::KEPT));
+                case RecordStore::SubmitResult::Replayed: return (*answer)(RefuseRecord(409, "replayed", "digest taken before"));
+            }
         });
     // Past the bounded queue a write is refused at once, never left waiting.
     if (!queued) (*answer)(Refuse(503, "write queue full"));

@@ -89,12 +89,13 @@ private:
     void Page(Done done);
     void ServeRun(std::string_view levelText, Done done);
     void ServeVerified(Done done);
-    // Answers "kept" when record is no better than the stored one, else
-    // queues its run for a replay under client's budget.
+    // Answers "refused: duplicate" when another holder's record has a run
+    // with the same inputs, "kept" when record is no better than the stored
+    // one, else queues its run for a replay under client's budget.
     void Replay(Record record, boost::asio::ip::address client, std::string timeText, std::string runText, Done done);
     void ServeHealth(Done done);
-    // Stores record and answers storedText, or "kept" when it did not beat
-    // the record.
+    // Stores record and answers storedText, "kept" when it did not beat
+    // the record, or "refused: replayed" when its digest had been taken.
     void Store(Record record, const char* storedText, Done done);
 
     RecordStore& store;

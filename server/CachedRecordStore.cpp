@@ -7,7 +7,10 @@ namespace blockfall::server {
 
 CachedRecordStore::CachedRecordStore(std::unique_ptr<RecordStore> store) : store(std::move(store)) {
     if (!this->store->IsSoleWriter()) throw Failure("a shared store cannot be cached");
-    for (Record& record : this->store->Records(INT_MAX)) records[record.level] = std::move(record);
+    for (Record& record : this->store->Records(INT_MAX)) {
+        if (record.verified && !record.inputDigest.empty()) levelsByInputs.emplace(record.inputDigest, record.level);
+        records[record.level] = std::move(record);
+    }
 }
 
 std::optional<Record> CachedRecordStore::Find(int level) {
@@ -33,6 +36,15 @@ std::shared_ptr<const std::string> CachedRecordStore::FindRun(int level) {
     return found->second.run;
 }
 
+bool CachedRecordStore::RunHeldByAnother(const std::string& inputDigest, const std::string& holder) {
+    std::shared_lock lock(mutex);
+    const auto [first, last] = levelsByInputs.equal_range(inputDigest);
+    for (auto it = first; it != last; ++it) {
+        if (records.at(it->second).name != holder) return true;
+    }
+    return false;
+}
+
 std::vector<RecordStore::SubmitResult> CachedRecordStore::SubmitBatch(const std::vector<Record>& records) {
     std::vector<SubmitResult> results = store->SubmitBatch(records);
     // Two stored batches can reach this point in either order; the better
@@ -45,10 +57,26 @@ std::vector<RecordStore::SubmitResult> CachedRecordStore::SubmitBatch(const std:
         if (found == this->records.end()) {
             this->records.emplace(record.level, record);
         } else if (record.time < found->second.time) {
+            Forget(found->second);
             found->second = record;
+        } else {
+            continue;
+        }
+        if (record.verified && record.run && !record.inputDigest.empty()) {
+            levelsByInputs.emplace(record.inputDigest, record.level);
         }
     }
     return results;
+}
+
+void CachedRecordStore::Forget(const Record& replaced) {
+    const auto [first, last] = levelsByInputs.equal_range(replaced.inputDigest);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == replaced.level) {
+            levelsByInputs.erase(it);
+            return;
+        }
+    }
 }
 
 }  // namespace blockfall::server

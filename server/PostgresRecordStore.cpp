@@ -19,11 +19,20 @@ constexpr const char* CREATE_TABLE_SQL =
     " name text NOT NULL,"
     " seconds double precision NOT NULL,"
     " verified boolean NOT NULL DEFAULT false,"
-    " run bytea)";
+    " run bytea,"
+    " input_digest text)";
 // Databases made before runs were kept gain their columns; old records stay plain.
 constexpr const char* ADD_COLUMNS_SQL =
     "ALTER TABLE best_times ADD COLUMN IF NOT EXISTS verified boolean NOT NULL DEFAULT false,"
-    " ADD COLUMN IF NOT EXISTS run bytea";
+    " ADD COLUMN IF NOT EXISTS run bytea, ADD COLUMN IF NOT EXISTS input_digest text";
+// Makes the copy check one look-up; only verified records have a digest.
+constexpr const char* CREATE_INPUT_INDEX_SQL =
+    "CREATE INDEX IF NOT EXISTS best_times_input_digest ON best_times (input_digest) WHERE input_digest IS NOT NULL";
+// Every digest a record was taken under, on any level, by any server; kept for good.
+constexpr const char* DIGESTS_MISSING_SQL = "SELECT to_regclass('accepted_digests') IS NULL";
+constexpr const char* CREATE_DIGESTS_SQL = "CREATE TABLE accepted_digests (digest text PRIMARY KEY)";
+constexpr const char* SEED_RECORDS_SQL = "SELECT level, name, seconds, verified FROM best_times";
+constexpr const char* SEED_DIGEST_SQL = "INSERT INTO accepted_digests (digest) VALUES ($1) ON CONFLICT DO NOTHING";
 // Several servers may start at once against a new database: CREATE TABLE IF
 // NOT EXISTS alone can still collide, so they take turns.
 constexpr const char* SCHEMA_LOCK_SQL = "SELECT pg_advisory_xact_lock(1651797868)";
@@ -32,13 +41,24 @@ constexpr const char* FIND_SQL = "SELECT name, seconds, verified FROM best_times
 constexpr const char* RECORDS_SQL =
     "SELECT level, name, seconds, verified FROM best_times WHERE level BETWEEN 1 AND $1 ORDER BY level";
 constexpr const char* RUN_SQL = "SELECT run FROM best_times WHERE level = $1 AND verified AND run IS NOT NULL";
-// Compare and store in one statement: row locking inside the upsert makes
-// parallel writers from any process keep the smallest time.
+constexpr const char* HELD_SQL = "SELECT 1 FROM best_times WHERE input_digest = $1 AND verified AND name <> $2 LIMIT 1";
+// Take the digest, then compare and store, in one statement: the unique
+// digest and row locking inside the upsert make parallel writers from any
+// process take each digest once and keep the smallest time. A plain record
+// ($4 false) under a digest taken before ($6, empty: none) stores nothing.
+// Its one row: whether the digest was new, whether the record was stored.
 constexpr const char* SUBMIT_SQL =
-    "INSERT INTO best_times (level, name, seconds, verified, run) VALUES ($1, $2, $3, $4, $5)"
+    "WITH accepted AS ("
+    " INSERT INTO accepted_digests (digest) SELECT $6::text WHERE $6::text <> ''"
+    " ON CONFLICT DO NOTHING RETURNING 1),"
+    " stored AS ("
+    " INSERT INTO best_times (level, name, seconds, verified, run, input_digest)"
+    " SELECT $1::integer, $2::text, $3::double precision, $4::boolean, $5::bytea, $7::text"
+    " WHERE $4::boolean OR $6::text = '' OR EXISTS (SELECT 1 FROM accepted)"
     " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds,"
-    " verified = excluded.verified, run = excluded.run"
-    " WHERE excluded.seconds < best_times.seconds";
+    " verified = excluded.verified, run = excluded.run, input_digest = excluded.input_digest"
+    " WHERE excluded.seconds < best_times.seconds RETURNING 1)"
+    " SELECT $6::text = '' OR EXISTS (SELECT 1 FROM accepted), EXISTS (SELECT 1 FROM stored)";
 
 using ResultPointer = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -101,7 +121,8 @@ std::string ByteaText(const std::string& bytes) {
     return text;
 }
 
-bool ReadVerified(const char* text) { return text[0] == 't'; }
+// A boolean column in text form.
+bool ReadBool(const char* text) { return text[0] == 't'; }
 
 float ReadTime(const char* text) {
     double value = 0.0;
@@ -141,7 +162,8 @@ public:
 
     // SubmitBatch's transaction, with the same one retry as Run. A batch
     // that committed just before its connection died is repeated: its
-    // records are then kept rather than stored, and nothing is lost.
+    // records are then kept (plain ones answered as replayed, their digest
+    // being taken) rather than stored, and nothing is lost.
     std::vector<SubmitResult> RunBatch(const std::vector<Record>& records) {
         for (int attempt = 0;; ++attempt) {
             std::string error;
@@ -168,7 +190,7 @@ private:
         // Level, time and run of each record, kept alive until sent (reserved:
         // the parameters point into them).
         std::vector<std::string> texts;
-        texts.reserve(3 * records.size());
+        texts.reserve(4 * records.size());
         bool sent = PQsendQueryParams(connection, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         for (const Record& record : records) {
             if (!sent) break;
@@ -176,9 +198,15 @@ private:
             const std::string& level = texts.emplace_back(std::to_string(record.level));
             const std::string& time = texts.emplace_back(TimeParameter(record.time));
             const std::string& run = texts.emplace_back(verified ? ByteaText(*record.run) : std::string());
-            const char* parameters[] = {level.c_str(), record.name.c_str(), time.c_str(), verified ? "true" : "false",
-                                        verified ? run.c_str() : nullptr};
-            sent = PQsendQueryPrepared(connection, "submit", 5, parameters, nullptr, nullptr, 0) == 1;
+            const std::string& inputs = texts.emplace_back(verified ? record.inputDigest : std::string());
+            const char* parameters[] = {level.c_str(),
+                                        record.name.c_str(),
+                                        time.c_str(),
+                                        verified ? "true" : "false",
+                                        verified ? run.c_str() : nullptr,
+                                        record.digest.c_str(),
+                                        inputs.empty() ? nullptr : inputs.c_str()};
+            sent = PQsendQueryPrepared(connection, "submit", 7, parameters, nullptr, nullptr, 0) == 1;
         }
         sent = sent && PQsendQueryParams(connection, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         sent = sent && PQpipelineSync(connection) == 1;
@@ -199,11 +227,16 @@ private:
                 if (error.empty()) error = ErrorText(connection);
                 break;
             }
-            if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+            // BEGIN and COMMIT answer with a status, each submit with one row.
+            const bool submit = query >= 1 && query <= records.size();
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status != (submit ? PGRES_TUPLES_OK : PGRES_COMMAND_OK) || (submit && PQntuples(result.get()) != 1)) {
                 if (good) error = ResultErrorText(result.get(), connection);
                 good = false;
-            } else if (query >= 1 && query <= records.size()) {
-                results.push_back(std::string_view(PQcmdTuples(result.get())) == "0" ? SubmitResult::Kept : SubmitResult::Stored);
+            } else if (submit) {
+                const bool accepted = ReadBool(PQgetvalue(result.get(), 0, 0));
+                const bool stored = ReadBool(PQgetvalue(result.get(), 0, 1));
+                results.push_back(stored ? SubmitResult::Stored : accepted ? SubmitResult::Kept : SubmitResult::Replayed);
             }
             while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
         }
@@ -231,8 +264,11 @@ private:
 };
 
 PostgresRecordStore::PostgresRecordStore(std::string url, unsigned maxConnections, StartMode mode,
-                                         std::function<void(const std::string&)> noteState)
-    : url(std::move(url)), maxConnections(maxConnections == 0 ? 1 : maxConnections), noteState(std::move(noteState)) {
+                                         std::function<void(const std::string&)> noteState, DigestOf digestOf)
+    : url(std::move(url)),
+      maxConnections(maxConnections == 0 ? 1 : maxConnections),
+      noteState(std::move(noteState)),
+      digestOf(std::move(digestOf)) {
     try {
         idle.push_back(Connect());
         openConnections = 1;
@@ -281,8 +317,21 @@ pg_conn* PostgresRecordStore::Connect() {
     };
     run("BEGIN");
     run(SCHEMA_LOCK_SQL);
+    const bool digestsAreNew = [&] {
+        ResultPointer result = Wrap(PQexec(connection, DIGESTS_MISSING_SQL));
+        return result && PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1 &&
+               ReadBool(PQgetvalue(result.get(), 0, 0));
+    }();
     run(CREATE_TABLE_SQL);
     run(ADD_COLUMNS_SQL);
+    run(CREATE_INPUT_INDEX_SQL);
+    if (digestsAreNew) {
+        run(CREATE_DIGESTS_SQL);
+        // The records held so far were taken under digests that were not
+        // kept then; worked out again they count as taken, so that none of
+        // them can be sent again elsewhere.
+        if (digestOf) SeedDigests(connection);
+    }
     run("COMMIT");
     auto prepare = [&](const char* name, const char* sql, int parameters) {
         ResultPointer result = Wrap(PQprepare(connection, name, sql, parameters, nullptr));
@@ -295,9 +344,38 @@ pg_conn* PostgresRecordStore::Connect() {
     prepare("find", FIND_SQL, 1);
     prepare("records", RECORDS_SQL, 1);
     prepare("run", RUN_SQL, 1);
-    prepare("submit", SUBMIT_SQL, 5);
+    prepare("submit", SUBMIT_SQL, 7);
+    prepare("held", HELD_SQL, 2);
     prepare("check", "SELECT 1", 0);
     return connection;
+}
+
+void PostgresRecordStore::SeedDigests(pg_conn* connection) {
+    auto fail = [&] {
+        const std::string error = ErrorText(connection);
+        Wrap(PQexec(connection, "ROLLBACK"));
+        PQfinish(connection);
+        throw Failure("PostgreSQL set-up failed: " + WithoutAddress(error));
+    };
+    ResultPointer rows = Wrap(PQexec(connection, SEED_RECORDS_SQL));
+    if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK) fail();
+    for (int row = 0; row < PQntuples(rows.get()); ++row) {
+        Record record;
+        record.level = std::atoi(PQgetvalue(rows.get(), row, 0));
+        record.name = PQgetvalue(rows.get(), row, 1);
+        record.time = ReadTime(PQgetvalue(rows.get(), row, 2));
+        record.verified = ReadBool(PQgetvalue(rows.get(), row, 3));
+        const std::string digest = digestOf(record);
+        const char* parameters[] = {digest.c_str()};
+        ResultPointer seeded = Wrap(PQexecParams(connection, SEED_DIGEST_SQL, 1, nullptr, parameters, nullptr, nullptr, 0));
+        if (!seeded || !Succeeded(seeded.get())) fail();
+    }
+}
+
+bool PostgresRecordStore::RunHeldByAnother(const std::string& inputDigest, const std::string& holder) {
+    Lease lease(*this);
+    const char* parameters[] = {inputDigest.c_str(), holder.c_str()};
+    return PQntuples(lease.Run("held", 2, parameters).get()) > 0;
 }
 
 pg_conn* PostgresRecordStore::Acquire() {
@@ -390,7 +468,7 @@ std::optional<Record> PostgresRecordStore::Find(int level) {
     record.level = level;
     record.name = PQgetvalue(result.get(), 0, 0);
     record.time = ReadTime(PQgetvalue(result.get(), 0, 1));
-    record.verified = ReadVerified(PQgetvalue(result.get(), 0, 2));
+    record.verified = ReadBool(PQgetvalue(result.get(), 0, 2));
     return record;
 }
 
@@ -405,7 +483,7 @@ std::vector<Record> PostgresRecordStore::Records(int maxLevel) {
         record.level = std::atoi(PQgetvalue(result.get(), row, 0));
         record.name = PQgetvalue(result.get(), row, 1);
         record.time = ReadTime(PQgetvalue(result.get(), row, 2));
-        record.verified = ReadVerified(PQgetvalue(result.get(), row, 3));
+        record.verified = ReadBool(PQgetvalue(result.get(), row, 3));
         records.push_back(std::move(record));
     }
     return records;

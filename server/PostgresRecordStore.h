@@ -31,16 +31,19 @@ public:
     static constexpr std::chrono::milliseconds FIRST_BACK_OFF{100};
     static constexpr std::chrono::milliseconds MAX_BACK_OFF{2000};
 
-    // Connects once and creates the table if needed. url is never logged
+    // Connects once and creates the tables if needed. url is never logged
     // (it may hold a password). noteState gets one line each time the
-    // database goes away or comes back, never one per call.
+    // database goes away or comes back, never one per call. A database made
+    // before digests were kept counts the digestOf of its records as taken,
+    // on the first connection of any server that sees it so.
     PostgresRecordStore(std::string url, unsigned maxConnections, StartMode mode = RequireDatabase,
-                        std::function<void(const std::string&)> noteState = {});
+                        std::function<void(const std::string&)> noteState = {}, DigestOf digestOf = {});
     ~PostgresRecordStore() override;
 
     std::optional<Record> Find(int level) override;
     std::vector<Record> Records(int maxLevel) override;
     std::shared_ptr<const std::string> FindRun(int level) override;
+    bool RunHeldByAnother(const std::string& inputDigest, const std::string& holder) override;
     // One transaction per batch, its statements pipelined: one round trip.
     std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override;
     bool IsSoleWriter() const override { return false; }
@@ -51,6 +54,9 @@ private:
     class Lease;
 
     pg_conn* Connect();
+    // Takes the digests of the records stored, inside Connect's schema
+    // transaction; on a fault closes connection and throws Failure.
+    void SeedDigests(pg_conn* connection);
     // An idle connection, or a new one; throws Unavailable when none can be
     // had within ACQUIRE_WAIT or the database is unreachable.
     pg_conn* Acquire();
@@ -62,6 +68,7 @@ private:
     std::string url;
     unsigned maxConnections;
     std::function<void(const std::string&)> noteState;
+    DigestOf digestOf;
     std::mutex mutex;
     std::condition_variable released;
     std::vector<pg_conn*> idle;

@@ -16,6 +16,13 @@ struct Record {
     // Shared, so copies of a record never copy a run. Find and Records of a
     // store that does not answer from memory leave it null (see FindRun).
     std::shared_ptr<const std::string> run;
+    // The digest the add or replace was signed with (RecordDigest, lowercase
+    // hex). Each is taken once (see RecordStore::SubmitResult::Replayed);
+    // empty: nothing to check.
+    std::string digest;
+    // The digest of the run's inputs (RunInputs) for a verified record:
+    // another holder's run with the same inputs is a copy. Empty otherwise.
+    std::string inputDigest;
 };
 
 }  // namespace blockfall::server

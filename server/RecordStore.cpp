@@ -11,12 +11,12 @@ bool RecordStore::IsPostgresUrl(const std::string& database) {
 }
 
 std::unique_ptr<RecordStore> RecordStore::Open(const std::string& database, unsigned connections,
-                                               std::function<void(const std::string&)> noteState) {
+                                               std::function<void(const std::string&)> noteState, DigestOf digestOf) {
     if (IsPostgresUrl(database)) {
         return std::make_unique<PostgresRecordStore>(database, connections, PostgresRecordStore::StartWhenDown,
-                                                     std::move(noteState));
+                                                     std::move(noteState), std::move(digestOf));
     }
-    return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(database));
+    return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(database, std::move(digestOf)));
 }
 
 }  // namespace blockfall::server

@@ -34,7 +34,17 @@ public:
     enum class SubmitResult {
         Stored,  // No record before, or the new time is strictly better.
         Kept,    // The existing record is as good or better; nothing changed.
+        // A plain record whose digest was taken before, on any level: a
+        // captured request sent again (or re-split into another name and
+        // time under the same digest). Nothing changed. A verified record
+        // is never Replayed: its run, not the digest, proves it.
+        Replayed,
     };
+
+    // The digest a stored record was signed with, worked out again (see
+    // RecordDigest). A database made before digests were kept counts those
+    // of the records it holds as taken; without it, it starts with none.
+    using DigestOf = std::function<std::string(const Record&)>;
 
     // A SQLite file path (cached in memory, see CachedRecordStore) or a
     // postgresql:// (postgres://) URL. connections bounds how many database
@@ -43,7 +53,7 @@ public:
     // Unavailable until it comes; noteState gets one line each time the
     // database goes away or comes back.
     static std::unique_ptr<RecordStore> Open(const std::string& database, unsigned connections,
-                                             std::function<void(const std::string&)> noteState = {});
+                                             std::function<void(const std::string&)> noteState = {}, DigestOf digestOf = {});
     static bool IsPostgresUrl(const std::string& database);
 
     virtual ~RecordStore() = default;
@@ -60,10 +70,17 @@ public:
     // verified; null otherwise.
     virtual std::shared_ptr<const std::string> FindRun(int level) = 0;
 
+    // True when a verified record of a holder other than holder has a run
+    // with these inputs (Record::inputDigest), on any level: one indexed
+    // look-up.
+    virtual bool RunHeldByAnother(const std::string& inputDigest, const std::string& holder) = 0;
+
     // Compare and store in one step, so parallel writers, even in other
     // processes, can never replace a better time with a worse one. A stored
     // record takes its verified mark and run along (a plain one clears
-    // them). Durable when it returns.
+    // them). The record's digest is taken in the same step, whatever the
+    // result: of plain records signed alike, from any process, exactly one
+    // is not Replayed. Durable when it returns.
     SubmitResult Submit(const Record& record) { return SubmitBatch({record}).front(); }
 
     // Submit for each record in order, as one transaction with one sync:

@@ -57,10 +57,14 @@ std::optional<SharedSecret> SharedSecret::Load(const std::string& secretFile, st
 }
 
 bool SharedSecret::Signs(std::string_view signedText, std::string_view hashPost) const {
+    return SameDigest(Sign(signedText), hashPost);
+}
+
+std::string SharedSecret::Sign(std::string_view signedText) const {
     std::string input;
     input.reserve(signedText.size() + secret.size());
     input.append(signedText).append(secret);
-    return SameDigest(common::Md5Hex(input), hashPost);
+    return common::Md5Hex(input);
 }
 
 bool SharedSecret::SignsTable(std::string_view hashPost) const { return SameDigest(tableDigest, hashPost); }

@@ -25,6 +25,10 @@ public:
     // True when hashPost is md5(signedText + secret), compared in constant time.
     bool Signs(std::string_view signedText, std::string_view hashPost) const;
 
+    // md5(signedText + secret) in lowercase hex: what the game sends as
+    // hashPost for that text.
+    std::string Sign(std::string_view signedText) const;
+
     // True when hashPost is md5(urlEscape(secret)): the table download's digest.
     bool SignsTable(std::string_view hashPost) const;
 

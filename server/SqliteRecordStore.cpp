@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -20,7 +21,8 @@ constexpr const char* CREATE_TABLE_SQL =
     " name TEXT NOT NULL,"
     " seconds REAL NOT NULL,"
     " verified INTEGER NOT NULL DEFAULT 0,"
-    " run BLOB)";
+    " run BLOB,"
+    " input_digest TEXT)";
 // Columns added since the first release, for files made before them; their
 // defaults leave old records plain.
 constexpr struct {
@@ -29,18 +31,27 @@ constexpr struct {
 } ADDED_COLUMNS[] = {
     {"verified", "ALTER TABLE best_times ADD COLUMN verified INTEGER NOT NULL DEFAULT 0"},
     {"run", "ALTER TABLE best_times ADD COLUMN run BLOB"},
+    {"input_digest", "ALTER TABLE best_times ADD COLUMN input_digest TEXT"},
 };
 constexpr const char* COLUMNS_SQL = "SELECT name FROM pragma_table_info('best_times')";
+// Makes the copy check one look-up; only verified records have a digest.
+constexpr const char* CREATE_INPUT_INDEX_SQL =
+    "CREATE INDEX IF NOT EXISTS best_times_input_digest ON best_times (input_digest) WHERE input_digest IS NOT NULL";
+// Every digest a record was taken under, on any level; kept for good.
+constexpr const char* DIGESTS_TABLE_SQL = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'accepted_digests'";
+constexpr const char* CREATE_DIGESTS_SQL = "CREATE TABLE accepted_digests (digest TEXT PRIMARY KEY) WITHOUT ROWID";
+constexpr const char* ACCEPT_SQL = "INSERT OR IGNORE INTO accepted_digests (digest) VALUES (?1)";
 constexpr const char* FIND_SQL = "SELECT name, seconds, verified FROM best_times WHERE level = ?1";
 constexpr const char* RECORDS_SQL =
-    "SELECT level, name, seconds, verified, run FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
+    "SELECT level, name, seconds, verified, run, input_digest FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
 constexpr const char* RUN_SQL = "SELECT run FROM best_times WHERE level = ?1 AND verified <> 0 AND run IS NOT NULL";
+constexpr const char* HELD_SQL = "SELECT 1 FROM best_times WHERE input_digest = ?1 AND verified <> 0 AND name <> ?2 LIMIT 1";
 // The WHERE of the upsert is the whole rule: only a strictly smaller time
 // replaces a record, decided inside the one statement.
 constexpr const char* SUBMIT_SQL =
-    "INSERT INTO best_times (level, name, seconds, verified, run) VALUES (?1, ?2, ?3, ?4, ?5)"
+    "INSERT INTO best_times (level, name, seconds, verified, run, input_digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
     " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds,"
-    " verified = excluded.verified, run = excluded.run"
+    " verified = excluded.verified, run = excluded.run, input_digest = excluded.input_digest"
     " WHERE excluded.seconds < best_times.seconds";
 
 // RAII reset so a statement is ready for its next use whatever happens.
@@ -69,14 +80,26 @@ std::shared_ptr<const std::string> ReadRun(sqlite3_stmt* statement, int column) 
                                                static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-// The verified mark and run of a record, as parameters 4 and 5 of the upsert.
+// The verified mark, run and input digest of a record, as parameters 4 to 6
+// of the upsert.
 void BindMark(sqlite3_stmt* statement, const Record& record) {
+    const bool verified = record.verified && record.run;
     sqlite3_bind_int(statement, 4, record.verified ? 1 : 0);
-    if (record.verified && record.run) {
+    if (verified) {
         sqlite3_bind_blob(statement, 5, record.run->data(), static_cast<int>(record.run->size()), SQLITE_TRANSIENT);
     } else {
         sqlite3_bind_null(statement, 5);
     }
+    if (verified && !record.inputDigest.empty()) {
+        sqlite3_bind_text(statement, 6, record.inputDigest.data(), static_cast<int>(record.inputDigest.size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(statement, 6);
+    }
+}
+
+std::string ReadText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 // How long a statement waits for a lock another connection holds (a backup
@@ -93,7 +116,7 @@ std::string LockPathOf(const std::string& path) {
 
 }  // namespace
 
-SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path) {
+SqliteRecordStore::SqliteRecordStore(const std::string& path, DigestOf digestOf) : path(path) {
     // One server per file, as the in-memory cache of the records needs: an
     // flock on a file of its own (never the database, whose POSIX locks
     // SQLite owns and any close of ours would drop), held while the store
@@ -133,29 +156,51 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path) : path(path) {
         for (const auto& added : ADDED_COLUMNS) {
             if (std::find(columns.begin(), columns.end(), added.name) == columns.end()) Execute(added.sql);
         }
-        Execute("COMMIT");
+        Execute(CREATE_INPUT_INDEX_SQL);
+        std::string digestsTables;
+        if (sqlite3_exec(database, DIGESTS_TABLE_SQL, &ReadFirstColumn, &digestsTables, nullptr) != SQLITE_OK) {
+            Fail("look for the digests");
+        }
         findStatement = Prepare(FIND_SQL);
         runStatement = Prepare(RUN_SQL);
         recordsStatement = Prepare(RECORDS_SQL);
+        heldStatement = Prepare(HELD_SQL);
         submitStatement = Prepare(SUBMIT_SQL);
+        const bool digestsAreNew = digestsTables == "0";
+        if (digestsAreNew) Execute(CREATE_DIGESTS_SQL);
+        acceptStatement = Prepare(ACCEPT_SQL);
+        // The records held so far were taken under digests that were not
+        // kept then; worked out again they count as taken, so that none of
+        // them can be sent again elsewhere.
+        if (digestsAreNew && digestOf) {
+            for (const Record& record : ReadRecords(INT_MAX)) Accept(digestOf(record));
+        }
+        Execute("COMMIT");
     } catch (...) {
-        sqlite3_finalize(findStatement);
-        sqlite3_finalize(runStatement);
-        sqlite3_finalize(recordsStatement);
-        sqlite3_finalize(submitStatement);
-        sqlite3_close(database);
-        ::close(lockFile);
+        Close();
         throw;
     }
 }
 
-SqliteRecordStore::~SqliteRecordStore() {
-    sqlite3_finalize(findStatement);
-    sqlite3_finalize(runStatement);
-    sqlite3_finalize(recordsStatement);
-    sqlite3_finalize(submitStatement);
+SqliteRecordStore::~SqliteRecordStore() { Close(); }
+
+void SqliteRecordStore::Close() {
+    for (sqlite3_stmt* statement :
+         {findStatement, runStatement, recordsStatement, heldStatement, acceptStatement, submitStatement}) {
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(database);
-    ::close(lockFile);  // Last: the file is checkpointed and closed by now.
+    database = nullptr;
+    // Last: the file is checkpointed and closed by now.
+    if (lockFile >= 0) ::close(lockFile);
+    lockFile = -1;
+}
+
+bool SqliteRecordStore::Accept(const std::string& digest) {
+    StatementUse use{acceptStatement};
+    sqlite3_bind_text(acceptStatement, 1, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(acceptStatement) != SQLITE_DONE) Fail("take digest");
+    return sqlite3_changes(database) > 0;
 }
 
 void SqliteRecordStore::Fail(const char* what) {
@@ -187,8 +232,7 @@ std::optional<Record> SqliteRecordStore::Find(int level) {
     if (step != SQLITE_ROW) Fail("find");
     Record record;
     record.level = level;
-    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(findStatement, 0));
-    record.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(findStatement, 0)));
+    record.name = ReadText(findStatement, 0);
     record.time = static_cast<float>(sqlite3_column_double(findStatement, 1));
     record.verified = sqlite3_column_int(findStatement, 2) != 0;
     return record;
@@ -196,6 +240,10 @@ std::optional<Record> SqliteRecordStore::Find(int level) {
 
 std::vector<Record> SqliteRecordStore::Records(int maxLevel) {
     std::lock_guard lock(mutex);
+    return ReadRecords(maxLevel);
+}
+
+std::vector<Record> SqliteRecordStore::ReadRecords(int maxLevel) {
     StatementUse use{recordsStatement};
     sqlite3_bind_int(recordsStatement, 1, maxLevel);
     std::vector<Record> records;
@@ -203,11 +251,13 @@ std::vector<Record> SqliteRecordStore::Records(int maxLevel) {
     while ((step = sqlite3_step(recordsStatement)) == SQLITE_ROW) {
         Record record;
         record.level = sqlite3_column_int(recordsStatement, 0);
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(recordsStatement, 1));
-        record.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(recordsStatement, 1)));
+        record.name = ReadText(recordsStatement, 1);
         record.time = static_cast<float>(sqlite3_column_double(recordsStatement, 2));
         record.verified = sqlite3_column_int(recordsStatement, 3) != 0;
-        if (record.verified) record.run = ReadRun(recordsStatement, 4);
+        if (record.verified) {
+            record.run = ReadRun(recordsStatement, 4);
+            record.inputDigest = ReadText(recordsStatement, 5);
+        }
         records.push_back(std::move(record));
     }
     if (step != SQLITE_DONE) Fail("read records");
@@ -224,6 +274,16 @@ std::shared_ptr<const std::string> SqliteRecordStore::FindRun(int level) {
     return ReadRun(runStatement, 0);
 }
 
+bool SqliteRecordStore::RunHeldByAnother(const std::string& inputDigest, const std::string& holder) {
+    std::lock_guard lock(mutex);
+    StatementUse use{heldStatement};
+    sqlite3_bind_text(heldStatement, 1, inputDigest.data(), static_cast<int>(inputDigest.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(heldStatement, 2, holder.data(), static_cast<int>(holder.size()), SQLITE_TRANSIENT);
+    const int step = sqlite3_step(heldStatement);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) Fail("look for the run");
+    return step == SQLITE_ROW;
+}
+
 std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std::vector<Record>& records) {
     std::lock_guard lock(mutex);
     std::vector<SubmitResult> results;
@@ -231,6 +291,12 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
     Execute("BEGIN IMMEDIATE");
     try {
         for (const Record& record : records) {
+            // Taken first and whatever follows; a plain record under a
+            // digest taken before changes nothing.
+            if (!record.digest.empty() && !Accept(record.digest) && !record.verified) {
+                results.push_back(SubmitResult::Replayed);
+                continue;
+            }
             StatementUse use{submitStatement};
             sqlite3_bind_int(submitStatement, 1, record.level);
             sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);

@@ -19,13 +19,16 @@ namespace blockfall::server {
 class SqliteRecordStore final : public RecordStore {
 public:
     // Throws Failure with a readable message when the file cannot be opened,
-    // is not a records database, or is in use by another process.
-    explicit SqliteRecordStore(const std::string& path);
+    // is not a records database, or is in use by another process. A file
+    // made before digests were kept counts the digestOf of its records as
+    // taken.
+    explicit SqliteRecordStore(const std::string& path, DigestOf digestOf = {});
     ~SqliteRecordStore() override;
 
     std::optional<Record> Find(int level) override;
     std::vector<Record> Records(int maxLevel) override;
     std::shared_ptr<const std::string> FindRun(int level) override;
+    bool RunHeldByAnother(const std::string& inputDigest, const std::string& holder) override;
     std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override;
     bool IsSoleWriter() const override { return true; }
 
@@ -33,6 +36,11 @@ private:
     void Execute(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     [[noreturn]] void Fail(const char* what);
+    void Close();
+    // Records with mutex held (or before the store is shared).
+    std::vector<Record> ReadRecords(int maxLevel);
+    // Takes digest; false when it had been taken before.
+    bool Accept(const std::string& digest);
 
     std::string path;
     std::mutex mutex;   // One connection; SQLite serialises writers anyway.
@@ -41,6 +49,8 @@ private:
     sqlite3_stmt* findStatement = nullptr;
     sqlite3_stmt* runStatement = nullptr;
     sqlite3_stmt* recordsStatement = nullptr;
+    sqlite3_stmt* heldStatement = nullptr;
+    sqlite3_stmt* acceptStatement = nullptr;
     sqlite3_stmt* submitStatement = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "BestTimeService.h"
 #include "BuildVersion.h"
 #include "HttpServer.h"
+#include "RecordDigest.h"
 #include "RecordStore.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
@@ -115,7 +116,10 @@ int main(int argc, char** argv) {
         const unsigned workers = shared ? std::max(4u, threads) : 1;
         // The server starts while the database is down and answers 503
         // until it comes, so that an orchestrator may start them in any order.
-        auto store = RecordStore::Open(options->database, workers + 1, [&log](const std::string& line) { log.Message(line); });
+        // A database made before digests were kept takes those of its records.
+        auto store = RecordStore::Open(
+            options->database, workers + 1, [&log](const std::string& line) { log.Message(line); },
+            [secret = *secret](const Record& record) { return RecordDigest::Of(secret, record); });
         VerificationPool verifier(VerifierOptions(*options), log);
         BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log, options->writeQueue);
         service.UseVerifier(&verifier, options->requireRun, options->verifyPerClient);

@@ -91,8 +91,10 @@ private:
             // Strictly better each time: 0.1 s less than the last.
             char timeText[32];
             std::snprintf(timeText, sizeof timeText, "%.7g", 99999.9 - 0.1 * static_cast<double>(writes++));
-            const std::string name = "W" + std::to_string(index);
+            // Named for its level: the server takes each name and time once,
+            // and every round writes levels of its own.
             const std::string level = std::to_string(settings.firstWriteLevel + index);
+            const std::string name = "W" + level;
             request = Post("/zarvel/add_time.php?",
                            common::FormEncode({{"levelPost", level},
                                                {"namePost", name},

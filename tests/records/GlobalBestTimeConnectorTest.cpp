@@ -122,7 +122,11 @@ TEST_F(BestTimeClientTest, ReplaceStoresOnlyABetterTime) {
         float first, replacement, found;
     };
     const Case cases[] = {
-        {12.5f, 10.0f, 10.0f}, {12.5f, 20.0f, 12.5f}, {12.5f, 12.345678f, 12.34568f},  // seven significant digits travel
+        // Each first record in a time of its own: the server takes a name
+        // and time signed alike only once, on whichever level.
+        {12.5f, 10.0f, 10.0f},
+        {13.5f, 20.0f, 13.5f},
+        {14.5f, 12.345678f, 12.34568f},  // seven significant digits travel
     };
     int levelID = 0;
     for (const Case& c : cases) {

@@ -115,6 +115,8 @@ TEST(UploadProof, ThePlayerLearnsWhatBecameOfTheUpload) {
         {422, "refused: impossible-run", "records.upload.refused.impossible-run"},
         {400, "refused: bad-run", "records.upload.refused.bad-run"},
         {403, "refused: run-required", "records.upload.refused.run-required"},
+        {409, "refused: replayed", "records.upload.refused.replayed"},
+        {422, "refused: duplicate", "records.upload.refused.duplicate"},
         {422, "refused: something-new", "records.upload.refused"},
         {503, "busy", "records.upload.busy"},
         {500, "error", "records.panel.failed"},

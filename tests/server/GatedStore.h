@@ -16,6 +16,7 @@ public:
     std::optional<Record> Find(int level) override;
     std::vector<Record> Records(int maxLevel) override;
     std::shared_ptr<const std::string> FindRun(int level) override;
+    bool RunHeldByAnother(const std::string&, const std::string&) override { return false; }
     std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override;
     bool IsSoleWriter() const override { return true; }
     bool AnswersFromMemory() const override { return true; }

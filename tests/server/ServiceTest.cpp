@@ -3,6 +3,8 @@
 #include "BestTimeService.h"
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
+#include "PostgresRecordStore.h"
+#include "ScratchPostgres.h"
 #include "SqliteRecordStore.h"
 #include "support/TempDirectory.h"
 
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <future>
+#include <optional>
 
 namespace blockfall::server::test {
 namespace {
@@ -316,6 +320,84 @@ TEST_F(ServiceTest, PageEscapesNames) {
     EXPECT_NE(page.body.find("<td>2</td><td>&lt;b&gt;&amp;&quot;&#39;</td>"), std::string::npos) << page.body;
     EXPECT_EQ(page.body.find("<b>"), std::string::npos);
 }
+
+// A captured plain record, the same one sent again or its digest re-split
+// into another name and time (the digest covers neither the level nor
+// where the name ends), is refused as replayed on every level, for either
+// store; the record it was taken from stays as it was.
+class ReplayedRecordTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+            postgres.emplace();
+            store = std::make_unique<PostgresRecordStore>(postgres->Url(), 4);
+        } else {
+            store = std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
+        }
+        service.emplace(*store, *SharedSecret::FromText(SECRET), 50, 2, log);
+    }
+
+    BestTimeService::Reply Post(const std::string& path, const Fields& fields) {
+        std::promise<BestTimeService::Reply> reply;
+        service->Handle({"POST", path, engine::FormEncode(fields)},
+                        [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+        return reply.get_future().get();
+    }
+
+    std::string Find(int level) { return engine::UrlUnescape(Post(common::FIND_TIME_TARGET, FindFields(level, SECRET)).body); }
+
+    TempDirectory directory;
+    ServerLog log{-1};
+    std::optional<ScratchPostgres> postgres;
+    std::unique_ptr<RecordStore> store;
+    std::optional<BestTimeService> service;
+};
+
+TEST_P(ReplayedRecordTest, CapturedRecordIsTakenOnce) {
+    const Fields captured = SubmitFields(2, "Ada", "34.56789", SECRET);
+    // The same digest over other fields: captured[3] is its hashPost.
+    auto forged = [&](const char* level, const char* namePost, const char* timePost) {
+        return Fields{{"levelPost", level}, {"namePost", namePost}, {"timePost", timePost}, captured[3]};
+    };
+    std::string upperCase = captured[3].second;
+    for (char& c : upperCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const struct {
+        const char* what;
+        std::string path;
+        Fields fields;
+        int status;
+        const char* body;
+    } steps[] = {
+        {"the record", common::ADD_TIME_TARGET, captured, 200, "ok"},
+        {"the same record again", common::ADD_TIME_TARGET, captured, 409, "refused: replayed"},
+        {"again as a replace", common::REPLACE_TIME_TARGET, captured, 409, "refused: replayed"},
+        {"re-split on its level", common::REPLACE_TIME_TARGET, forged("2", "Ada3", "4.56789"), 409, "refused: replayed"},
+        {"re-split on level 3", common::ADD_TIME_TARGET, forged("3", "Ada3", "4.56789"), 409, "refused: replayed"},
+        {"re-split on level 7", common::ADD_TIME_TARGET, forged("7", "Ada3", "4.56789"), 409, "refused: replayed"},
+        {"re-split on level 50", common::ADD_TIME_TARGET, forged("50", "Ada3", "4.56789"), 409, "refused: replayed"},
+        {"moved to level 4", common::ADD_TIME_TARGET, forged("4", "Ada", "34.56789"), 409, "refused: replayed"},
+        {"its digest in upper case",
+         common::ADD_TIME_TARGET,
+         {captured[0], captured[1], captured[2], {"hashPost", upperCase}},
+         409,
+         "refused: replayed"},
+        {"a split the game never writes", common::ADD_TIME_TARGET, forged("5", "Ada34", ".56789"), 400, "error"},
+        {"another record of the holder", common::ADD_TIME_TARGET, SubmitFields(3, "Ada", "30", SECRET), 200, "ok"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto reply = Post(step.path, step.fields);
+        EXPECT_EQ(reply.status, step.status);
+        EXPECT_EQ(reply.body, step.body);
+    }
+    EXPECT_EQ(Find(2), "2,Ada,34.56789");
+    EXPECT_EQ(Find(3), "3,Ada,30");
+    for (int level : {4, 5, 7, 50}) EXPECT_EQ(Find(level), "zero") << "level " << level;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReplayedRecordTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Postgres" : "CachedSqlite"; });
 
 }  // namespace
 }  // namespace blockfall::server::test

@@ -2,6 +2,7 @@
 // strictly better time replaces it, parallel writers keep the best.
 #include "CachedRecordStore.h"
 #include "PostgresRecordStore.h"
+#include "RecordDigest.h"
 #include "ScratchPostgres.h"
 #include "SqliteRecordStore.h"
 #include "support/TempDirectory.h"
@@ -39,15 +40,40 @@ protected:
         store = Open();
     }
 
-    // A second handle on the same data, as after a restart.
-    std::unique_ptr<RecordStore> Open() {
+    // A second handle on the same data, as after a restart (or, for
+    // PostgreSQL, another server).
+    std::unique_ptr<RecordStore> Open(RecordStore::DigestOf digestOf = {}) {
         switch (GetParam()) {
-            case Backend::Sqlite: return std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"));
+            case Backend::Sqlite: return std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"), digestOf);
             case Backend::CachedSqlite:
-                return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
-            case Backend::Postgres: return std::make_unique<PostgresRecordStore>(postgres->Url(), 8);
+                return std::make_unique<CachedRecordStore>(
+                    std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"), digestOf));
+            case Backend::Postgres:
+                return std::make_unique<PostgresRecordStore>(postgres->Url(), 8, PostgresRecordStore::RequireDatabase, nullptr,
+                                                             digestOf);
         }
         return nullptr;
+    }
+
+    // Runs statements straight on the database, the store closed.
+    void Execute(const std::vector<std::string>& statements) {
+        if (GetParam() == Backend::Postgres) {
+            PGconn* connection = PQconnectdb(postgres->Url().c_str());
+            ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
+            for (const std::string& sql : statements) {
+                PGresult* result = PQexec(connection, sql.c_str());
+                EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(connection);
+                PQclear(result);
+            }
+            PQfinish(connection);
+        } else {
+            sqlite3* database = nullptr;
+            ASSERT_EQ(sqlite3_open(directory.File("records.sqlite").c_str(), &database), SQLITE_OK);
+            for (const std::string& sql : statements) {
+                EXPECT_EQ(sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+            }
+            sqlite3_close(database);
+        }
     }
 
     TempDirectory directory;
@@ -216,26 +242,11 @@ TEST_P(StoreTest, VerifiedMarkAndRunFollowTheStoredRecord) {
 // records (all plain) and takes verified ones from then on.
 TEST_P(StoreTest, DatabaseWithoutRunColumnsOpensAndKeepsItsRecords) {
     store.reset();
-    const char* oldSchema[] = {
+    Execute({
         "DROP TABLE best_times",
         "CREATE TABLE best_times (level integer PRIMARY KEY, name text NOT NULL, seconds double precision NOT NULL)",
         "INSERT INTO best_times VALUES (1, 'Ann', 12.5), (2, 'Bob', 7.25)",
-    };
-    if (GetParam() == Backend::Postgres) {
-        PGconn* connection = PQconnectdb(postgres->Url().c_str());
-        ASSERT_EQ(PQstatus(connection), CONNECTION_OK);
-        for (const char* sql : oldSchema) {
-            PGresult* result = PQexec(connection, sql);
-            EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(connection);
-            PQclear(result);
-        }
-        PQfinish(connection);
-    } else {
-        sqlite3* database = nullptr;
-        ASSERT_EQ(sqlite3_open(directory.File("records.sqlite").c_str(), &database), SQLITE_OK);
-        for (const char* sql : oldSchema) EXPECT_EQ(sqlite3_exec(database, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-        sqlite3_close(database);
-    }
+    });
 
     store = Open();
     const auto records = store->Records(50);
@@ -256,6 +267,170 @@ TEST_P(StoreTest, DatabaseWithoutRunColumnsOpensAndKeepsItsRecords) {
     store = Open();
     EXPECT_TRUE(store->Find(2)->verified);
     EXPECT_EQ(store->Find(1)->name, "Ann");
+}
+
+// Each digest is taken once, on whichever level and whatever the record
+// under it: a plain record under a digest taken before changes nothing; a
+// verified one still counts (its run proves it) and takes its digest too.
+TEST_P(StoreTest, EachDigestIsTakenOnce) {
+    using Result = RecordStore::SubmitResult;
+    const struct {
+        const char* what;
+        int level;
+        const char* name;
+        float time;
+        const char* digest;
+        bool verified;
+        Result expected;
+    } steps[] = {
+        {"first record", 2, "Ada", 34.56789f, "d1", false, Result::Stored},
+        {"the same again", 2, "Ada", 34.56789f, "d1", false, Result::Replayed},
+        {"split anew, same level, better", 2, "Ada3", 4.56789f, "d1", false, Result::Replayed},
+        {"split anew, another level", 3, "Ada3", 4.56789f, "d1", false, Result::Replayed},
+        {"moved to the last level", 50, "Ada", 34.56789f, "d1", false, Result::Replayed},
+        {"another digest", 3, "Bob", 20.0f, "d2", false, Result::Stored},
+        {"kept record", 3, "Cid", 25.0f, "d3", false, Result::Kept},
+        {"a kept record's digest elsewhere", 4, "Cid", 25.0f, "d3", false, Result::Replayed},
+        {"verified", 5, "Dee", 9.0f, "d4", true, Result::Stored},
+        {"verified, same time on another level", 6, "Dee", 9.0f, "d4", true, Result::Stored},
+        {"a verified record's digest without its run", 7, "Dee", 9.0f, "d4", false, Result::Replayed},
+        {"verified under a plain record's digest", 8, "Ada", 34.56789f, "d1", true, Result::Stored},
+        {"no digest to check", 9, "Eve", 5.0f, "", false, Result::Stored},
+        {"no digest to check, again", 10, "Eve", 5.0f, "", false, Result::Stored},
+    };
+    auto submit = [&](const auto& step) {
+        Record record{step.level, step.name, step.time};
+        record.digest = step.digest;
+        if (step.verified) {
+            record.verified = true;
+            record.run = std::make_shared<const std::string>(std::string("run of ") + step.what);
+        }
+        return store->Submit(record);
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(submit(step), step.expected);
+    }
+    std::vector<std::pair<int, std::string>> holders;
+    for (const Record& record : store->Records(50)) holders.emplace_back(record.level, record.name);
+    const std::vector<std::pair<int, std::string>> expected = {{2, "Ada"}, {3, "Bob"}, {5, "Dee"}, {6, "Dee"},
+                                                               {8, "Ada"}, {9, "Eve"}, {10, "Eve"}};
+    EXPECT_EQ(holders, expected);
+
+    // Taken for good: after a restart, and in a batch of its own.
+    store.reset();
+    store = Open();
+    EXPECT_EQ(store->SubmitBatch({{11, "Ada", 34.56789f, false, nullptr, "d1"},
+                                  {11, "Fay", 40.0f, false, nullptr, "d5"},
+                                  {12, "Fay", 40.0f, false, nullptr, "d5"}}),
+              (std::vector<Result>{Result::Replayed, Result::Stored, Result::Replayed}));
+    EXPECT_EQ(store->Find(11)->name, "Fay");
+    EXPECT_FALSE(store->Find(12).has_value());
+}
+
+// Writers at once, one digest: exactly one takes it, whichever levels they
+// claim. For PostgreSQL each writer is a server of its own.
+TEST_P(StoreTest, ParallelWritersTakeADigestOnce) {
+    constexpr int WRITERS = 8;
+    std::vector<std::unique_ptr<RecordStore>> servers;
+    for (int i = 0; i < WRITERS && GetParam() == Backend::Postgres; ++i) servers.push_back(Open());
+    std::vector<RecordStore::SubmitResult> results(WRITERS);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < WRITERS; ++i) {
+        writers.emplace_back([&, i] {
+            RecordStore& target = servers.empty() ? *store : *servers[i];
+            Record record{1 + i, "Ada", 34.56789f};
+            record.digest = "captured";
+            results[i] = target.Submit(record);
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(std::count(results.begin(), results.end(), RecordStore::SubmitResult::Stored), 1);
+    EXPECT_EQ(std::count(results.begin(), results.end(), RecordStore::SubmitResult::Replayed), WRITERS - 1);
+    EXPECT_EQ(store->Records(50).size(), 1u);
+}
+
+// The holder of a stored run is found by its inputs on any level; the
+// record's own holder, other inputs and a run no longer stored are not.
+TEST_P(StoreTest, RunsAreFoundByTheirInputs) {
+    Record ann{5, "Ann", 9.5f, true, std::make_shared<const std::string>("run A")};
+    ann.inputDigest = "inputs A";
+    ASSERT_EQ(store->Submit(ann), RecordStore::SubmitResult::Stored);
+    Record plain{6, "Bob", 8.0f};
+    plain.inputDigest = "inputs B";  // a plain record has no run to copy
+    ASSERT_EQ(store->Submit(plain), RecordStore::SubmitResult::Stored);
+    const struct {
+        const char* inputs;
+        const char* holder;
+        bool held;
+    } cases[] = {
+        {"inputs A", "Eve", true},  {"inputs A", "Ann", false}, {"inputs A", "ann", true},
+        {"inputs C", "Eve", false}, {"inputs B", "Eve", false},
+    };
+    auto check = [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.inputs) + " by " + c.holder);
+            EXPECT_EQ(store->RunHeldByAnother(c.inputs, c.holder), c.held);
+        }
+    };
+    check();
+    store.reset();
+    store = Open();
+    SCOPED_TRACE("reopened");
+    check();
+    // Beaten by a plain record: the run is gone, and so is its holder.
+    ASSERT_EQ(store->Submit(Record{5, "Cid", 9.0f}), RecordStore::SubmitResult::Stored);
+    EXPECT_FALSE(store->RunHeldByAnother("inputs A", "Eve"));
+}
+
+// A database made before digests were kept, with or without run columns,
+// opens with its records and counts their digests, worked out again, as
+// taken: a record it held cannot be sent again elsewhere after the upgrade.
+TEST_P(StoreTest, DatabaseWithoutDigestsTakesThoseOfItsRecords) {
+    const std::string secret = "upgrade secret";
+    const RecordStore::DigestOf digestOf = [secret = *SharedSecret::FromText(secret)](const Record& record) {
+        return RecordDigest::Of(secret, record);
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> schema;
+    } schemas[] = {
+        {"first release",
+         {"CREATE TABLE best_times (level integer PRIMARY KEY, name text NOT NULL, seconds double precision NOT NULL)",
+          "INSERT INTO best_times VALUES (2, 'Ada Lee', 34.56789), (3, 'Bob', 7.25)"}},
+        {"with runs",
+         {"CREATE TABLE best_times (level integer PRIMARY KEY, name text NOT NULL, seconds double precision NOT NULL,"
+          " verified boolean NOT NULL DEFAULT false, run bytea)",
+          "INSERT INTO best_times (level, name, seconds) VALUES (2, 'Ada Lee', 34.56789), (3, 'Bob', 7.25)"}},
+    };
+    for (const auto& schema : schemas) {
+        SCOPED_TRACE(schema.what);
+        store.reset();
+        std::vector<std::string> statements = {"DROP TABLE best_times", "DROP TABLE accepted_digests"};
+        statements.insert(statements.end(), schema.schema.begin(), schema.schema.end());
+        Execute(statements);
+        store = Open(digestOf);
+        const auto records = store->Records(50);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].name, "Ada Lee");
+        EXPECT_EQ(records[0].time, 34.56789f);
+        EXPECT_EQ(records[1].name, "Bob");
+
+        // The digests as the game signed those records.
+        auto sent = [&](int level, const char* namePost, const char* timePost) {
+            Record record{level, namePost, 1.0f};
+            record.digest = RecordDigest::Of(*SharedSecret::FromText(secret), namePost, timePost);
+            return store->Submit(record);
+        };
+        EXPECT_EQ(sent(7, "Ada+Lee", "34.56789"), RecordStore::SubmitResult::Replayed);
+        EXPECT_EQ(sent(7, "Bob", "7.25"), RecordStore::SubmitResult::Replayed);
+        EXPECT_EQ(sent(7, "Cid", "7.25"), RecordStore::SubmitResult::Stored);
+        // Opening it again takes nothing more.
+        store.reset();
+        store = Open(digestOf);
+        EXPECT_EQ(sent(8, "Dee", "6"), RecordStore::SubmitResult::Stored);
+        EXPECT_EQ(store->Records(50).size(), 4u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values(Backend::Sqlite, Backend::CachedSqlite, Backend::Postgres),

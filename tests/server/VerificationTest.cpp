@@ -6,8 +6,10 @@
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
 #include "HttpServer.h"
+#include "PostgresRecordStore.h"
 #include "RawClient.h"
 #include "RunField.h"
+#include "ScratchPostgres.h"
 #include "SqliteRecordStore.h"
 #include "VerificationPool.h"
 #include "support/TempDirectory.h"
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -303,7 +306,8 @@ TEST_F(VerifiedRecordTest, NoBetterTimeIsKeptWithoutReplay) {
         Fields fields;
     } cases[] = {
         {"the verified run again", BestTimeService::REPLACE_PATH, RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)},
-        {"slower than the verified run", BestTimeService::ADD_PATH, RunSubmitFields(3, "Eve", "20", "run of level 3", SECRET)},
+        {"slower than the verified run", BestTimeService::ADD_PATH,
+         RunSubmitFields(3, "Eve", "20", "Eve's run of level 3", SECRET)},
         {"as fast as a plain record", BestTimeService::REPLACE_PATH, RunSubmitFields(4, "Eve", "8", "run of level 4", SECRET)},
         {"slower than a plain record", BestTimeService::REPLACE_PATH, RunSubmitFields(4, "Eve", "9.5", "run of level 4", SECRET)},
     };
@@ -325,6 +329,100 @@ TEST_F(VerifiedRecordTest, NoBetterTimeIsKeptWithoutReplay) {
     EXPECT_EQ(Call("GET", BestTimeService::VERIFIED_PATH, "").body, "3");
 }
 
+// A run another holder's record was verified with, as GET /run serves it,
+// filed under another name is refused as a copy on any level, without a
+// replay; its holder sending it again is not a copy. A captured plain
+// record moved to another level no longer holds back the verified run
+// there. For either store.
+class CopiedRunTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            if (!ScratchPostgres::IsConfigured()) GTEST_SKIP() << ScratchPostgres::URL_VARIABLE << " not set";
+            postgres.emplace();
+            store = std::make_unique<PostgresRecordStore>(postgres->Url(), 4);
+        } else {
+            store = std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
+        }
+        verifier.emplace(FakeOptions(WriteFakeVerifier(directory)), log);
+        service.emplace(*store, *SharedSecret::FromText(SECRET), 50, 2, log);
+        service->UseVerifier(&*verifier, false);
+    }
+
+    void TearDown() override {
+        if (verifier) verifier->Stop();
+        if (service) service->Stop();
+    }
+
+    BestTimeService::Reply Call(const std::string& method, const std::string& target, const Fields& fields = {}) {
+        std::promise<BestTimeService::Reply> reply;
+        service->Handle({method, target, engine::FormEncode(fields)},
+                        [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
+        return reply.get_future().get();
+    }
+
+    std::string Find(int level) {
+        return engine::UrlUnescape(Call("POST", std::string(BestTimeService::FIND_PATH), FindFields(level, SECRET)).body);
+    }
+
+    TempDirectory directory;
+    ServerLog log{-1};
+    std::optional<ScratchPostgres> postgres;
+    std::unique_ptr<RecordStore> store;
+    std::optional<VerificationPool> verifier;
+    std::optional<BestTimeService> service;
+};
+
+TEST_P(CopiedRunTest, RunOfAnotherHolderIsADuplicate) {
+    const std::string path(BestTimeService::ADD_PATH);
+    ASSERT_EQ(Call("POST", path, RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)).body, "ok verified");
+    const std::string served = Call("GET", "/run/3").body;
+    ASSERT_EQ(served, "run of level 3");
+    const struct {
+        const char* what;
+        Fields fields;
+        const char* reply;
+        int replays;  // the verifier's starts so far
+    } steps[] = {
+        {"filed under another name", RunSubmitFields(3, "Eve", "9.5", served, SECRET), "refused: duplicate", 1},
+        {"and claimed faster", RunSubmitFields(3, "Eve", "8.5", served, SECRET), "refused: duplicate", 1},
+        {"on another level", RunSubmitFields(4, "Eve", "9.5", served, SECRET), "refused: duplicate", 1},
+        {"with other line ends and a position", RunSubmitFields(3, "Eve", "9.5", served + " at=1.000,2.000\r\n", SECRET),
+         "refused: duplicate", 1},
+        {"its holder again", RunSubmitFields(3, "Ann", "9.5", served, SECRET), "kept", 1},
+        {"its holder on another level", RunSubmitFields(4, "Ann", "9.5", served, SECRET), "refused: wrong-level", 2},
+        {"another run", RunSubmitFields(4, "Eve", "9.5", "run of level 4", SECRET), "ok verified", 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(Call("POST", path, step.fields).body, step.reply);
+        EXPECT_EQ(Replays(directory), step.replays);
+    }
+    EXPECT_EQ(Find(3), "3,Ann,9.5");
+    EXPECT_EQ(Find(4), "4,Eve,9.5");
+    EXPECT_EQ(Call("POST", path, RunSubmitFields(5, "Eve", "9.5", served, SECRET)).status, 422);
+}
+
+TEST_P(CopiedRunTest, ReplayedPlainRecordDoesNotHoldBackAVerifiedRun) {
+    const std::string path(BestTimeService::ADD_PATH);
+    const Fields captured = SubmitFields(2, "Ada", "34.56789", SECRET);
+    ASSERT_EQ(Call("POST", path, captured).body, "ok");
+    const Fields resplit = {{"levelPost", "3"}, {"namePost", "Ada3"}, {"timePost", "4.56789"}, captured[3]};
+    const auto forged = Call("POST", path, resplit);
+    EXPECT_EQ(forged.status, 409);
+    EXPECT_EQ(forged.body, "refused: replayed");
+    EXPECT_EQ(Call("POST", path, RunSubmitFields(3, "Ann", "9.5", "run of level 3", SECRET)).body, "ok verified");
+    EXPECT_EQ(Find(3), "3,Ann,9.5");
+    // The same name and time again on another level, with its run, is
+    // taken: the run proves it.
+    EXPECT_EQ(Call("POST", path, RunSubmitFields(5, "Ann", "9.5", "run of level 5", SECRET)).body, "ok verified");
+    // Its plain part alone is not.
+    EXPECT_EQ(Call("POST", path, SubmitFields(6, "Ann", "9.5", SECRET)).body, "refused: replayed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CopiedRunTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Postgres" : "CachedSqlite"; });
+
 // A store read off the network threads, as PostgreSQL is, whose reads
 // may fail.
 class ReadOffThreadStore final : public RecordStore {
@@ -336,6 +434,10 @@ public:
     }
     std::vector<Record> Records(int maxLevel) override { return inner.Records(maxLevel); }
     std::shared_ptr<const std::string> FindRun(int level) override { return inner.FindRun(level); }
+    bool RunHeldByAnother(const std::string& inputDigest, const std::string& holder) override {
+        if (failReads) throw Failure("the database is gone");
+        return inner.RunHeldByAnother(inputDigest, holder);
+    }
     std::vector<SubmitResult> SubmitBatch(const std::vector<Record>& records) override { return inner.SubmitBatch(records); }
     bool IsSoleWriter() const override { return true; }
 
@@ -368,10 +470,10 @@ TEST(VerifiedRecordOffThreadTest, NoBetterTimeIsKeptWithoutReplay) {
     for (auto& reply : replies) EXPECT_EQ(reply.get().body, "kept");
     EXPECT_EQ(Replays(directory), 1);
     // A better time is still replayed (and here refused by the verifier).
-    EXPECT_EQ(send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get().body, "refused: wrong-time");
+    EXPECT_EQ(send(RunSubmitFields(3, "Eve", "8.5", "Eve's run of level 3", SECRET)).get().body, "refused: wrong-time");
     EXPECT_EQ(Replays(directory), 2);
     store.failReads = true;
-    const auto failed = send(RunSubmitFields(3, "Eve", "8.5", "run of level 3", SECRET)).get();
+    const auto failed = send(RunSubmitFields(3, "Eve", "8.5", "Eve's run of level 3", SECRET)).get();
     EXPECT_EQ(failed.status, 500);
     EXPECT_EQ(failed.body, "error");
     EXPECT_EQ(Replays(directory), 2);

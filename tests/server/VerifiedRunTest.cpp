@@ -101,9 +101,10 @@ protected:
         BestTimeService service;
     };
 
-    static std::string Submit(Server& server, int level, const std::string& time, const std::string& run) {
+    static std::string Submit(Server& server, int level, const std::string& time, const std::string& run,
+                              const std::string& name = "Ann") {
         const auto reply = server.Call("POST", BestTimeService::REPLACE_PATH,
-                                       engine::FormEncode(RunSubmitFields(level, "Ann", time, run, SECRET)));
+                                       engine::FormEncode(RunSubmitFields(level, name, time, run, SECRET)));
         return std::to_string(reply.status) + " " + reply.body;
     }
 
@@ -153,6 +154,11 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     EXPECT_EQ(served.body, run);
     const auto find = server.Call("POST", BestTimeService::FIND_PATH, engine::FormEncode(FindFields(LEVEL, SECRET)));
     EXPECT_EQ(engine::UrlUnescape(find.body), std::to_string(LEVEL) + ",Ann," + time);
+
+    // The run as served, filed under another name where it is held: a
+    // copy. Its holder may send it again.
+    EXPECT_EQ(Submit(server, LEVEL, time, served.body, "Eve"), "422 refused: duplicate");
+    EXPECT_EQ(Submit(server, LEVEL, time, served.body), "200 kept");
 }
 
 TEST_F(VerifiedRunTest, RunOfAChangedLevelFileIsRefused) {
