@@ -248,15 +248,29 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
 void BestTimeService::Store(Record record, const char* storedText, Done done) {
     // done is only moved from when the write is queued.
     auto answer = std::make_shared<Done>(std::move(done));
-    const bool queued =
-        writer.Queue(std::move(record), [this, answer, storedText](std::optional<RecordStore::SubmitResult> result) {
-            if (!result) return (*answer)(store.Reachable() ? Refuse(500, "store failed") : Unavailable());
-            switch (*result) {
-                case RecordStore::SubmitResult::Stored: return (*answer)(Text(storedText));
-                case RecordStore::SubmitResult::Kept: return (*answer)(Text(ReplyText::KEPT));
-                case RecordStore::SubmitResult::Replayed: return (*answer)(RefuseRecord(409, "replayed", "digest taken before"));
-            }
-        });
+    const int level = record.level;
+    const float time = record.time;
+    std::string name = record.name;
+    const bool queued = writer.Queue(std::move(record), [this, answer, storedText, level, time, name = std::move(name)](
+                                                            std::optional<RecordStore::SubmitResult> result) {
+        if (!result) return (*answer)(store.Reachable() ? Refuse(500, "store failed") : Unavailable());
+        switch (*result) {
+            case RecordStore::SubmitResult::Stored: return (*answer)(Text(storedText));
+            case RecordStore::SubmitResult::Kept: return (*answer)(Text(ReplyText::KEPT));
+            case RecordStore::SubmitResult::Replayed:
+                // The record that took the digest, still the level's: a
+                // resend after a lost answer (the game's Try again) hears
+                // what the first send did. Nothing changes either way.
+                return Run(
+                    store.AnswersFromMemory(),
+                    [this, storedText, level, time, name] {
+                        const std::optional<Record> held = store.Find(level);
+                        if (held && held->name == name && held->time == time) return Text(storedText);
+                        return RefuseRecord(409, "replayed", "digest taken before");
+                    },
+                    [answer](Reply reply) { (*answer)(std::move(reply)); });
+        }
+    });
     // Past the bounded queue a write is refused at once, never left waiting.
     if (!queued) (*answer)(Refuse(503, "write queue full"));
 }

@@ -370,20 +370,24 @@ TEST_P(ReplayedRecordTest, CapturedRecordIsTakenOnce) {
         const char* body;
     } steps[] = {
         {"the record", common::ADD_TIME_TARGET, captured, 200, "ok"},
-        {"the same record again", common::ADD_TIME_TARGET, captured, 409, "refused: replayed"},
-        {"again as a replace", common::REPLACE_TIME_TARGET, captured, 409, "refused: replayed"},
+        // Sent again while it is the level's record (a resend after a lost
+        // answer): what the first send did, and nothing changes.
+        {"the same record again", common::ADD_TIME_TARGET, captured, 200, "ok"},
+        {"again as a replace", common::REPLACE_TIME_TARGET, captured, 200, "ok"},
         {"re-split on its level", common::REPLACE_TIME_TARGET, forged("2", "Ada3", "4.56789"), 409, "refused: replayed"},
         {"re-split on level 3", common::ADD_TIME_TARGET, forged("3", "Ada3", "4.56789"), 409, "refused: replayed"},
         {"re-split on level 7", common::ADD_TIME_TARGET, forged("7", "Ada3", "4.56789"), 409, "refused: replayed"},
         {"re-split on level 50", common::ADD_TIME_TARGET, forged("50", "Ada3", "4.56789"), 409, "refused: replayed"},
         {"moved to level 4", common::ADD_TIME_TARGET, forged("4", "Ada", "34.56789"), 409, "refused: replayed"},
+        {"a split the game never writes", common::ADD_TIME_TARGET, forged("5", "Ada34", ".56789"), 400, "error"},
+        {"another record of the holder", common::ADD_TIME_TARGET, SubmitFields(3, "Ada", "30", SECRET), 200, "ok"},
+        {"a better time on level 2", common::REPLACE_TIME_TARGET, SubmitFields(2, "Bo", "20", SECRET), 200, "ok"},
+        {"the captured record once beaten", common::ADD_TIME_TARGET, captured, 409, "refused: replayed"},
         {"its digest in upper case",
          common::ADD_TIME_TARGET,
          {captured[0], captured[1], captured[2], {"hashPost", upperCase}},
          409,
          "refused: replayed"},
-        {"a split the game never writes", common::ADD_TIME_TARGET, forged("5", "Ada34", ".56789"), 400, "error"},
-        {"another record of the holder", common::ADD_TIME_TARGET, SubmitFields(3, "Ada", "30", SECRET), 200, "ok"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -391,7 +395,7 @@ TEST_P(ReplayedRecordTest, CapturedRecordIsTakenOnce) {
         EXPECT_EQ(reply.status, step.status);
         EXPECT_EQ(reply.body, step.body);
     }
-    EXPECT_EQ(Find(2), "2,Ada,34.56789");
+    EXPECT_EQ(Find(2), "2,Bo,20");
     EXPECT_EQ(Find(3), "3,Ada,30");
     for (int level : {4, 5, 7, 50}) EXPECT_EQ(Find(level), "zero") << "level " << level;
 }
