@@ -79,6 +79,9 @@ int Explore(engine::RuntimeOptions o, uint64_t seed, ExploreInput::Device device
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing in the program reads the log back: a session of hours keeps
+    // no list that grows with every reload.
+    engine::Log::KeepLines(0);
     engine::RuntimeOptions o;
     o.dataDir = BLOCKFALL_DATA_DIR;
     o.assetDir = BLOCKFALL_ASSETS_DIR;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
 
@@ -26,6 +27,7 @@ int Error(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::Log::KeepLines(0);  // nothing reads the log back
     RunVerifier::Request request;
     request.dataDir = BLOCKFALL_DATA_DIR;
     request.assetDir = BLOCKFALL_ASSETS_DIR;

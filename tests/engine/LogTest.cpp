@@ -70,4 +70,26 @@ TEST(Log, EveryEntryIsOneLine) {
     Log::Clear();
 }
 
+// A session of hours writes lines at every reload: the list holds at most
+// what it was told, and the programs keep none, while errors still count.
+TEST(Log, TheKeptListIsBoundedAndCanBeNone) {
+    Log::Clear();
+    Log::KeepLines(4);
+    for (int i = 0; i < 9; ++i) Log::Info("line " + std::to_string(i));
+    ASSERT_LE(Log::Lines().size(), 4u);
+    ASSERT_FALSE(Log::Lines().empty());
+    EXPECT_EQ(Log::Lines().back(), "line 8");
+    const uint64_t errors = Log::ErrorCount();
+    Log::KeepLines(0);
+    EXPECT_TRUE(Log::Lines().empty());
+    for (int i = 0; i < 20; ++i) Log::Error("no list");
+    EXPECT_TRUE(Log::Lines().empty());
+    EXPECT_EQ(Log::ErrorCount(), errors + 20);
+    EXPECT_EQ(Log::LastError(), "no list");
+    Log::KeepLines(200000);
+    Log::Info("kept again");
+    EXPECT_TRUE(Log::Contains("kept again"));
+    Log::Clear();
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ struct LogState {
     // Devices open on helper threads at start-up and may report then.
     std::mutex writing;
     std::vector<std::string> lines;
+    std::size_t mostLines = 200000;
     uint64_t errors = 0;
     std::string lastError;
     bool toStdout = false;
@@ -55,13 +56,14 @@ void Log::Write(LogLevel level, const std::string& text) {
     auto& s = State();
     std::lock_guard<std::mutex> hold(s.writing);
     const std::string line = OneLine(text);
-    s.lines.push_back(line);
+    if (s.mostLines > 0) {
+        s.lines.push_back(line);
+        if (s.lines.size() > s.mostLines) s.lines.erase(s.lines.begin(), s.lines.begin() + (s.lines.size() - s.mostLines / 2));
+    }
     if (level == LogLevel::Error) {
         ++s.errors;
         s.lastError = line;
     }
-    // The in-memory list is for tests and short runs; keep it bounded.
-    if (s.lines.size() > 200000) s.lines.erase(s.lines.begin(), s.lines.begin() + 100000);
     const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     if (s.toStdout) std::cout << prefix << line << '\n';
     if (s.toStderr) std::cerr << prefix << line << '\n';
@@ -99,6 +101,13 @@ void Log::CloseFile() {
 }
 const std::vector<std::string>& Log::Lines() { return State().lines; }
 void Log::Clear() { State().lines.clear(); }
+void Log::KeepLines(std::size_t most) {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.writing);
+    s.mostLines = most;
+    if (s.lines.size() > most) s.lines.erase(s.lines.begin(), s.lines.begin() + (s.lines.size() - most));
+    if (most == 0) s.lines.shrink_to_fit();
+}
 uint64_t Log::ErrorCount() {
     std::lock_guard<std::mutex> hold(State().writing);
     return State().errors;

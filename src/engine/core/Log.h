@@ -1,6 +1,9 @@
 #pragma once
 // The engine log: plain lines to stderr, to a log file, and to an in-memory
 // list that tests read. Headless runs send it to stdout instead of stderr.
+// The programs keep no list (KeepLines(0)): a long session would otherwise
+// grow by every reload's lines.
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -23,8 +26,10 @@ public:
     static void OpenFile(const std::string& path);
     static void CloseFile();
 
-    // Every line written since the last Clear (tests read these).
+    // Every line written since the last Clear (tests read these), the most
+    // recent `most` of them: past it the older half goes. 0 keeps none.
     static const std::vector<std::string>& Lines();
+    static void KeepLines(std::size_t most);
     static void Clear();
     static bool Contains(const std::string& line);
     static int Count(const std::string& line);
