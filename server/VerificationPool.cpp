@@ -40,7 +40,7 @@ constexpr int CHILD_NICENESS = 10;
 // How often a waiting worker looks whether the server is stopping.
 constexpr int POLL_SLICE_MS = 100;
 
-constexpr const char* REFUSAL_CODES[] = {"bad-run",        "wrong-level", "level-changed", "rules-changed",
+constexpr const char* REFUSAL_CODES[] = {"bad-run",        "wrong-level", "level-changed", "rules-changed", "other-build",
                                          "impossible-run", "wrong-path",  "not-completed", "wrong-time"};
 
 // The child sees only these of the server's variables: the secret may be in

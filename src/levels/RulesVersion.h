@@ -7,7 +7,9 @@
 // older rules inside that range plays by its own rules (switches below).
 // What the verifier refuses without playing differently (frames or starts no
 // play makes, a path the run did not take) needs no raise: every run the
-// game records still plays and proves as before.
+// game records still plays and proves as before. Nor does a change of the
+// physics library or the float model: runs carry those on their engine line
+// (engine/physics/PhysicsBuild.h), and a verifier refuses another build's.
 //
 // 2: a Submit the interface used leaves the other bindings of its key or pad
 //    button idle until released (pad A resuming from the pause is no punch),

@@ -15,6 +15,7 @@
 #include "engine/input/Replay.h"
 #include "engine/interface/UiSystem.h"
 #include "engine/net/Settings.h"
+#include "engine/physics/PhysicsBuild.h"
 #include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
 #include "records/GlobalBestTimeConnector.h"
@@ -73,6 +74,21 @@ std::string ImpossibleRun(const engine::Replay& run) {
             c.time > c.unscaledTime || c.fixedTime > c.time + engine::Time::FIXED_DELTA_TIME)
             return "its clocks at the start are none the engine has";
     }
+    return {};
+}
+
+// A run stamped by an engine build other than this one: "" when it is this
+// build's, or has no stamp. A run without one comes from a game made before
+// the stamp, on the Box2D the install script sets up (Debian 12's 2.4.1) and,
+// on x86_64, with SSE2 floats and nothing fused (no FMA without -march): it
+// plays as here, so it is judged as before. Should it not reproduce, its
+// replay still refuses it (wrong-path, not-completed, wrong-time).
+std::string OtherBuild(const engine::Replay& run) {
+    if (run.physicsVersion.empty()) return {};
+    if (run.physicsVersion != engine::PhysicsBuild::PhysicsVersion())
+        return "the run was played on " + run.physicsVersion + ", this build has " + engine::PhysicsBuild::PhysicsVersion();
+    if (run.floatMode != engine::PhysicsBuild::FloatMode())
+        return "the run was played with floats " + run.floatMode + ", this build " + engine::PhysicsBuild::FloatMode();
     return {};
 }
 
@@ -178,6 +194,8 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
         return Refuse("rules-changed", run.rules < 0 ? "the run has no rules line"
                                                      : "the run has rules " + std::to_string(run.rules) + ", this build " +
                                                            std::to_string(RULES_VERSION));
+
+    if (const std::string other = OtherBuild(run); !other.empty()) return Refuse("other-build", other);
 
     if (const std::string impossible = ImpossibleRun(run); !impossible.empty()) return Refuse("impossible-run", impossible);
 

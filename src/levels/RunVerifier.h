@@ -8,6 +8,8 @@
 //   wrong-level    the run starts in another scene than level N
 //   level-changed  its scene-hash is not the level file's now
 //   rules-changed  no rules line, or other rules than this build's
+//   other-build    stamped by an engine build whose physics library or
+//                  float mode is not this one's (the run may play otherwise)
 //   impossible-run a frame or a start no play of the game makes: a frame of
 //                  no time or longer than a window's longest, more frames
 //                  than a recording holds, or clocks the engine never has

@@ -16,7 +16,8 @@ void RunRecording::Begin(int level, const std::string& sceneHash, const engine::
     // A level without a readable file cannot be proven: nothing to record.
     recording = !sceneHash.empty();
     header = engine::Replay::HeaderText(std::to_string(level), load.seed, false, sceneHash) +
-             engine::Replay::RulesLine(RULES_VERSION) + (touch ? "touch\n" : "") + (load.focused ? "" : "unfocused\n");
+             engine::Replay::RulesLine(RULES_VERSION) + engine::Replay::EngineLine() + (touch ? "touch\n" : "") +
+             (load.focused ? "" : "unfocused\n");
     // Begun inside the switch: the input now is the last frame's, the first frame's "previous".
     const engine::InputFrame held = engine::Input().Capture();
     if (!(held.ToLine() == engine::InputFrame{}.ToLine())) header += engine::Replay::BeforeLine(held);

@@ -2,7 +2,8 @@
 // One play of a level as it happens, from the level's load to its
 // completion: the replay of it (scene, seed, clocks, every frame's delta
 // and input) with the hero's position after each frame, stamped with the
-// level file's hash and the rules version. Kept in memory; the level
+// level file's hash, the rules version and the engine build (physics
+// library and float mode) that played it. Kept in memory; the level
 // controller stores it as the personal best's run and sends it as proof.
 #include <cstddef>
 #include <string>

@@ -32,9 +32,9 @@ std::string UploadStatus::MessageFor(const GlobalBestTimeConnector::UploadOutcom
         case Kind::Refused: break;
     }
     // One text per reason the server gives; an unknown one reads as a failure.
-    static const char* const REASONS[] = {"bad-run",        "wrong-level", "level-changed", "rules-changed",
-                                          "impossible-run", "wrong-path",  "not-completed", "wrong-time",
-                                          "run-required",   "replayed",    "duplicate"};
+    static const char* const REASONS[] = {"bad-run",     "wrong-level",    "level-changed", "rules-changed",
+                                          "other-build", "impossible-run", "wrong-path",    "not-completed",
+                                          "wrong-time",  "run-required",   "replayed",      "duplicate"};
     for (const char* reason : REASONS)
         if (outcome.code == reason) return std::string("records.upload.refused.") + reason;
     return "records.upload.refused";

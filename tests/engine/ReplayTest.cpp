@@ -1,4 +1,4 @@
-// The lines a run adds to a replay: the rules, the clocks of the load (back
+// The lines a run adds to a replay: the rules, the engine build, the clocks of the load (back
 // bit for bit), the focus, and the hero's position after each frame; each
 // in its place, and a bad one names its line.
 #include <gtest/gtest.h>
@@ -12,12 +12,15 @@ const std::string FRAME = "0.016666668 h=1 v=0 m=0,0 p=0,0";
 
 TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
     engine::Replay::Clock clock{1234.5678901234567, 1300.0000000000002, 1234.56, -0.0000009};
-    const std::string run = HEAD + engine::Replay::RulesLine(3) + engine::Replay::ClockLine(clock) + FRAME + "\n" +
+    const std::string run = HEAD + engine::Replay::RulesLine(3) + "engine box2d-2.4.1 x86_64-sse2,fp-contract=off\n" +
+                            engine::Replay::ClockLine(clock) + FRAME + "\n" +
                             engine::Replay::FrameLine(1.0f / 60, {}, 12.3456f, -7.0f) + "end scene 5 loads 1\n";
     engine::Replay r;
     std::string error;
     ASSERT_TRUE(engine::Replay::Parse(run, "run", r, error)) << error;
     EXPECT_EQ(r.rules, 3);
+    EXPECT_EQ(r.physicsVersion, "box2d-2.4.1");
+    EXPECT_EQ(r.floatMode, "x86_64-sse2,fp-contract=off");
     ASSERT_TRUE(r.clock);
     EXPECT_EQ(*r.clock, clock) << "the clocks come back bit for bit";
     ASSERT_EQ(r.frames.size(), 2u);
@@ -37,6 +40,7 @@ TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
     engine::Replay plain;
     ASSERT_TRUE(engine::Replay::Parse(HEAD + FRAME + "\n", "old", plain, error)) << error;
     EXPECT_EQ(plain.rules, -1) << "a replay without a rules line says so";
+    EXPECT_EQ(plain.physicsVersion, "") << "nor an engine line";
     EXPECT_FALSE(plain.clock);
 
     struct Case {
@@ -48,6 +52,11 @@ TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
         {"rules twice", HEAD + "rules 1\nrules 1\n", "run:6:1: the rules line"},
         {"rules not a number", HEAD + "rules one\n", "run:5:1: expected \"rules N\""},
         {"negative rules", HEAD + "rules -1\n", "run:5:1: expected \"rules N\""},
+        {"engine after a frame", HEAD + FRAME + "\nengine box2d-2.4.1 x86_64-sse2\n", "run:6:1: the engine line belongs before"},
+        {"engine twice", HEAD + "engine a b\nengine a b\n", "run:6:1: the engine line"},
+        {"engine of one word", HEAD + "engine box2d-2.4.1\n", "run:5:1: expected \"engine PHYSICS FLOATMODE\""},
+        {"engine of three words", HEAD + "engine a b c\n", "run:5:1: expected \"engine"},
+        {"engine with a control character", HEAD + "engine a b\x1b[2J\n", "run:5:1: expected \"engine"},
         {"clock short", HEAD + "clock 1 2 3\n", "run:5:1: expected \"clock TIME UNSCALED FIXED REMAINDER\""},
         {"clock not finite", HEAD + "clock 1 2 inf 0\n", "run:5:1: expected \"clock"},
         {"clock remainder", HEAD + "clock 1 2 3 5\n", "run:5:1: expected \"clock"},

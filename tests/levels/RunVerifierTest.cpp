@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/input/Replay.h"
+#include "engine/physics/PhysicsBuild.h"
 #include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
@@ -290,5 +291,41 @@ TEST(RunVerifier, EveryShippedSolutionIsARunOfItsLevel) {
         request.time = played.detail.substr(played.detail.rfind(' ') + 1);
         const RunVerifier::Verdict proven = RunVerifier::Verify(request);
         EXPECT_TRUE(proven.verified) << proven.Line();
+    }
+}
+
+// A run carries the engine build it was played on; a verifier of another
+// physics library or float model refuses it with its own code rather than
+// judge it by physics it was not played with. A run from before the stamp
+// (no engine line) is judged as before.
+TEST(RunVerifier, RefusesARunOfAnotherEngineBuild) {
+    const Recorded recorded = RecordedRun();
+    const std::string stamp = engine::Replay::EngineLine();
+    const size_t at = recorded.run.find("\n" + stamp);
+    ASSERT_NE(at, std::string::npos) << "the run names this build:\n" << recorded.run.substr(0, 200);
+    auto stamped = [&](const std::string& line) { return std::string(recorded.run).replace(at + 1, stamp.size(), line); };
+    const std::string physics = engine::PhysicsBuild::PhysicsVersion(), floats = engine::PhysicsBuild::FloatMode();
+    EXPECT_EQ(stamp, "engine " + physics + " " + floats + "\n");
+
+    struct Case {
+        const char* name;
+        std::string run, code, detail;  // code "" for verified; detail: a part of it
+    };
+    const Case cases[] = {
+        {"this build's", recorded.run, "", ""},
+        {"without the stamp", stamped(""), "", ""},
+        {"of another physics version", stamped("engine box2d-2.4.0 " + floats + "\n"), "other-build", "box2d-2.4.0"},
+        {"of another architecture", stamped("engine " + physics + " aarch64,fp-contract=off\n"), "other-build",
+         "floats aarch64,fp-contract=off"},
+        {"with fused multiply-adds", stamped("engine " + physics + " x86_64-sse2,fp-contract=default\n"), "other-build",
+         "fp-contract=default"},
+        {"with fast-math", stamped("engine " + physics + " " + floats + ",fast-math\n"), "other-build", ",fast-math"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunVerifier::Verdict v = RunVerifier::Verify({c.run, 5, recorded.time, BLOCKFALL_DATA_DIR, BLOCKFALL_ASSETS_DIR});
+        EXPECT_EQ(v.verified, c.code.empty()) << v.Line();
+        EXPECT_EQ(v.code, c.code) << v.Line();
+        EXPECT_NE(v.detail.find(c.detail), std::string::npos) << v.Line();
     }
 }

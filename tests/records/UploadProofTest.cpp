@@ -110,6 +110,8 @@ TEST(UploadProof, ThePlayerLearnsWhatBecameOfTheUpload) {
         {422, "refused: not-completed: the level reloaded", "records.upload.refused.not-completed"},
         {422, "refused: level-changed", "records.upload.refused.level-changed"},
         {422, "refused: rules-changed", "records.upload.refused.rules-changed"},
+        {422, "refused: other-build: the run was played on box2d-2.4.0, this build has box2d-2.4.1",
+         "records.upload.refused.other-build"},
         {422, "refused: wrong-level", "records.upload.refused.wrong-level"},
         {422, "refused: wrong-path: frame 12 has at=9.000,1.000", "records.upload.refused.wrong-path"},
         {422, "refused: impossible-run", "records.upload.refused.impossible-run"},

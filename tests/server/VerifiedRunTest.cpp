@@ -128,6 +128,10 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     at = changed.find(" m=", at);
     ASSERT_NE(at, std::string::npos);
     changed.replace(at, 3, " b=Cancel m=");
+    // Stamped by a game on another physics library: refused for that, not
+    // answered as a failed verifier.
+    std::string otherBuild = run;
+    otherBuild.insert(otherBuild.find("\nrules ") + 9, "engine box2d-0.0.1 x86_64-sse2,fp-contract=off\n");
 
     Server server(directory, BLOCKFALL_DATA_DIR, log);
     const struct {
@@ -140,6 +144,7 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
         {"time lowered by one frame", LEVEL, oneFrameLess, run, "422 refused: wrong-time"},
         {"one input changed", LEVEL, time, changed, "422 refused: not-completed"},
         {"claimed for another level", LEVEL - 1, time, run, "422 refused: wrong-level"},
+        {"played on another engine build", LEVEL, time, otherBuild, "422 refused: other-build"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.what);

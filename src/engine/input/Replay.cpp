@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsBuild.h"
 
 namespace engine {
 
@@ -83,6 +84,23 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
                 r.rules = -1;
                 return fail("expected \"rules N\"");
             }
+            continue;
+        }
+        if (auto rest = After(line, "engine")) {
+            if (!r.frames.empty() || !r.physicsVersion.empty())
+                return fail("the engine line belongs before the first frame, once");
+            std::istringstream words(*rest);
+            std::string physics, floatMode, extra;
+            words >> physics >> floatMode;
+            // Stamps are short words of names, numbers and a few signs.
+            auto word = [](const std::string& w) {
+                return !w.empty() && w.size() <= 64 &&
+                       w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._,=+-") ==
+                           std::string::npos;
+            };
+            if ((words >> extra) || !word(physics) || !word(floatMode)) return fail("expected \"engine PHYSICS FLOATMODE\"");
+            r.physicsVersion = physics;
+            r.floatMode = floatMode;
             continue;
         }
         if (auto rest = After(line, "clock")) {
@@ -208,6 +226,8 @@ std::string Replay::PositionText(float x, float y) {
 }
 
 std::string Replay::RulesLine(int rules) { return "rules " + std::to_string(rules) + "\n"; }
+
+std::string Replay::EngineLine() { return "engine " + PhysicsBuild::PhysicsVersion() + " " + PhysicsBuild::FloatMode() + "\n"; }
 
 std::string Replay::ClockLine(const Clock& c) {
     // Shortest round-trip form: the clocks come back bit for bit.

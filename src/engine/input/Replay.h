@@ -9,6 +9,9 @@
 //                                 has changed since fails before it starts
 //   rules 1                       optional: the rules version of the build that
 //                                 recorded it (runs carry it; see RulesVersion.h)
+//   engine box2d-2.4.1 x86_64-sse2,fp-contract=off
+//                                 optional: the physics library and float mode
+//                                 of the build that recorded it (PhysicsBuild)
 //   touch                         (optional) the run had the touch controls on
 //   unfocused                     (optional) the window was out of focus at the start
 //   before h=1 v=0 b=Cancel ...   optional: the input of the frame before the first
@@ -68,8 +71,10 @@ public:
 
     std::string scene;
     uint64_t seed = 0;
-    std::string sceneHash;             // "" in recordings made before the stamp existed
-    int rules = -1;                    // -1: no rules line
+    std::string sceneHash;  // "" in recordings made before the stamp existed
+    int rules = -1;         // -1: no rules line
+    // The engine line's words; "" in runs made before it existed.
+    std::string physicsVersion, floatMode;
     bool touch = false;                // the touch layer changes the scenes, so a replay names it
     bool unfocused = false;            // the run began without the focus (no focus change then)
     std::optional<InputFrame> before;  // the input of the frame before the first
@@ -89,6 +94,8 @@ public:
     // " at=X,Y", 3 decimals: the end of such a frame line.
     static std::string PositionText(float x, float y);
     static std::string RulesLine(int rules);
+    // "engine PHYSICS FLOATMODE": this build's, from PhysicsBuild.
+    static std::string EngineLine();
     static std::string ClockLine(const Clock& clock);
     static std::string WindowLine(int width, int height);
     static std::string FocusLine(bool focused);
