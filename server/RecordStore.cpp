@@ -16,7 +16,7 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& database, unsi
         return std::make_unique<PostgresRecordStore>(database, connections, PostgresRecordStore::StartWhenDown,
                                                      std::move(noteState));
     }
-    return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(database));
+    return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(database, std::move(noteState)));
 }
 
 }  // namespace blockfall::server

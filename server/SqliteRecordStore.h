@@ -2,7 +2,9 @@
 
 #include "RecordStore.h"
 
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 
 struct sqlite3;
@@ -19,7 +21,9 @@ class SqliteRecordStore final : public RecordStore {
 public:
     // Throws Failure with a readable message when the file cannot be opened,
     // is not a records database, or is in use by another process.
-    explicit SqliteRecordStore(const std::string& path);
+    // noteFault gets one line for each row that Find or Records leaves out
+    // (see StoredRecord).
+    explicit SqliteRecordStore(const std::string& path, std::function<void(const std::string&)> noteFault = {});
     ~SqliteRecordStore() override;
 
     std::optional<Record> Find(int level) override;
@@ -32,14 +36,22 @@ private:
     void Execute(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     [[noreturn]] void Fail(const char* what);
+    // The record in the statement's current row (level, name, seconds,
+    // verified from column first on), or none when StoredRecord refuses it.
+    std::optional<Record> ReadRecord(sqlite3_stmt* statement, int first, long long level);
 
     std::string path;
+    std::function<void(const std::string&)> noteFault;
     std::mutex mutex;  // One connection; SQLite serialises writers anyway.
+    // Levels whose row was read and left out: the next record stored for
+    // one replaces the row whatever its time. Guarded by mutex.
+    std::set<int> leftOut;
     sqlite3* database = nullptr;
     sqlite3_stmt* findStatement = nullptr;
     sqlite3_stmt* runStatement = nullptr;
     sqlite3_stmt* recordsStatement = nullptr;
     sqlite3_stmt* submitStatement = nullptr;
+    sqlite3_stmt* replaceStatement = nullptr;
 };
 
 }  // namespace blockfall::server
