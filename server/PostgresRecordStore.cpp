@@ -1,5 +1,7 @@
 #include "PostgresRecordStore.h"
 
+#include "StoredRecord.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -57,7 +59,11 @@ constexpr const char* SUBMIT_SQL =
     " WHERE $4::boolean OR $6::text = '' OR EXISTS (SELECT 1 FROM accepted)"
     " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds,"
     " verified = excluded.verified, run = excluded.run, input_digest = excluded.input_digest"
-    " WHERE excluded.seconds < best_times.seconds RETURNING 1)"
+    " WHERE excluded.seconds < best_times.seconds"
+    // A stored time no float holds above 0 (written by hand, or NaN) is no
+    // record (see StoredRecord): anything replaces it.
+    " OR NOT (best_times.seconds BETWEEN 1.401298464324817e-45 AND 3.4028234663852886e+38)"
+    " RETURNING 1)"
     " SELECT $6::text = '' OR EXISTS (SELECT 1 FROM accepted), EXISTS (SELECT 1 FROM stored)";
 
 using ResultPointer = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -469,6 +475,7 @@ std::optional<Record> PostgresRecordStore::Find(int level) {
     record.name = PQgetvalue(result.get(), 0, 0);
     record.time = ReadTime(PQgetvalue(result.get(), 0, 1));
     record.verified = ReadBool(PQgetvalue(result.get(), 0, 2));
+    if (LeftOut(record)) return std::nullopt;
     return record;
 }
 
@@ -484,6 +491,7 @@ std::vector<Record> PostgresRecordStore::Records(int maxLevel) {
         record.name = PQgetvalue(result.get(), row, 1);
         record.time = ReadTime(PQgetvalue(result.get(), row, 2));
         record.verified = ReadBool(PQgetvalue(result.get(), row, 3));
+        if (LeftOut(record)) continue;
         records.push_back(std::move(record));
     }
     return records;
@@ -501,6 +509,17 @@ std::shared_ptr<const std::string> PostgresRecordStore::FindRun(int level) {
     auto run = std::make_shared<const std::string>(reinterpret_cast<const char*>(bytes), length);
     PQfreemem(bytes);
     return run;
+}
+
+bool PostgresRecordStore::LeftOut(const Record& record) {
+    const char* fault = StoredRecord::Fault(record);
+    if (!fault) return false;
+    // Every read meets the row again until it is replaced: one line for it.
+    std::lock_guard lock(mutex);
+    if (noteState && notedFaults.insert(record.level).second) {
+        noteState(StoredRecord::Note("PostgreSQL best_times", record.level, fault));
+    }
+    return true;
 }
 
 std::vector<RecordStore::SubmitResult> PostgresRecordStore::SubmitBatch(const std::vector<Record>& records) {

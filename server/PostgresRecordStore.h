@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ private:
     // The state changes; called with mutex held.
     void NoteReachable();
     void NoteUnreachable(const std::string& error);
+    // True, with one line the first time for its level, when a row read
+    // back is no record (see StoredRecord).
+    bool LeftOut(const Record& record);
 
     std::string url;
     unsigned maxConnections;
@@ -80,6 +84,8 @@ private:
     bool connecting = false;
     std::chrono::steady_clock::time_point nextAttempt;
     std::chrono::milliseconds backOff{0};
+    // Levels whose row has been noted as left out. Guarded by mutex.
+    std::set<int> notedFaults;
 };
 
 }  // namespace blockfall::server

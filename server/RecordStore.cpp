@@ -16,7 +16,8 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& database, unsi
         return std::make_unique<PostgresRecordStore>(database, connections, PostgresRecordStore::StartWhenDown,
                                                      std::move(noteState), std::move(digestOf));
     }
-    return std::make_unique<CachedRecordStore>(std::make_unique<SqliteRecordStore>(database, std::move(digestOf)));
+    return std::make_unique<CachedRecordStore>(
+        std::make_unique<SqliteRecordStore>(database, std::move(digestOf), std::move(noteState)));
 }
 
 }  // namespace blockfall::server

@@ -51,7 +51,8 @@ public:
     // connections may be open at once. Throws Failure.
     // A PostgreSQL store opens even while the database is down and answers
     // Unavailable until it comes; noteState gets one line each time the
-    // database goes away or comes back.
+    // database goes away or comes back. Either store gives it one line for
+    // each row it reads and leaves out (see StoredRecord).
     static std::unique_ptr<RecordStore> Open(const std::string& database, unsigned connections,
                                              std::function<void(const std::string&)> noteState = {}, DigestOf digestOf = {});
     static bool IsPostgresUrl(const std::string& database);

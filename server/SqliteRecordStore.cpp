@@ -1,5 +1,7 @@
 #include "SqliteRecordStore.h"
 
+#include "StoredRecord.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -41,7 +44,7 @@ constexpr const char* CREATE_INPUT_INDEX_SQL =
 constexpr const char* DIGESTS_TABLE_SQL = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'accepted_digests'";
 constexpr const char* CREATE_DIGESTS_SQL = "CREATE TABLE accepted_digests (digest TEXT PRIMARY KEY) WITHOUT ROWID";
 constexpr const char* ACCEPT_SQL = "INSERT OR IGNORE INTO accepted_digests (digest) VALUES (?1)";
-constexpr const char* FIND_SQL = "SELECT name, seconds, verified FROM best_times WHERE level = ?1";
+constexpr const char* FIND_SQL = "SELECT level, name, seconds, verified FROM best_times WHERE level = ?1";
 constexpr const char* RECORDS_SQL =
     "SELECT level, name, seconds, verified, run, input_digest FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
 constexpr const char* RUN_SQL = "SELECT run FROM best_times WHERE level = ?1 AND verified <> 0 AND run IS NOT NULL";
@@ -53,6 +56,9 @@ constexpr const char* SUBMIT_SQL =
     " ON CONFLICT (level) DO UPDATE SET name = excluded.name, seconds = excluded.seconds,"
     " verified = excluded.verified, run = excluded.run, input_digest = excluded.input_digest"
     " WHERE excluded.seconds < best_times.seconds";
+// Over a row that was left out (see StoredRecord): whatever it holds.
+constexpr const char* REPLACE_SQL =
+    "INSERT OR REPLACE INTO best_times (level, name, seconds, verified, run, input_digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 
 // RAII reset so a statement is ready for its next use whatever happens.
 struct StatementUse {
@@ -116,7 +122,9 @@ std::string LockPathOf(const std::string& path) {
 
 }  // namespace
 
-SqliteRecordStore::SqliteRecordStore(const std::string& path, DigestOf digestOf) : path(path) {
+SqliteRecordStore::SqliteRecordStore(const std::string& path, DigestOf digestOf,
+                                     std::function<void(const std::string&)> noteFault)
+    : path(path), noteFault(std::move(noteFault)) {
     // One server per file, as the in-memory cache of the records needs: an
     // flock on a file of its own (never the database, whose POSIX locks
     // SQLite owns and any close of ours would drop), held while the store
@@ -166,6 +174,7 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path, DigestOf digestOf)
         recordsStatement = Prepare(RECORDS_SQL);
         heldStatement = Prepare(HELD_SQL);
         submitStatement = Prepare(SUBMIT_SQL);
+        replaceStatement = Prepare(REPLACE_SQL);
         const bool digestsAreNew = digestsTables == "0";
         if (digestsAreNew) Execute(CREATE_DIGESTS_SQL);
         acceptStatement = Prepare(ACCEPT_SQL);
@@ -186,7 +195,7 @@ SqliteRecordStore::~SqliteRecordStore() { Close(); }
 
 void SqliteRecordStore::Close() {
     for (sqlite3_stmt* statement :
-         {findStatement, runStatement, recordsStatement, heldStatement, acceptStatement, submitStatement}) {
+         {findStatement, runStatement, recordsStatement, heldStatement, acceptStatement, submitStatement, replaceStatement}) {
         sqlite3_finalize(statement);
     }
     sqlite3_close(database);
@@ -223,6 +232,37 @@ sqlite3_stmt* SqliteRecordStore::Prepare(const char* sql) {
     return statement;
 }
 
+std::optional<Record> SqliteRecordStore::ReadRecord(sqlite3_stmt* statement, int first, long long level) {
+    Record record;
+    const char* fault = nullptr;
+    if (level < 1 || level > INT_MAX) {
+        fault = "level is not a level number";
+    } else {
+        record.level = static_cast<int>(level);
+        // A damaged file may hold any type in any column: a name that is
+        // not text, or a time that is not a number, is no record. The types
+        // are taken before a read converts the values.
+        const int nameType = sqlite3_column_type(statement, first);
+        const int timeType = sqlite3_column_type(statement, first + 1);
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, first));
+        record.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, first)));
+        record.time = timeType == SQLITE_FLOAT || timeType == SQLITE_INTEGER
+                          ? static_cast<float>(sqlite3_column_double(statement, first + 1))
+                          : NAN;
+        record.verified = sqlite3_column_int(statement, first + 2) != 0;
+        if (nameType != SQLITE_TEXT) {
+            fault = "name is not text";
+        } else {
+            fault = StoredRecord::Fault(record);
+        }
+    }
+    if (!fault) return record;
+    // One line a row, however often it is read.
+    const bool noted = level >= 1 && level <= INT_MAX && !leftOut.insert(static_cast<int>(level)).second;
+    if (noteFault && !noted) noteFault(StoredRecord::Note(path, level, fault));
+    return std::nullopt;
+}
+
 std::optional<Record> SqliteRecordStore::Find(int level) {
     std::lock_guard lock(mutex);
     StatementUse use{findStatement};
@@ -230,12 +270,7 @@ std::optional<Record> SqliteRecordStore::Find(int level) {
     const int step = sqlite3_step(findStatement);
     if (step == SQLITE_DONE) return std::nullopt;
     if (step != SQLITE_ROW) Fail("find");
-    Record record;
-    record.level = level;
-    record.name = ReadText(findStatement, 0);
-    record.time = static_cast<float>(sqlite3_column_double(findStatement, 1));
-    record.verified = sqlite3_column_int(findStatement, 2) != 0;
-    return record;
+    return ReadRecord(findStatement, 1, level);
 }
 
 std::vector<Record> SqliteRecordStore::Records(int maxLevel) {
@@ -249,16 +284,13 @@ std::vector<Record> SqliteRecordStore::ReadRecords(int maxLevel) {
     std::vector<Record> records;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(recordsStatement)) == SQLITE_ROW) {
-        Record record;
-        record.level = sqlite3_column_int(recordsStatement, 0);
-        record.name = ReadText(recordsStatement, 1);
-        record.time = static_cast<float>(sqlite3_column_double(recordsStatement, 2));
-        record.verified = sqlite3_column_int(recordsStatement, 3) != 0;
-        if (record.verified) {
-            record.run = ReadRun(recordsStatement, 4);
-            record.inputDigest = ReadText(recordsStatement, 5);
+        auto record = ReadRecord(recordsStatement, 1, sqlite3_column_int64(recordsStatement, 0));
+        if (!record) continue;
+        if (record->verified) {
+            record->run = ReadRun(recordsStatement, 4);
+            record->inputDigest = ReadText(recordsStatement, 5);
         }
-        records.push_back(std::move(record));
+        records.push_back(std::move(*record));
     }
     if (step != SQLITE_DONE) Fail("read records");
     return records;
@@ -271,6 +303,7 @@ std::shared_ptr<const std::string> SqliteRecordStore::FindRun(int level) {
     const int step = sqlite3_step(runStatement);
     if (step == SQLITE_DONE) return nullptr;
     if (step != SQLITE_ROW) Fail("find run");
+    if (leftOut.count(level)) return nullptr;
     return ReadRun(runStatement, 0);
 }
 
@@ -288,6 +321,8 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
     std::lock_guard lock(mutex);
     std::vector<SubmitResult> results;
     results.reserve(records.size());
+    // Left-out rows this batch replaces; they count as rows again once it commits.
+    std::set<int> replaced;
     Execute("BEGIN IMMEDIATE");
     try {
         for (const Record& record : records) {
@@ -297,13 +332,16 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
                 results.push_back(SubmitResult::Replayed);
                 continue;
             }
-            StatementUse use{submitStatement};
-            sqlite3_bind_int(submitStatement, 1, record.level);
-            sqlite3_bind_text(submitStatement, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(submitStatement, 3, static_cast<double>(record.time));
-            BindMark(submitStatement, record);
-            if (sqlite3_step(submitStatement) != SQLITE_DONE) Fail("store record");
+            const bool overLeftOut = leftOut.count(record.level) && !replaced.count(record.level);
+            sqlite3_stmt* statement = overLeftOut ? replaceStatement : submitStatement;
+            StatementUse use{statement};
+            sqlite3_bind_int(statement, 1, record.level);
+            sqlite3_bind_text(statement, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(statement, 3, static_cast<double>(record.time));
+            BindMark(statement, record);
+            if (sqlite3_step(statement) != SQLITE_DONE) Fail("store record");
             results.push_back(sqlite3_changes(database) > 0 ? SubmitResult::Stored : SubmitResult::Kept);
+            if (overLeftOut) replaced.insert(record.level);
         }
         // The one sync of the batch: the WAL frames reach the disk here.
         Execute("COMMIT");
@@ -311,6 +349,7 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
         sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    for (int level : replaced) leftOut.erase(level);
     return results;
 }
 

@@ -2,7 +2,9 @@
 
 #include "RecordStore.h"
 
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 
 struct sqlite3;
@@ -21,8 +23,10 @@ public:
     // Throws Failure with a readable message when the file cannot be opened,
     // is not a records database, or is in use by another process. A file
     // made before digests were kept counts the digestOf of its records as
-    // taken.
-    explicit SqliteRecordStore(const std::string& path, DigestOf digestOf = {});
+    // taken. noteFault gets one line for each row that Find or Records
+    // leaves out (see StoredRecord).
+    explicit SqliteRecordStore(const std::string& path, DigestOf digestOf = {},
+                               std::function<void(const std::string&)> noteFault = {});
     ~SqliteRecordStore() override;
 
     std::optional<Record> Find(int level) override;
@@ -41,10 +45,17 @@ private:
     std::vector<Record> ReadRecords(int maxLevel);
     // Takes digest; false when it had been taken before.
     bool Accept(const std::string& digest);
+    // The record in the statement's current row (level, name, seconds,
+    // verified from column first on), or none when StoredRecord refuses it.
+    std::optional<Record> ReadRecord(sqlite3_stmt* statement, int first, long long level);
 
     std::string path;
+    std::function<void(const std::string&)> noteFault;
     std::mutex mutex;   // One connection; SQLite serialises writers anyway.
     int lockFile = -1;  // flock'ed while open.
+    // Levels whose row was read and left out: the next record stored for
+    // one replaces the row whatever its time. Guarded by mutex.
+    std::set<int> leftOut;
     sqlite3* database = nullptr;
     sqlite3_stmt* findStatement = nullptr;
     sqlite3_stmt* runStatement = nullptr;
@@ -52,6 +63,7 @@ private:
     sqlite3_stmt* heldStatement = nullptr;
     sqlite3_stmt* acceptStatement = nullptr;
     sqlite3_stmt* submitStatement = nullptr;
+    sqlite3_stmt* replaceStatement = nullptr;
 };
 
 }  // namespace blockfall::server

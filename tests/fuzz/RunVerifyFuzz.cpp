@@ -10,8 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.time = "8.950035";
     request.dataDir = BLOCKFALL_DATA_DIR;
     request.assetDir = BLOCKFALL_ASSETS_DIR;
-    // A run may ask for many minutes; the reader and the refusals are under test.
-    request.maxSeconds = 2;
+    // A run may ask for many minutes; the reader and the refusals are under
+    // test. Long enough for the seed run to finish the level, so mutations
+    // of it reach the checks of a finish (its time, its path).
+    request.maxSeconds = 12;
     const RunVerifier::Verdict verdict = RunVerifier::Verify(request);
     FUZZ_CHECK(verdict.Line().find('\n') == std::string::npos, "one line");
     FUZZ_CHECK(!verdict.internalError, "a run never makes the check itself fail");

@@ -90,13 +90,16 @@ TEST(SharedStoreTest, TwoServersFindEachOthersRecordsAtOnce) {
         const int level = 10 + round;
         if (round == 1) ASSERT_GT(TerminateConnectionsOf(postgres.Url(), "server-b"), 0) << "B held no connection";
         EXPECT_EQ(b.Find(level), "zero");
-        ASSERT_EQ(a.Replace(level, "Ann", "20"), "ok");
-        EXPECT_EQ(b.Find(level), std::to_string(level) + ",Ann,20");
-        ASSERT_EQ(b.Replace(level, "Bob", "15"), "ok");
-        EXPECT_EQ(a.Find(level), std::to_string(level) + ",Bob,15");
-        EXPECT_EQ(a.Replace(level, "Cy", "17"), "kept");  // worse than what B stored
-        EXPECT_EQ(b.Find(level), std::to_string(level) + ",Bob,15");
-        const std::string entry = std::to_string(level) + "-Bob-15;";
+        // Times of their own each round: a digest covers no level, and each
+        // is taken once.
+        const std::string ann = std::to_string(20 + round), bob = std::to_string(15 + round), cy = std::to_string(17 + round);
+        ASSERT_EQ(a.Replace(level, "Ann", ann), "ok");
+        EXPECT_EQ(b.Find(level), std::to_string(level) + ",Ann," + ann);
+        ASSERT_EQ(b.Replace(level, "Bob", bob), "ok");
+        EXPECT_EQ(a.Find(level), std::to_string(level) + ",Bob," + bob);
+        EXPECT_EQ(a.Replace(level, "Cy", cy), "kept");  // worse than what B stored
+        EXPECT_EQ(b.Find(level), std::to_string(level) + ",Bob," + bob);
+        const std::string entry = std::to_string(level) + "-Bob-" + bob + ";";
         EXPECT_NE(a.Table().find(entry), std::string::npos) << a.Table();
         EXPECT_NE(b.Table().find(entry), std::string::npos) << b.Table();
     }

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -41,21 +42,21 @@ protected:
     }
 
     // A second handle on the same data, as after a restart (or, for
-    // PostgreSQL, another server).
-    std::unique_ptr<RecordStore> Open(RecordStore::DigestOf digestOf = {}) {
+    // PostgreSQL, another server); note gets the store's lines.
+    std::unique_ptr<RecordStore> Open(RecordStore::DigestOf digestOf = {}, std::function<void(const std::string&)> note = {}) {
         switch (GetParam()) {
-            case Backend::Sqlite: return std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"), digestOf);
+            case Backend::Sqlite: return std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"), digestOf, note);
             case Backend::CachedSqlite:
                 return std::make_unique<CachedRecordStore>(
-                    std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"), digestOf));
+                    std::make_unique<SqliteRecordStore>(directory.File("records.sqlite"), digestOf, note));
             case Backend::Postgres:
-                return std::make_unique<PostgresRecordStore>(postgres->Url(), 8, PostgresRecordStore::RequireDatabase, nullptr,
+                return std::make_unique<PostgresRecordStore>(postgres->Url(), 8, PostgresRecordStore::RequireDatabase, note,
                                                              digestOf);
         }
         return nullptr;
     }
 
-    // Runs statements straight on the database, the store closed.
+    // Runs each statement straight on the store's data, as another program would.
     void Execute(const std::vector<std::string>& statements) {
         if (GetParam() == Backend::Postgres) {
             PGconn* connection = PQconnectdb(postgres->Url().c_str());
@@ -236,6 +237,64 @@ TEST_P(StoreTest, VerifiedMarkAndRunFollowTheStoredRecord) {
     store = Open();
     SCOPED_TRACE("reopened");
     check("Eve", &runB);
+}
+
+// Rows no record of the server's could be (a damaged file, a row written by
+// hand or by an older server) are not answered: one line each, and a record
+// submitted for the level replaces them whatever their time.
+TEST_P(StoreTest, RowsThatAreNoRecordAreLeftOutWithOneLineAndReplaced) {
+    store.reset();
+    const bool postgres = GetParam() == Backend::Postgres;
+    struct Row {
+        int level;
+        std::string values;  // name, seconds
+        bool badTime;
+    };
+    const std::vector<Row> rows = {
+        {2, "'Bob', -3", true},
+        {3, "'Cid', 0", true},
+        {4, "'Dee', 1e300", true},  // no float holds it
+        {5, "'Eve', 'NaN'", true},  // PostgreSQL's NaN; text in SQLite
+        {6, "'', 5", false},
+        {7, "'Fay' || " + std::string(postgres ? "chr(8238)" : "char(8238)") + ", 5", false},  // a right-to-left override
+        {8, "'Gus' || " + std::string(postgres ? "chr(7)" : "char(7)") + ", 5", false},
+    };
+    std::vector<std::string> statements = {"INSERT INTO best_times (level, name, seconds) VALUES (1, 'Ann', 12.5)"};
+    for (const Row& row : rows) {
+        statements.push_back("INSERT INTO best_times (level, name, seconds) VALUES (" + std::to_string(row.level) + ", " +
+                             row.values + ")");
+    }
+    Execute(statements);
+
+    std::vector<std::string> lines;
+    store = Open({}, [&lines](const std::string& line) { lines.push_back(line); });
+    const auto records = store->Records(50);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "Ann");
+    for (const Row& row : rows) EXPECT_FALSE(store->Find(row.level)) << "level " << row.level;
+    ASSERT_EQ(lines.size(), rows.size()) << "one line a row, however often it is read";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_NE(lines[i].find("the record of level " + std::to_string(rows[i].level) + " is left out: "), std::string::npos)
+            << lines[i];
+        EXPECT_EQ(lines[i].find('\n'), std::string::npos);
+        for (const char* name : {"Bob", "Cid", "Dee", "Eve", "Fay", "Gus"}) EXPECT_EQ(lines[i].find(name), std::string::npos);
+    }
+
+    for (const Row& row : rows) {
+        // NOTE: a PostgreSQL row with a sound time keeps it in the compare:
+        // only the time is a rule the upsert can hold to.
+        if (postgres && !row.badTime) continue;
+        EXPECT_EQ(store->Submit(Record{row.level, "Zed", 100.0f}), RecordStore::SubmitResult::Stored) << "level " << row.level;
+        ASSERT_TRUE(store->Find(row.level)) << "level " << row.level;
+        EXPECT_EQ(store->Find(row.level)->name, "Zed");
+        EXPECT_EQ(store->Submit(Record{row.level, "Yan", 101.0f}), RecordStore::SubmitResult::Kept) << "then compared";
+    }
+    if (postgres) return;
+    store.reset();
+    lines.clear();
+    store = Open({}, [&lines](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(store->Records(50).size(), 1 + rows.size());
+    EXPECT_TRUE(lines.empty());
 }
 
 // A database written before records could be verified opens, keeps its
