@@ -91,7 +91,7 @@ private:
     void ServeVerified(Done done);
     // Answers "kept" when record is no better than the stored one, else
     // queues its run for a replay under client's budget.
-    void Replay(Record record, boost::asio::ip::address client, std::string timeText, std::string runText, Done done);
+    void Replay(Record record, boost::asio::ip::address client, std::string timeText, Done done);
     void ServeHealth(Done done);
     // Stores record and answers storedText, or "kept" when it did not beat
     // the record.

@@ -1,5 +1,8 @@
 #include "VerificationPool.h"
 
+#include "RunField.h"
+#include "common/Compression.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -118,12 +121,12 @@ VerificationPool::VerificationPool(Options options, const ServerLog& log) : opti
 
 VerificationPool::~VerificationPool() { Stop(); }
 
-bool VerificationPool::Queue(int level, std::string timeText, std::string runText, Done done) {
+bool VerificationPool::Queue(int level, std::string timeText, std::shared_ptr<const std::string> run, Done done) {
     {
         std::lock_guard lock(mutex);
         // A free worker takes its run at once: only runs beyond those wait.
         if (stopping || waiting.size() >= options.maxQueued + (workerCount - busyWorkers)) return false;
-        waiting.push_back(Job{level, std::move(timeText), std::move(runText), std::move(done)});
+        waiting.push_back(Job{level, std::move(timeText), std::move(run), std::move(done)});
     }
     queued.notify_one();
     return true;
@@ -243,11 +246,13 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
 
     fcntl(input.write, F_SETFL, O_NONBLOCK);
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-    std::size_t written = 0;
+    common::ZlibInflater run(job.run ? std::string_view(*job.run) : std::string_view(), RunField::MAX_TEXT_BYTES);
+    std::string_view unsent = run.Next();
     std::string printed;
     std::optional<std::string> failure;
-    if (job.runText.empty()) input.CloseWrite();
-    while (output.read >= 0) {
+    if (unsent.empty()) input.CloseWrite();
+    if (unsent.empty() && !run.Whole()) failure = "the run does not inflate";
+    while (!failure && output.read >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
@@ -265,13 +270,20 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
             break;
         }
         if (input.write >= 0 && (waits[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t sent = ::write(input.write, job.runText.data() + written, job.runText.size() - written);
-            if (sent > 0) written += static_cast<std::size_t>(sent);
-            if ((sent < 0 && errno != EAGAIN && errno != EINTR) || written == job.runText.size()) {
+            const ssize_t sent = ::write(input.write, unsent.data(), unsent.size());
+            if (sent > 0) unsent.remove_prefix(static_cast<std::size_t>(sent));
+            if (unsent.empty()) unsent = run.Next();
+            if ((sent < 0 && errno != EAGAIN && errno != EINTR) || unsent.empty()) {
                 // EPIPE: the child stopped reading; its reply still counts.
                 input.CloseWrite();
                 const timespec now{0, 0};
                 sigtimedwait(&defaults, nullptr, &now);
+            }
+            // Runs are checked to inflate before they are queued; a verdict
+            // on a run cut short would be about another run.
+            if (unsent.empty() && sent >= 0 && !run.Whole()) {
+                failure = "the run does not inflate";
+                break;
             }
         }
         if (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) {
