@@ -219,6 +219,12 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
             case VerificationPool::Outcome::Refused:
                 return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
             case VerificationPool::Outcome::Failed: return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
+            case VerificationPool::Outcome::Busy: {
+                // The game offers to send it again: the run may well be good.
+                Reply busy = Refuse(503, "not verified: " + verdict.code);
+                busy.body = ReplyText::BUSY;
+                return (*answer)(std::move(busy));
+            }
         }
     };
     const bool queued = verifier->Queue(level, std::move(timeText), std::move(run), std::move(judged));

@@ -87,9 +87,12 @@ struct Pipe {
 };
 
 VerificationPool::Verdict Failed(std::string why) { return {VerificationPool::Outcome::Failed, std::move(why)}; }
+VerificationPool::Verdict Busy(std::string why) { return {VerificationPool::Outcome::Busy, std::move(why)}; }
 
 // The verdict of a child that ended with status and printed output.
 VerificationPool::Verdict Judge(int status, const std::string& output) {
+    // Out of CPU time is the time-out come first: the replay did not end in time.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) return Busy("out of CPU time");
     if (WIFSIGNALED(status)) return Failed("killed by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status)) return Failed("ended oddly");
     const int code = WEXITSTATUS(status);
@@ -141,7 +144,7 @@ void VerificationPool::Stop() {
         dropped.swap(waiting);
     }
     queued.notify_all();
-    for (Job& job : dropped) job.done(Failed("server stopping"));
+    for (Job& job : dropped) job.done(Busy("server stopping"));
     for (std::thread& thread : threads) thread.join();
     threads.clear();
 }
@@ -174,6 +177,7 @@ void VerificationPool::Work() {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
         const char* result = verdict.outcome == Outcome::Verified  ? "verified"
                              : verdict.outcome == Outcome::Refused ? "refused"
+                             : verdict.outcome == Outcome::Busy    ? "not checked"
                                                                    : "failed";
         log.Message("verify level " + std::to_string(job.level) + ": " + result +
                     (verdict.code.empty() ? "" : " (" + verdict.code + ")") + ", " + std::to_string(milliseconds) + " ms");
@@ -250,16 +254,19 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
     std::string_view unsent = run.Next();
     std::string printed;
     std::optional<std::string> failure;
+    bool busy = false;  // the failure is the machine's or the server's state, not the verifier's fault
     if (unsent.empty()) input.CloseWrite();
     if (unsent.empty() && !run.Whole()) failure = "the run does not inflate";
     while (!failure && output.read >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
+            busy = true;
             break;
         }
         if (Stopping()) {
             failure = "server stopping";
+            busy = true;
             break;
         }
         pollfd waits[2] = {{output.read, POLLIN, 0}, {input.write, POLLOUT, 0}};
@@ -314,14 +321,16 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
         if (done == 0) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
+                busy = true;
             } else if (Stopping()) {
                 failure = "server stopping";
+                busy = true;
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
     }
-    if (failure) return Failed(*failure);
+    if (failure) return busy ? Busy(*failure) : Failed(*failure);
     return Judge(status, printed);
 }
 

@@ -44,12 +44,15 @@ public:
     enum class Outcome {
         Verified,  // The run completes the level in exactly the claimed time.
         Refused,   // It does not; code says why.
-        Failed,    // The verifier could not tell (crash, time-out, garbage).
+        Failed,    // The verifier could not tell (crash, garbage, cannot start).
+        // Not told in time: the replay timed out (a busy machine, a heavy
+        // run) or the server is stopping. Worth sending again later.
+        Busy,
     };
 
     struct Verdict {
         Outcome outcome = Outcome::Failed;
-        std::string code;  // Refused: the verifier's code ("wrong-time"); Failed: what went wrong.
+        std::string code;  // Refused: the verifier's code ("wrong-time"); Failed, Busy: what went wrong.
     };
 
     using Done = std::function<void(Verdict)>;
@@ -68,8 +71,8 @@ public:
     // run text compressed with zlib, as RunField carries it.
     bool Queue(int level, std::string timeText, std::shared_ptr<const std::string> run, Done done);
 
-    // Kills the children under way, answers the waiting runs Failed, and
-    // ends the workers.
+    // Kills the children under way, answers them and the waiting runs Busy,
+    // and ends the workers.
     void Stop();
 
     const Options& Settings() const { return options; }

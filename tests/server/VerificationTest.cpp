@@ -7,6 +7,7 @@
 #include "GameRequests.h"
 #include "HttpServer.h"
 #include "RawClient.h"
+#include "ReplyText.h"
 #include "RunField.h"
 #include "SqliteRecordStore.h"
 #include "VerificationPool.h"
@@ -120,7 +121,7 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus) {
         {"refused with detail", 3, "8.5", "run", Outcome::Refused, "wrong-time"},
         {"large run through the pipe", 3, "9.5", std::string(3 << 20, 'x'), Outcome::Refused, "wrong-level"},
         {"empty run", 3, "8.5", "", Outcome::Refused, "wrong-time"},
-        {"hangs past the time-out", 3, "7.5", "run", Outcome::Failed, ""},
+        {"hangs past the time-out", 3, "7.5", "run", Outcome::Busy, ""},
         {"crashes", 3, "6.5", "run", Outcome::Failed, ""},
         {"prints garbage with exit 0", 3, "5.5", "run", Outcome::Failed, ""},
         {"unknown refusal code", 3, "4.5", "run", Outcome::Failed, ""},
@@ -224,7 +225,7 @@ TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
 
         // Stopping kills the children under way and answers the waiting runs.
         verifier.Stop();
-        for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Failed);
+        for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Busy);
         EXPECT_FALSE(verifier.Queue(1, "9.5", Packed("run"), [](VerificationPool::Verdict) {}));
     }
 }
@@ -495,6 +496,18 @@ TEST_F(VerifiedRecordTest, RequireRunRefusesPlainRecordsOnly) {
     // A forged plain record cannot clear the verified one either.
     EXPECT_EQ(Post(BestTimeService::REPLACE_PATH, SubmitFields(5, "Eve", "1", SECRET)).status, 403);
     EXPECT_EQ(Call("GET", BestTimeService::VERIFIED_PATH, "").body, "5");
+}
+
+// A replay cut off before its verdict (time-out, stop) says nothing of the
+// run: the game hears busy and may send it again; nothing is stored.
+TEST_F(VerifiedRecordTest, ReplayCutOffAnswersBusy) {
+    auto reply = Send(BestTimeService::ADD_PATH, RunSubmitFields(5, "Ann", "2.5", "run of level 5", SECRET));
+    while (Replays(directory) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    verifier.Stop();
+    const BestTimeService::Reply cut = reply.get();
+    EXPECT_EQ(cut.status, 503);
+    EXPECT_EQ(cut.body, ReplyText::BUSY);
+    EXPECT_EQ(Find(5), "zero");
 }
 
 TEST_F(VerifiedRecordTest, ServiceWithoutVerifierAnswersErrorForRuns) {
