@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace common {
 
@@ -19,32 +20,58 @@ std::string ZlibCompress(const std::string& bytes) {
 }
 
 std::optional<std::string> ZlibDecompress(const std::string& bytes, std::size_t maxBytes) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
+    ZlibInflater inflater(bytes, maxBytes);
     std::string out;
-    std::array<char, 65536> chunk;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-        stream.avail_out = static_cast<uInt>(chunk.size());
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        out.append(chunk.data(), chunk.size() - stream.avail_out);
-        if (out.size() > maxBytes) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-            status = Z_DATA_ERROR;  // cut short
-            break;
-        }
-    }
-    const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
-    inflateEnd(&stream);
-    if (!whole) return std::nullopt;
+    for (std::string_view piece = inflater.Next(); !piece.empty(); piece = inflater.Next()) out.append(piece);
+    if (!inflater.Whole()) return std::nullopt;
     return out;
+}
+
+struct ZlibInflater::Stream {
+    z_stream z{};
+    bool open = false;
+    std::array<char, 65536> chunk;
+};
+
+ZlibInflater::ZlibInflater(std::string_view bytes, std::size_t maxBytes)
+    : stream(std::make_unique<Stream>()), maxBytes(maxBytes) {
+    stream->open = inflateInit(&stream->z) == Z_OK;
+    over = !stream->open;
+    stream->z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream->z.avail_in = static_cast<uInt>(bytes.size());
+}
+
+ZlibInflater::~ZlibInflater() {
+    if (stream->open) inflateEnd(&stream->z);
+}
+
+std::string_view ZlibInflater::Next() {
+    while (!over) {
+        z_stream& z = stream->z;
+        z.next_out = reinterpret_cast<Bytef*>(stream->chunk.data());
+        z.avail_out = static_cast<uInt>(stream->chunk.size());
+        const int status = inflate(&z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            over = true;
+            break;
+        }
+        const std::size_t got = stream->chunk.size() - z.avail_out;
+        inflated += got;
+        if (inflated > maxBytes) {
+            over = true;
+            break;
+        }
+        if (status == Z_STREAM_END) {
+            over = true;
+            whole = z.avail_in == 0;
+            if (!whole) break;  // bytes after the stream
+        } else if (z.avail_in == 0 && z.avail_out != 0) {
+            over = true;  // cut short
+            break;
+        }
+        if (got > 0) return {stream->chunk.data(), got};
+    }
+    return {};
 }
 
 namespace {

@@ -175,18 +175,16 @@ void BestTimeService::Submit(const FormFields& form, const boost::asio::ip::addr
     record.verified = true;
     record.run = std::make_shared<const std::string>(std::move(run->compressed));
     record.inputDigest = RunInputs::Digest(run->text);
-    if (store.AnswersFromMemory()) {
-        return Replay(std::move(record), client, *timePost, std::move(run->text), std::move(done));
-    }
+    // The run's text is dropped here: it waits for its replay compressed.
+    if (store.AnswersFromMemory()) return Replay(std::move(record), client, *timePost, std::move(done));
     // The look at the stored record may block: off the network thread.
-    boost::asio::post(workers, [this, record = std::move(record), client, timeText = *timePost, runText = std::move(run->text),
-                                done = std::move(done)]() mutable {
-        Replay(std::move(record), client, std::move(timeText), std::move(runText), std::move(done));
-    });
+    boost::asio::post(workers,
+                      [this, record = std::move(record), client, timeText = *timePost, done = std::move(done)]() mutable {
+                          Replay(std::move(record), client, std::move(timeText), std::move(done));
+                      });
 }
 
-void BestTimeService::Replay(Record record, boost::asio::ip::address client, std::string timeText, std::string runText,
-                             Done done) {
+void BestTimeService::Replay(Record record, boost::asio::ip::address client, std::string timeText, Done done) {
     // A time no better than the stored one is kept whatever its run
     // proves, so it costs a look-up, never a replay: a captured request
     // sent again and again cannot keep the verifiers busy. A better record
@@ -225,6 +223,7 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
     auto answer = std::make_shared<Done>(std::move(done));
     auto held = std::make_shared<std::unique_ptr<ReplayBudget::Slot>>(std::move(slot));
     const int level = record.level;
+    std::shared_ptr<const std::string> run = record.run;
     auto judged = [this, record = std::move(record), answer, held](VerificationPool::Verdict verdict) mutable {
         // The replay is over: its place is free before the client can hear
         // the answer and send its next run.
@@ -234,9 +233,15 @@ void BestTimeService::Replay(Record record, boost::asio::ip::address client, std
             case VerificationPool::Outcome::Refused:
                 return (*answer)(RefuseRecord(422, verdict.code, "run refused: " + verdict.code));
             case VerificationPool::Outcome::Failed: return (*answer)(Refuse(500, "verifier failed: " + verdict.code));
+            case VerificationPool::Outcome::Busy: {
+                // The game offers to send it again: the run may well be good.
+                Reply busy = Refuse(503, "not verified: " + verdict.code);
+                busy.body = ReplyText::BUSY;
+                return (*answer)(std::move(busy));
+            }
         }
     };
-    const bool queued = verifier->Queue(level, std::move(timeText), std::move(runText), std::move(judged));
+    const bool queued = verifier->Queue(level, std::move(timeText), std::move(run), std::move(judged));
     if (queued) return;
     held->reset();
     // Past the bounded queue a run is refused at once, never left waiting.

@@ -92,7 +92,7 @@ private:
     // Answers "refused: duplicate" when another holder's record has a run
     // with the same inputs, "kept" when record is no better than the stored
     // one, else queues its run for a replay under client's budget.
-    void Replay(Record record, boost::asio::ip::address client, std::string timeText, std::string runText, Done done);
+    void Replay(Record record, boost::asio::ip::address client, std::string timeText, Done done);
     void ServeHealth(Done done);
     // Stores record and answers storedText, "kept" when it did not beat
     // the record, or "refused: replayed" when its digest had been taken.

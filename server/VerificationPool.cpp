@@ -1,5 +1,8 @@
 #include "VerificationPool.h"
 
+#include "RunField.h"
+#include "common/Compression.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -84,9 +87,12 @@ struct Pipe {
 };
 
 VerificationPool::Verdict Failed(std::string why) { return {VerificationPool::Outcome::Failed, std::move(why)}; }
+VerificationPool::Verdict Busy(std::string why) { return {VerificationPool::Outcome::Busy, std::move(why)}; }
 
 // The verdict of a child that ended with status and printed output.
 VerificationPool::Verdict Judge(int status, const std::string& output) {
+    // Out of CPU time is the time-out come first: the replay did not end in time.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) return Busy("out of CPU time");
     if (WIFSIGNALED(status)) return Failed("killed by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status)) return Failed("ended oddly");
     const int code = WEXITSTATUS(status);
@@ -118,12 +124,12 @@ VerificationPool::VerificationPool(Options options, const ServerLog& log) : opti
 
 VerificationPool::~VerificationPool() { Stop(); }
 
-bool VerificationPool::Queue(int level, std::string timeText, std::string runText, Done done) {
+bool VerificationPool::Queue(int level, std::string timeText, std::shared_ptr<const std::string> run, Done done) {
     {
         std::lock_guard lock(mutex);
         // A free worker takes its run at once: only runs beyond those wait.
         if (stopping || waiting.size() >= options.maxQueued + (workerCount - busyWorkers)) return false;
-        waiting.push_back(Job{level, std::move(timeText), std::move(runText), std::move(done)});
+        waiting.push_back(Job{level, std::move(timeText), std::move(run), std::move(done)});
     }
     queued.notify_one();
     return true;
@@ -138,7 +144,7 @@ void VerificationPool::Stop() {
         dropped.swap(waiting);
     }
     queued.notify_all();
-    for (Job& job : dropped) job.done(Failed("server stopping"));
+    for (Job& job : dropped) job.done(Busy("server stopping"));
     for (std::thread& thread : threads) thread.join();
     threads.clear();
 }
@@ -171,6 +177,7 @@ void VerificationPool::Work() {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
         const char* result = verdict.outcome == Outcome::Verified  ? "verified"
                              : verdict.outcome == Outcome::Refused ? "refused"
+                             : verdict.outcome == Outcome::Busy    ? "not checked"
                                                                    : "failed";
         log.Message("verify level " + std::to_string(job.level) + ": " + result +
                     (verdict.code.empty() ? "" : " (" + verdict.code + ")") + ", " + std::to_string(milliseconds) + " ms");
@@ -243,18 +250,23 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
 
     fcntl(input.write, F_SETFL, O_NONBLOCK);
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-    std::size_t written = 0;
+    common::ZlibInflater run(job.run ? std::string_view(*job.run) : std::string_view(), RunField::MAX_TEXT_BYTES);
+    std::string_view unsent = run.Next();
     std::string printed;
     std::optional<std::string> failure;
-    if (job.runText.empty()) input.CloseWrite();
-    while (output.read >= 0) {
+    bool busy = false;  // the failure is the machine's or the server's state, not the verifier's fault
+    if (unsent.empty()) input.CloseWrite();
+    if (unsent.empty() && !run.Whole()) failure = "the run does not inflate";
+    while (!failure && output.read >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
+            busy = true;
             break;
         }
         if (Stopping()) {
             failure = "server stopping";
+            busy = true;
             break;
         }
         pollfd waits[2] = {{output.read, POLLIN, 0}, {input.write, POLLOUT, 0}};
@@ -265,13 +277,20 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
             break;
         }
         if (input.write >= 0 && (waits[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t sent = ::write(input.write, job.runText.data() + written, job.runText.size() - written);
-            if (sent > 0) written += static_cast<std::size_t>(sent);
-            if ((sent < 0 && errno != EAGAIN && errno != EINTR) || written == job.runText.size()) {
+            const ssize_t sent = ::write(input.write, unsent.data(), unsent.size());
+            if (sent > 0) unsent.remove_prefix(static_cast<std::size_t>(sent));
+            if (unsent.empty()) unsent = run.Next();
+            if ((sent < 0 && errno != EAGAIN && errno != EINTR) || unsent.empty()) {
                 // EPIPE: the child stopped reading; its reply still counts.
                 input.CloseWrite();
                 const timespec now{0, 0};
                 sigtimedwait(&defaults, nullptr, &now);
+            }
+            // Runs are checked to inflate before they are queued; a verdict
+            // on a run cut short would be about another run.
+            if (unsent.empty() && sent >= 0 && !run.Whole()) {
+                failure = "the run does not inflate";
+                break;
             }
         }
         if (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) {
@@ -302,14 +321,16 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
         if (done == 0) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
+                busy = true;
             } else if (Stopping()) {
                 failure = "server stopping";
+                busy = true;
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
     }
-    if (failure) return Failed(*failure);
+    if (failure) return busy ? Busy(*failure) : Failed(*failure);
     return Judge(status, printed);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,7 +23,8 @@ namespace blockfall::server {
 // level number, the checked time text, the data folder), the run on its
 // standard input, a few environment variables (never the secret), and its
 // CPU-time and address-space limits from here right after it starts, before
-// it is given its run.
+// it is given its run. Runs wait and travel compressed: the text is
+// inflated a piece at a time into the child's input, never held whole.
 class VerificationPool {
 public:
     struct Options {
@@ -42,12 +44,15 @@ public:
     enum class Outcome {
         Verified,  // The run completes the level in exactly the claimed time.
         Refused,   // It does not; code says why.
-        Failed,    // The verifier could not tell (crash, time-out, garbage).
+        Failed,    // The verifier could not tell (crash, garbage, cannot start).
+        // Not told in time: the replay timed out (a busy machine, a heavy
+        // run) or the server is stopping. Worth sending again later.
+        Busy,
     };
 
     struct Verdict {
         Outcome outcome = Outcome::Failed;
-        std::string code;  // Refused: the verifier's code ("wrong-time"); Failed: what went wrong.
+        std::string code;  // Refused: the verifier's code ("wrong-time"); Failed, Busy: what went wrong.
     };
 
     using Done = std::function<void(Verdict)>;
@@ -62,11 +67,12 @@ public:
 
     // False, and done is never called, when the queue is full or stopped.
     // Otherwise done is called once, on a worker thread. timeText must be a
-    // checked time text (it becomes one argument of the child).
-    bool Queue(int level, std::string timeText, std::string runText, Done done);
+    // checked time text (it becomes one argument of the child); run is the
+    // run text compressed with zlib, as RunField carries it.
+    bool Queue(int level, std::string timeText, std::shared_ptr<const std::string> run, Done done);
 
-    // Kills the children under way, answers the waiting runs Failed, and
-    // ends the workers.
+    // Kills the children under way, answers them and the waiting runs Busy,
+    // and ends the workers.
     void Stop();
 
     const Options& Settings() const { return options; }
@@ -75,7 +81,7 @@ private:
     struct Job {
         int level;
         std::string timeText;
-        std::string runText;
+        std::shared_ptr<const std::string> run;
         Done done;
     };
 

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     // One byte past the limit tells a run that is too long from one that fits.
     std::string run;
     char buffer[65536];
+    // Reserved, not touched: the run grows into it without copies.
+    run.reserve(RunVerifier::MAX_RUN_BYTES + sizeof buffer);
     while (run.size() <= RunVerifier::MAX_RUN_BYTES) {
         std::cin.read(buffer, sizeof buffer);
         if (std::cin.gcount() <= 0) break;
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     request.run = std::move(run);
-    const RunVerifier::Verdict verdict = RunVerifier::Verify(request);
+    const RunVerifier::Verdict verdict = RunVerifier::Verify(std::move(request));
     std::printf("%s\n", verdict.Line().c_str());
     std::fflush(stdout);
     return verdict.verified ? 0 : verdict.internalError ? 2 : 1;

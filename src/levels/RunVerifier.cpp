@@ -50,18 +50,42 @@ bool PositionOf(const std::string& text, float& x, float& y) {
     return a.ec == std::errc() && a.ptr == text.data() + comma && b.ec == std::errc() && b.ptr == text.data() + text.size();
 }
 
-// What no play of the game records, whatever its rules: "" when the run
-// could be one. No run the game makes is refused, so RULES_VERSION stays.
-std::string ImpossibleRun(const engine::Replay& run) {
-    if (run.frames.size() > RunRecording::MAX_FRAMES)
-        return std::to_string(run.frames.size()) + " frames, more than a recording holds";
-    for (size_t i = 0; i < run.frames.size(); ++i) {
+// What reading a run once tells before it is played, without keeping its
+// frames: a run costs the memory of one frame however long it is.
+struct RunShape {
+    size_t frames = 0;
+    double seconds = 0;  // the frames' deltas summed: the run's real time
+    bool positions = false;
+    // The first frame (1-based) that no window plays, 0 for none, and its delta.
+    size_t oddFrame = 0;
+    float oddDelta = 0;
+};
+
+RunShape ShapeOf(engine::ReplayReader& reader) {
+    RunShape shape;
+    engine::Replay::Frame f;
+    while (reader.Next(f)) {
+        ++shape.frames;
+        shape.seconds += f.deltaTime;
+        shape.positions = shape.positions || f.hasPosition;
         // A window frame lasts more than nothing and at most the stall cap;
         // a headless one 1/60 s.
-        const float delta = run.frames[i].deltaTime;
-        if (!(delta > 0) || !(delta <= engine::Time::MAX_FRAME_DELTA))
-            return "frame " + std::to_string(i + 1) + " lasts " + engine::FormatFloat(delta) + " s";
+        if (!shape.oddFrame && !(f.deltaTime > 0 && f.deltaTime <= engine::Time::MAX_FRAME_DELTA)) {
+            shape.oddFrame = shape.frames;
+            shape.oddDelta = f.deltaTime;
+        }
     }
+    return shape;
+}
+
+// What no play of the game records, whatever its rules: "" when the run
+// could be one. No run the game makes is refused, so RULES_VERSION stays.
+std::string ImpossibleRun(const engine::Replay& run, const RunShape& shape) {
+    if (shape.frames > RunRecording::MAX_FRAMES) return std::to_string(shape.frames) + " frames, more than a recording holds";
+    if (shape.oddFrame) return "frame " + std::to_string(shape.oddFrame) + " lasts " + engine::FormatFloat(shape.oddDelta) + " s";
+    if (static_cast<double>(shape.frames) > shape.seconds * RunVerifier::MAX_FRAME_RATE + RunVerifier::FRAME_RATE_SLACK)
+        return std::to_string(shape.frames) + " frames in " + engine::FormatFloat(static_cast<float>(shape.seconds)) +
+               " s, faster than any window plays";
     if (run.clock) {
         // Physics carries less than a step (a hair below 0 by the step's
         // tolerance); scaled time runs at most as fast as real time, and the
@@ -94,11 +118,17 @@ std::string OtherBuild(const engine::Replay& run) {
 
 }  // namespace
 
-RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
+RunVerifier::Verdict RunVerifier::Verify(Request request) {
     if (request.run.size() > MAX_RUN_BYTES) return Refuse("bad-run", "longer than 4 MiB");
+    // Read once for its header and shape; played from the text again.
     engine::Replay run;
-    std::string error;
-    if (!engine::Replay::Parse(request.run, "run", run, error)) return Refuse("bad-run", error);
+    RunShape shape;
+    {
+        engine::ReplayReader reader(request.run, "run");
+        shape = ShapeOf(reader);
+        if (!reader.Error().empty()) return Refuse("bad-run", reader.Error());
+        run = reader.Header();
+    }
 
     // Offline whatever the environment says: a check never talks to a server.
     engine::Settings::Replace(engine::Settings{});
@@ -108,7 +138,7 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
     options.dataDir = request.dataDir;
     options.assetDir = request.assetDir;
     options.replayPath = "run";
-    options.replayText = request.run;
+    options.replayText = std::move(request.run);
 
     // The checks before the play, in the order of the codes.
     struct Outcome {
@@ -124,8 +154,7 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
     // A run that carries positions carries them wherever the game writes
     // one (every frame with a hero); runs without any (shipped solutions)
     // draw no ghost path, so there is nothing to check.
-    const bool checkPath =
-        std::any_of(run.frames.begin(), run.frames.end(), [](const engine::Replay::Frame& f) { return f.hasPosition; });
+    const bool checkPath = shape.positions;
     const double startTime = run.clock ? run.clock->unscaledTime : 0;
     engine::Runtime* rt = nullptr;
     options.stopAfterFrame = [&] {
@@ -143,7 +172,7 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
             // Compared as the game writes it: the level's own recording of
             // this replay took the hero's position where the game's does.
             // The numbers are those the ghost would read from each text.
-            const engine::Replay::Frame& sent = run.frames[outcome.frames - 1];
+            const engine::Replay::Frame& sent = *rt->ReplayFrame();
             const std::string played = outcome.controller ? outcome.controller->run.LastPositionText() : std::string();
             const std::string claimed = sent.hasPosition ? engine::Replay::PositionText(sent.x, sent.y) : std::string();
             float x = 0, y = 0;
@@ -166,7 +195,7 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
         return false;
     };
 
-    engine::Runtime runtime(options);
+    engine::Runtime runtime(std::move(options));
     rt = &runtime;
     // Exactly one line goes to stdout: the verdict. The log stays quiet.
     engine::Log::ToStdout(false);
@@ -197,7 +226,8 @@ RunVerifier::Verdict RunVerifier::Verify(const Request& request) {
 
     if (const std::string other = OtherBuild(run); !other.empty()) return Refuse("other-build", other);
 
-    if (const std::string impossible = ImpossibleRun(run); !impossible.empty()) return Refuse("impossible-run", impossible);
+    if (const std::string impossible = ImpossibleRun(run, shape); !impossible.empty())
+        return Refuse("impossible-run", impossible);
 
     runtime.input->SetInterfaceHolds(RulesOfRunHold(run.rules));
     runtime.app.inputBesideTouch = RulesOfInputBesideTouch(run.rules);

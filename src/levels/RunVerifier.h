@@ -12,7 +12,8 @@
 //                  float mode is not this one's (the run may play otherwise)
 //   impossible-run a frame or a start no play of the game makes: a frame of
 //                  no time or longer than a window's longest, more frames
-//                  than a recording holds, or clocks the engine never has
+//                  than a recording holds or than its time holds at
+//                  MAX_FRAME_RATE, or clocks the engine never has
 //   wrong-path     a frame's hero position (at=X,Y) is not where the hero
 //                  is after it, or a run with positions lacks one where the
 //                  game writes it: the ghost drawn from the run would lie
@@ -30,6 +31,15 @@ public:
     static constexpr size_t MAX_RUN_BYTES = 4u << 20;
     // Game seconds a run may play by default.
     static constexpr double DEFAULT_MAX_SECONDS = 600;
+    // Frames a second a run may average over its real time (its deltas
+    // summed), and the frames it may have beyond that. A window frame has
+    // no shortest length (vsync off, or refused by the driver, plays as
+    // fast as the machine can), but even then each frame polls, updates and
+    // draws the level: tens of microseconds at the least. The claimed time
+    // is no bound: pauses and the level's assembly play frames it does not
+    // count.
+    static constexpr double MAX_FRAME_RATE = 20000;
+    static constexpr double FRAME_RATE_SLACK = 60;
 
     struct Request {
         std::string run;
@@ -47,5 +57,6 @@ public:
         std::string Line() const;
     };
 
-    static Verdict Verify(const Request& request);
+    // Taken whole: the run's text moves on into the replay, held once.
+    static Verdict Verify(Request request);
 };

@@ -72,3 +72,44 @@ TEST(Replay, ReadsTheRunLinesAndRefusesThemOutOfPlace) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }
+
+// Read a frame at a time, a run gives the frames Parse keeps, each with the
+// window and focus of its place, and stops at its first bad line with the
+// same message, after the frames before it.
+TEST(Replay, AReaderGivesTheFramesOneAtATime) {
+    const std::string run = HEAD + "rules 2\n" + FRAME + "\nwindow 640 480\n" + FRAME + " at=1.000,2.000\nfocus 0\n" + FRAME +
+                            "\nend scene 5 loads 1\n";
+    engine::Replay whole;
+    std::string error;
+    ASSERT_TRUE(engine::Replay::Parse(run, "run", whole, error)) << error;
+    engine::ReplayReader reader(run, "run");
+    engine::Replay::Frame f;
+    size_t n = 0;
+    for (; reader.Next(f); ++n) {
+        ASSERT_LT(n, whole.frames.size());
+        const engine::Replay::Frame& kept = whole.frames[n];
+        EXPECT_EQ(f.deltaTime, kept.deltaTime);
+        EXPECT_EQ(f.input, kept.input);
+        EXPECT_EQ(f.windowWidth, kept.windowWidth);
+        EXPECT_EQ(f.focused, kept.focused);
+        EXPECT_EQ(f.hasPosition, kept.hasPosition);
+    }
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(reader.FramesRead(), 3u);
+    EXPECT_EQ(reader.Error(), "");
+    EXPECT_EQ(reader.Header().rules, 2);
+    EXPECT_EQ(reader.Header().ending, (engine::Replay::Ending{5, 1}));
+    EXPECT_EQ(whole.frames[1].windowWidth, 640);
+    EXPECT_FALSE(whole.frames[2].focused);
+
+    const std::string bad = HEAD + FRAME + "\n" + FRAME + "\n" + FRAME + " h=x\n" + FRAME + "\n";
+    engine::ReplayReader broken(bad, "bad");
+    EXPECT_TRUE(broken.Next(f));
+    EXPECT_TRUE(broken.Next(f));
+    EXPECT_FALSE(broken.Next(f));
+    EXPECT_FALSE(broken.Next(f)) << "a reader stays at its first fault";
+    engine::Replay none;
+    ASSERT_FALSE(engine::Replay::Parse(bad, "bad", none, error));
+    EXPECT_EQ(broken.Error(), error);
+    EXPECT_EQ(error.rfind("bad:7:1: ", 0), 0u) << error;
+}

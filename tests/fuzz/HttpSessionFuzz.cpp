@@ -14,6 +14,7 @@
 #include <boost/beast/http.hpp>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 
@@ -61,6 +62,11 @@ public:
         std::lock_guard lock(mutex);
         std::vector<SubmitResult> results;
         for (const Record& record : batch) {
+            // Each digest once, as the real stores take them.
+            if (!record.digest.empty() && !digests.insert(record.digest).second && !record.verified) {
+                results.push_back(SubmitResult::Replayed);
+                continue;
+            }
             const auto found = records.find(record.level);
             if (found != records.end() && !(record.time < found->second.time)) {
                 results.push_back(SubmitResult::Kept);
@@ -71,12 +77,19 @@ public:
         }
         return results;
     }
+    bool RunHeldByAnother(const std::string& inputDigest, const std::string& holder) override {
+        std::lock_guard lock(mutex);
+        for (const auto& [level, record] : records)
+            if (record.verified && record.inputDigest == inputDigest && record.name != holder) return true;
+        return false;
+    }
     bool IsSoleWriter() const override { return true; }
     bool AnswersFromMemory() const override { return true; }
 
 private:
     std::mutex mutex;
     std::map<int, Record> records;
+    std::set<std::string> digests;
 };
 
 // Writes what is left of out to fd and reads what fd has into in, without

@@ -246,6 +246,21 @@ TEST(RunVerifier, RefusesARunWhosePathOrFramesNoPlayMakes) {
     for (size_t i = middle; i < frames; ++i) stopped = WithFrame(stopped, i, WithoutPosition);
     std::string tooMany = run.substr(0, run.rfind("\nend ") + 1);
     for (size_t i = 0; i <= RunRecording::MAX_FRAMES; ++i) tooMany += "0.016666668\n";
+    // A run text of up to 4 MiB filled with frames of nothing: millions of
+    // frames, told from their shape before any is played.
+    const std::string head = run.substr(0, FrameStart(run, 0));
+    std::string flood = head;
+    while (flood.size() + 2 <= RunVerifier::MAX_RUN_BYTES) flood += "0\n";
+    // Frames of 2^-16 s (exact in text and float): at MAX_FRAME_RATE their
+    // time holds 86 frames beyond the slack of 60, so 86 such frames still
+    // play (and win nothing), a few more do not.
+    auto fastFrames = [&](int count) {
+        std::string fast = head;
+        for (int i = 0; i < count; ++i) fast += "0.0000152587890625\n";
+        return fast;
+    };
+    static_assert(RunVerifier::MAX_FRAME_RATE == 20000 && RunVerifier::FRAME_RATE_SLACK == 60,
+                  "the fast frames below are counted for these");
 
     struct Case {
         const char* name;
@@ -265,6 +280,9 @@ TEST(RunVerifier, RefusesARunWhosePathOrFramesNoPlayMakes) {
         {"a frame just over a window's longest", WithDelta(run, middle, "0.10000001"), "impossible-run"},
         {"a last frame of a whole second", WithDelta(run, frames - 1, "1"), "impossible-run"},
         {"more frames than a recording holds", tooMany, "impossible-run"},
+        {"4 MiB of frames of no time", flood, "impossible-run"},
+        {"as many fast frames as their time holds", fastFrames(86), "not-completed"},
+        {"a few fast frames more than their time holds", fastFrames(90), "impossible-run"},
         {"a physics remainder of a whole step", WithClock(run, "0 0 0 0.02"), "impossible-run"},
         {"a negative physics remainder", WithClock(run, "0 0 0 -0.01"), "impossible-run"},
         {"scaled time ahead of real time", WithClock(run, "5 1 0 0"), "impossible-run"},

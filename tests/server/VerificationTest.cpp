@@ -8,6 +8,7 @@
 #include "HttpServer.h"
 #include "PostgresRecordStore.h"
 #include "RawClient.h"
+#include "ReplyText.h"
 #include "RunField.h"
 #include "ScratchPostgres.h"
 #include "SqliteRecordStore.h"
@@ -17,6 +18,8 @@
 #include "engine/net/Http.h"
 #include "engine/net/Md5.h"
 #include "engine/net/UrlText.h"
+
+#include "common/Compression.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,7 @@ case "$4" in
   3.5) while :; do echo verified; done ;;
   2.5) while [ ! -e "$(dirname "$0")/release" ]; do sleep 0.01; done; echo verified; exit 0 ;;
   1.5) echo "error: internal"; exit 2 ;;
+  0.5) printf '%s' "$run" > "$(dirname "$0")/received"; echo verified; exit 0 ;;
 esac
 echo "error: unexpected time $4"; exit 2
 )";
@@ -88,9 +92,15 @@ VerificationPool::Options FakeOptions(const std::string& program) {
     return options;
 }
 
+// A run text as the pool takes it: compressed, as it came in its field.
+std::shared_ptr<const std::string> Packed(const std::string& run) {
+    return std::make_shared<const std::string>(common::ZlibCompress(run));
+}
+
 VerificationPool::Verdict VerifyNow(VerificationPool& verifier, int level, const std::string& time, const std::string& run) {
     auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
-    EXPECT_TRUE(verifier.Queue(level, time, run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
+    EXPECT_TRUE(
+        verifier.Queue(level, time, Packed(run), [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
     return verdict->get_future().get();
 }
 
@@ -114,7 +124,7 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus) {
         {"refused with detail", 3, "8.5", "run", Outcome::Refused, "wrong-time"},
         {"large run through the pipe", 3, "9.5", std::string(3 << 20, 'x'), Outcome::Refused, "wrong-level"},
         {"empty run", 3, "8.5", "", Outcome::Refused, "wrong-time"},
-        {"hangs past the time-out", 3, "7.5", "run", Outcome::Failed, ""},
+        {"hangs past the time-out", 3, "7.5", "run", Outcome::Busy, ""},
         {"crashes", 3, "6.5", "run", Outcome::Failed, ""},
         {"prints garbage with exit 0", 3, "5.5", "run", Outcome::Failed, ""},
         {"unknown refusal code", 3, "4.5", "run", Outcome::Failed, ""},
@@ -125,8 +135,8 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus) {
     for (const auto& c : cases) {
         auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
         verdicts.push_back(verdict->get_future());
-        ASSERT_TRUE(
-            verifier.Queue(c.level, c.time, c.run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
+        ASSERT_TRUE(verifier.Queue(c.level, c.time, Packed(c.run),
+                                   [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -149,6 +159,33 @@ TEST(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret) {
     const auto verdict = VerifyNow(verifier, 2, "9.5", "run of level 2");
     unsetenv("BLOCKFALL_SECRET");
     EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Verified) << "the child saw the secret: " << verdict.code;
+}
+
+// Runs wait compressed and are inflated piece by piece into the child:
+// a long one arrives whole and in order, and bytes that do not inflate
+// never reach a verifier as some other run.
+TEST(VerificationPoolTest, ChildReadsTheInflatedRunWhole) {
+    TempDirectory directory;
+    ServerLog log{-1};
+    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    // Several of the inflater's pieces and of the pipe's buffer, no two lines alike.
+    std::string run;
+    for (int frame = 0; run.size() < (3u << 20); ++frame) run += "0.016666668 h=1 m=" + std::to_string(frame) + ",0\n";
+    run.pop_back();  // the fake's $(cat) drops the last newline
+    EXPECT_EQ(VerifyNow(verifier, 2, "0.5", run).outcome, VerificationPool::Outcome::Verified);
+    std::ifstream in(directory.File("received"), std::ios::binary);
+    const std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(received.size(), run.size());
+    EXPECT_TRUE(received == run) << "the run reached the child changed";
+
+    std::string cut = common::ZlibCompress(run);
+    cut.resize(cut.size() / 2);
+    auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+    ASSERT_TRUE(verifier.Queue(2, "9.5", std::make_shared<const std::string>(cut),
+                               [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
+    const VerificationPool::Verdict failed = verdict->get_future().get();
+    EXPECT_EQ(failed.outcome, VerificationPool::Outcome::Failed);
+    EXPECT_EQ(failed.code, "the run does not inflate");
 }
 
 TEST(VerificationPoolTest, MissingVerifierFailsWithoutHarm) {
@@ -178,8 +215,8 @@ TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
         // Runs with 2.5 hold their worker until "release" exists (never).
         auto queue = [&] {
             auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
-            const bool queued =
-                verifier.Queue(1, "2.5", "run", [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
+            const bool queued = verifier.Queue(1, "2.5", Packed("run"),
+                                               [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); });
             if (queued) verdicts.push_back(verdict->get_future());
             return queued;
         };
@@ -191,8 +228,8 @@ TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
 
         // Stopping kills the children under way and answers the waiting runs.
         verifier.Stop();
-        for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Failed);
-        EXPECT_FALSE(verifier.Queue(1, "9.5", "run", [](VerificationPool::Verdict) {}));
+        for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Busy);
+        EXPECT_FALSE(verifier.Queue(1, "9.5", Packed("run"), [](VerificationPool::Verdict) {}));
     }
 }
 
@@ -561,6 +598,18 @@ TEST_F(VerifiedRecordTest, RequireRunRefusesPlainRecordsOnly) {
     // A forged plain record cannot clear the verified one either.
     EXPECT_EQ(Post(BestTimeService::REPLACE_PATH, SubmitFields(5, "Eve", "1", SECRET)).status, 403);
     EXPECT_EQ(Call("GET", BestTimeService::VERIFIED_PATH, "").body, "5");
+}
+
+// A replay cut off before its verdict (time-out, stop) says nothing of the
+// run: the game hears busy and may send it again; nothing is stored.
+TEST_F(VerifiedRecordTest, ReplayCutOffAnswersBusy) {
+    auto reply = Send(BestTimeService::ADD_PATH, RunSubmitFields(5, "Ann", "2.5", "run of level 5", SECRET));
+    while (Replays(directory) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    verifier.Stop();
+    const BestTimeService::Reply cut = reply.get();
+    EXPECT_EQ(cut.status, 503);
+    EXPECT_EQ(cut.body, ReplyText::BUSY);
+    EXPECT_EQ(Find(5), "zero");
 }
 
 TEST_F(VerifiedRecordTest, ServiceWithoutVerifierAnswersErrorForRuns) {

@@ -5,6 +5,7 @@
 #include "BestTimeService.h"
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
+#include "RunField.h"
 #include "SqliteRecordStore.h"
 #include "TimeText.h"
 #include "VerificationPool.h"
@@ -85,6 +86,9 @@ protected:
             options.dataDirectory = data;
             options.workers = 4;
             options.timeout = std::chrono::seconds(120);
+            // A quarter of the server's default: a verifier holds a run
+            // once, whatever its frames, and needs far less.
+            options.memoryBytes = std::size_t{256} << 20;
             return options;
         }
 
@@ -132,6 +136,11 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     // answered as a failed verifier.
     std::string otherBuild = run;
     otherBuild.insert(otherBuild.find("\nrules ") + 9, "engine box2d-0.0.1 x86_64-sse2,fp-contract=off\n");
+    // A few KiB on the wire that inflate to 4 MiB of frames of nothing:
+    // millions of frames, which the verifier must refuse without holding
+    // them.
+    std::string flood = run.substr(0, run.find("\n0.0") + 1);
+    while (flood.size() + 2 <= RunField::MAX_TEXT_BYTES) flood += "0\n";
 
     Server server(directory, BLOCKFALL_DATA_DIR, log);
     const struct {
@@ -145,6 +154,7 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
         {"one input changed", LEVEL, time, changed, "422 refused: not-completed"},
         {"claimed for another level", LEVEL - 1, time, run, "422 refused: wrong-level"},
         {"played on another engine build", LEVEL, time, otherBuild, "422 refused: other-build"},
+        {"millions of frames of nothing", LEVEL, time, flood, "422 refused: impossible-run"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.what);

@@ -207,22 +207,28 @@ bool ReadArgumentFile(const std::string& path, std::string& text) {
 }  // namespace
 
 bool Runtime::OpenReplay() {
-    std::string text = options.replayText, error;
-    if (text.empty() && !ReadArgumentFile(options.replayPath, text)) {
+    // The text is kept in the options and played from there: a run is held
+    // once, and read a frame at a time.
+    if (options.replayText.empty() && !ReadArgumentFile(options.replayPath, options.replayText)) {
         Log::Error(options.replayPath + ": cannot read the file");
         return false;
     }
     // Checked whole before the first frame: a bad line never cuts a run short.
-    auto r = std::make_unique<Replay>();
-    if (!Replay::Parse(text, options.replayPath, *r, error)) {
-        Log::Error(error);
+    ReplayReader check(options.replayText, options.replayPath);
+    Replay::Frame f;
+    while (check.Next(f)) {}
+    if (!check.Error().empty()) {
+        Log::Error(check.Error());
         return false;
     }
+    auto r = std::make_unique<Replay>(check.Header());
+    replayFrames = check.FramesRead();
     if (!r->ending) Log::Warning(options.replayPath + ": no end line (an older recording); its ending is not checked");
     options.scene = r->scene;
     random.Seed(r->seed);
     if (r->touch) app.touchControls = true;
     replay = std::move(r);
+    replayReader = std::make_unique<ReplayReader>(options.replayText, options.replayPath);
     return true;
 }
 
@@ -235,8 +241,8 @@ bool Runtime::ReplayEndedAsRecorded() {
     };
     const Replay::Ending ended{world.BuildIndex(), scenes->LoadCount()};
     std::string problem;
-    if (replayFrame < replay->frames.size())
-        problem = "the run stopped after " + std::to_string(replayFrame) + " of " + std::to_string(replay->frames.size()) +
+    if (replayFrame < replayFrames)
+        problem = "the run stopped after " + std::to_string(replayFrame) + " of " + std::to_string(replayFrames) +
                   " frames, in " + describe(ended);
     else if (!(ended == *replay->ending)) problem = "the run ended in " + describe(ended);
     if (problem.empty()) return true;
@@ -276,8 +282,9 @@ bool Runtime::NextScriptFrame() {
 }
 
 bool Runtime::NextReplayFrame(float& dt) {
-    if (replayFrame >= replay->frames.size()) return false;
-    const Replay::Frame& f = replay->frames[replayFrame++];
+    if (replayFrame >= replayFrames || !replayReader->Next(replayCurrent)) return false;
+    ++replayFrame;
+    const Replay::Frame& f = replayCurrent;
     dt = f.deltaTime;
     // Lay out and hit-test in the window the frame was recorded in.
     if (auto* null = dynamic_cast<NullRenderer*>(renderer.get());

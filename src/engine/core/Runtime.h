@@ -109,6 +109,9 @@ public:
         bool focused = true;
     };
     const LoadState& LastLoad() const { return lastLoad; }
+    // The replay's frame played last (in the frame now ending); null before
+    // the first and when no replay plays.
+    const Replay::Frame* ReplayFrame() const { return replay && replayFrame > 0 ? &replayCurrent : nullptr; }
     const std::string& HomeDir() const { return home; }
 
     Time time;
@@ -148,7 +151,10 @@ private:
     bool ReplayEndedAsRecorded();
 
     LoadState lastLoad;
-    std::unique_ptr<Replay> replay;
+    std::unique_ptr<Replay> replay;  // its header; the frames are read as they are played
+    std::unique_ptr<ReplayReader> replayReader;
+    Replay::Frame replayCurrent;
+    size_t replayFrames = 0;
     size_t replayFrame = 0;
     std::unique_ptr<InputScript> script;
     size_t scriptStep = 0;

@@ -42,44 +42,69 @@ bool ParseEnding(const std::string& rest, Replay::Ending& out) {
 }  // namespace
 
 bool Replay::Parse(const std::string& text, const std::string& origin, Replay& out, std::string& error) {
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string& message) {
-        error = origin + ":" + std::to_string(lineNo) + ":1: " + message;
+    ReplayReader reader(text, origin);
+    std::vector<Frame> frames;
+    Frame f;
+    while (reader.Next(f)) frames.push_back(f);
+    if (!reader.Error().empty()) {
+        error = reader.Error();
         return false;
-    };
-    Replay r;
-    auto next = [&] {
-        ++lineNo;
-        if (!std::getline(in, line)) line.clear();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    };
-    next();
-    if (line != MAGIC) return fail("not a replay file");
-    next();
-    auto scene = After(line, "scene");
-    if (!scene || scene->empty()) return fail("expected \"scene INDEX\" or \"scene NAME\"");
-    r.scene = *scene;
-    next();
-    auto seed = After(line, "seed");
-    if (!seed || !WholeNumber(*seed, r.seed)) return fail("expected \"seed N\"");
-    int windowWidth = DEFAULT_WINDOW_WIDTH, windowHeight = DEFAULT_WINDOW_HEIGHT;
-    bool focused = true;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
+    out = reader.Header();
+    out.frames = std::move(frames);
+    return true;
+}
+
+ReplayReader::ReplayReader(std::string_view text, std::string origin) : text(text), origin(std::move(origin)) {}
+
+bool ReplayReader::Fail(const std::string& message) {
+    error = origin + ":" + std::to_string(lineNo) + ":1: " + message;
+    failed = true;
+    return false;
+}
+
+// The next line without its line end; false past the last one.
+bool ReplayReader::ReadLine(std::string& out) {
+    ++lineNo;
+    if (pos >= text.size()) {
+        out.clear();
+        return false;
+    }
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    out.assign(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return true;
+}
+
+bool ReplayReader::Next(Replay::Frame& frame) {
+    if (failed) return false;
+    if (!started) {
+        started = true;
+        ReadLine(line);
+        if (line != Replay::MAGIC) return Fail("not a replay file");
+        ReadLine(line);
+        auto scene = After(line, "scene");
+        if (!scene || scene->empty()) return Fail("expected \"scene INDEX\" or \"scene NAME\"");
+        r.scene = *scene;
+        ReadLine(line);
+        auto seed = After(line, "seed");
+        if (!seed || !WholeNumber(*seed, r.seed)) return Fail("expected \"seed N\"");
+    }
+    auto fail = [this](const std::string& message) { return Fail(message); };
+    while (ReadLine(line)) {
         if (Trim(line).empty()) continue;
         if (r.ending) return fail("nothing may follow the end line");
         if (auto hash = After(line, "scene-hash")) {
-            if (!r.frames.empty() || !r.sceneHash.empty()) return fail("the scene-hash line belongs right after the seed");
+            if (framesRead || !r.sceneHash.empty()) return fail("the scene-hash line belongs right after the seed");
             if (hash->empty() || hash->find_first_not_of("0123456789abcdef") != std::string::npos)
                 return fail("expected \"scene-hash HEX\"");
             r.sceneHash = *hash;
             continue;
         }
         if (auto rules = After(line, "rules")) {
-            if (!r.frames.empty() || r.rules >= 0) return fail("the rules line belongs before the first frame, once");
+            if (framesRead || r.rules >= 0) return fail("the rules line belongs before the first frame, once");
             if (!WholeNumber(*rules, r.rules) || r.rules < 0) {
                 r.rules = -1;
                 return fail("expected \"rules N\"");
@@ -87,7 +112,7 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             continue;
         }
         if (auto rest = After(line, "engine")) {
-            if (!r.frames.empty() || !r.physicsVersion.empty())
+            if (framesRead || !r.physicsVersion.empty())
                 return fail("the engine line belongs before the first frame, once");
             std::istringstream words(*rest);
             std::string physics, floatMode, extra;
@@ -104,11 +129,11 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             continue;
         }
         if (auto rest = After(line, "clock")) {
-            if (!r.frames.empty() || r.clock) return fail("the clock line belongs before the first frame, once");
+            if (framesRead || r.clock) return fail("the clock line belongs before the first frame, once");
             std::istringstream words(*rest);
             std::string t, u, f, a, extra;
             words >> t >> u >> f >> a;
-            Clock c;
+            Replay::Clock c;
             auto number = [](const std::string& text, double& out) {
                 auto p = std::from_chars(text.data(), text.data() + text.size(), out);
                 return !text.empty() && p.ec == std::errc() && p.ptr == text.data() + text.size() && std::isfinite(out) &&
@@ -122,7 +147,7 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             continue;
         }
         if (auto rest = After(line, "before")) {
-            if (!r.frames.empty() || r.before) return fail("the before line belongs before the first frame, once");
+            if (framesRead || r.before) return fail("the before line belongs before the first frame, once");
             InputFrame held;
             std::string problem;
             if (!InputFrame::FromLine(*rest, held, problem))
@@ -131,13 +156,13 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             continue;
         }
         if (Trim(line) == "unfocused") {
-            if (!r.frames.empty()) return fail("\"unfocused\" belongs before the first frame");
+            if (framesRead) return fail("\"unfocused\" belongs before the first frame");
             r.unfocused = true;
             focused = false;
             continue;
         }
         if (Trim(line) == "touch") {
-            if (!r.frames.empty()) return fail("\"touch\" belongs before the first frame");
+            if (framesRead) return fail("\"touch\" belongs before the first frame");
             r.touch = true;
             continue;
         }
@@ -146,7 +171,7 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             std::string w, h, extra;
             words >> w >> h;
             if ((words >> extra) || !WholeNumber(w, windowWidth) || !WholeNumber(h, windowHeight) || windowWidth < 1 ||
-                windowHeight < 1 || windowWidth > MAX_WINDOW_SIZE || windowHeight > MAX_WINDOW_SIZE)
+                windowHeight < 1 || windowWidth > Replay::MAX_WINDOW_SIZE || windowHeight > Replay::MAX_WINDOW_SIZE)
                 return fail("expected \"window WIDTH HEIGHT\" (1 to 16384 pixels each)");
             continue;
         }
@@ -156,12 +181,12 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
             continue;
         }
         if (auto rest = After(line, "end")) {
-            Ending e;
+            Replay::Ending e;
             if (!ParseEnding(*rest, e)) return fail("expected \"end scene N loads N\"");
             r.ending = e;
             continue;
         }
-        Frame f;
+        Replay::Frame f;
         // The hero's position is the last word when present; it is not input.
         if (size_t at = line.rfind(" at="); at != std::string::npos) {
             std::string pos = Trim(line.substr(at + 4));
@@ -186,10 +211,11 @@ bool Replay::Parse(const std::string& text, const std::string& origin, Replay& o
         f.windowWidth = windowWidth;
         f.windowHeight = windowHeight;
         f.focused = focused;
-        r.frames.push_back(std::move(f));
+        ++framesRead;
+        frame = std::move(f);
+        return true;
     }
-    out = std::move(r);
-    return true;
+    return false;
 }
 
 std::string Replay::HeaderText(const std::string& scene, uint64_t seed, bool touch, const std::string& sceneHash) {

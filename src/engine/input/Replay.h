@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -105,6 +106,36 @@ public:
     // 16 lowercase hex digits of the 64-bit FNV-1a hash of `text`'s bytes:
     // stable across builds and machines, enough to tell two versions apart.
     static std::string ContentHash(const std::string& text);
+};
+
+// Reads a replay's text a line at a time, one frame per call, so a run
+// of any length costs the memory of one frame (what Parse keeps is
+// hundreds of bytes a frame). The text must outlive the reader.
+class ReplayReader {
+public:
+    ReplayReader(std::string_view text, std::string origin);
+    // The next frame; false at the end of the text or at the first
+    // fault (Error() then says which, as Parse does).
+    bool Next(Replay::Frame& frame);
+    const std::string& Error() const { return error; }
+    // What the lines read so far set: the header, and the ending once
+    // it is read. Its frames stay empty.
+    const Replay& Header() const { return r; }
+    size_t FramesRead() const { return framesRead; }
+
+private:
+    bool ReadLine(std::string& line);
+    bool Fail(const std::string& message);
+    std::string_view text;
+    std::string origin;
+    size_t pos = 0;
+    int lineNo = 0;
+    bool started = false, failed = false;
+    Replay r;
+    size_t framesRead = 0;
+    int windowWidth = Replay::DEFAULT_WINDOW_WIDTH, windowHeight = Replay::DEFAULT_WINDOW_HEIGHT;
+    bool focused = true;
+    std::string line, error;
 };
 
 }  // namespace engine
