@@ -4,17 +4,39 @@
 
 namespace blockfall::server {
 
-ConnectionLimits::Slot::Slot(std::shared_ptr<ConnectionLimits> limits, boost::asio::ip::address client)
-    : limits(std::move(limits)), client(std::move(client)) {}
+ConnectionLimits::Slot::Slot(std::shared_ptr<ConnectionLimits> limits, boost::asio::ip::address client, bool perClient)
+    : limits(std::move(limits)), client(std::move(client)), perClient(perClient) {}
 
-ConnectionLimits::Slot::~Slot() { limits->Give(client); }
+ConnectionLimits::Slot::~Slot() { limits->Give(*this); }
+
+void ConnectionLimits::Slot::CloseWith(std::function<void()> closer) {
+    std::lock_guard lock(limits->mutex);
+    close = std::move(closer);
+}
+
+void ConnectionLimits::Slot::AwaitHead() {
+    std::lock_guard lock(limits->mutex);
+    if (!counted) return;
+    if (waiting) limits->awaitingHead.erase(inQueue);
+    inQueue = limits->awaitingHead.insert(limits->awaitingHead.end(), this);
+    waiting = true;
+}
+
+bool ConnectionLimits::Slot::HeadArrived() {
+    std::lock_guard lock(limits->mutex);
+    if (waiting) limits->awaitingHead.erase(inQueue);
+    waiting = false;
+    return counted;
+}
 
 std::shared_ptr<ConnectionLimits> ConnectionLimits::Make(std::size_t maxTotal, std::size_t maxPerClient) {
     return std::shared_ptr<ConnectionLimits>(new ConnectionLimits(maxTotal, maxPerClient));
 }
 
+std::size_t ConnectionLimits::DefaultPerClient(std::size_t maxTotal) { return std::clamp<std::size_t>(maxTotal / 16, 4, 256); }
+
 ConnectionLimits::ConnectionLimits(std::size_t maxTotal, std::size_t maxPerClient)
-    : maxTotal(maxTotal == 0 ? 1 : maxTotal), maxPerClient(maxPerClient == 0 ? 1 : maxPerClient) {}
+    : maxTotal(maxTotal == 0 ? 1 : maxTotal), maxPerClient(maxPerClient == 0 ? DefaultPerClient(this->maxTotal) : maxPerClient) {}
 
 boost::asio::ip::address ConnectionLimits::ClientOf(const boost::asio::ip::address& address) {
     if (!address.is_v6()) return address;
@@ -25,17 +47,33 @@ boost::asio::ip::address ConnectionLimits::ClientOf(const boost::asio::ip::addre
     return boost::asio::ip::address_v6(bytes);
 }
 
-std::unique_ptr<ConnectionLimits::Slot> ConnectionLimits::Take(const boost::asio::ip::address& address) {
+std::unique_ptr<ConnectionLimits::Slot> ConnectionLimits::Take(const boost::asio::ip::address& address, bool countPerClient,
+                                                               bool& madeRoom) {
+    madeRoom = false;
     const boost::asio::ip::address client = ClientOf(address);
+    std::function<void()> closeVictim;
     {
         std::lock_guard lock(mutex);
-        if (total >= maxTotal) return nullptr;
-        std::size_t& fromClient = perClient[client];
-        if (fromClient >= maxPerClient) return nullptr;
-        ++fromClient;
+        if (countPerClient) {
+            const auto found = perClient.find(client);
+            if (found != perClient.end() && found->second >= maxPerClient) return nullptr;
+        }
+        if (total >= maxTotal) {
+            if (awaitingHead.empty()) return nullptr;
+            Slot& victim = *awaitingHead.front();
+            awaitingHead.pop_front();
+            victim.waiting = false;
+            Uncount(victim);
+            closeVictim = std::move(victim.close);
+            madeRoom = true;
+        }
+        if (countPerClient) ++perClient[client];
         ++total;
     }
-    return std::make_unique<Slot>(shared_from_this(), client);
+    // Its place is already this connection's; the close itself runs on the
+    // victim's own loop.
+    if (closeVictim) closeVictim();
+    return std::make_unique<Slot>(shared_from_this(), client, countPerClient);
 }
 
 std::size_t ConnectionLimits::Open() const {
@@ -43,11 +81,22 @@ std::size_t ConnectionLimits::Open() const {
     return total;
 }
 
-void ConnectionLimits::Give(const boost::asio::ip::address& client) {
-    std::lock_guard lock(mutex);
+void ConnectionLimits::Uncount(Slot& slot) {
+    if (!slot.counted) return;
+    slot.counted = false;
     --total;
-    const auto found = perClient.find(client);
+    if (!slot.perClient) return;
+    const auto found = perClient.find(slot.client);
     if (found != perClient.end() && --found->second == 0) perClient.erase(found);
+}
+
+void ConnectionLimits::Give(Slot& slot) {
+    std::function<void()> close;
+    std::lock_guard lock(mutex);
+    if (slot.waiting) awaitingHead.erase(slot.inQueue);
+    slot.waiting = false;
+    Uncount(slot);
+    close.swap(slot.close);  // Destroyed after the lock is released.
 }
 
 }  // namespace blockfall::server

@@ -3,6 +3,8 @@
 #include <boost/asio/ip/address.hpp>
 
 #include <cstddef>
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,13 +13,15 @@ namespace blockfall::server {
 
 // How many connections may be open at once, in all and from one client
 // address, so that one client (or a crowd of half-open ones) cannot take
-// every descriptor from the others.
+// every descriptor from the others. A full server makes room for a new
+// connection by closing the one that has waited longest for a request head:
+// a client that sends its request at once is never that one for long.
 class ConnectionLimits : public std::enable_shared_from_this<ConnectionLimits> {
 public:
     // Held by a connection while it is open; giving it back frees its place.
     class Slot {
     public:
-        Slot(std::shared_ptr<ConnectionLimits> limits, boost::asio::ip::address client);
+        Slot(std::shared_ptr<ConnectionLimits> limits, boost::asio::ip::address client, bool perClient);
         ~Slot();
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
@@ -25,18 +29,52 @@ public:
         // The client it is counted for (see ClientOf).
         const boost::asio::ip::address& Client() const { return client; }
 
+        // How to close this connection should its place go to a new one;
+        // called at most once, on the thread that takes the place, never
+        // under the limits' lock. Set before the first AwaitHead.
+        void CloseWith(std::function<void()> close);
+        // The connection waits for a request head (it connected, or its last
+        // reply went out): from now it may be closed to make room.
+        void AwaitHead();
+        // The head has come: the connection is no longer closed to make
+        // room. False when it already was (the caller closes it).
+        bool HeadArrived();
+
     private:
+        friend class ConnectionLimits;
         std::shared_ptr<ConnectionLimits> limits;
         boost::asio::ip::address client;
+        // The rest is guarded by the limits' mutex.
+        bool perClient;       // Counted against the client's own cap.
+        bool counted = true;  // False once its place went to a new connection.
+        bool waiting = false;
+        std::list<Slot*>::iterator inQueue;
+        std::function<void()> close;
     };
 
+    // maxPerClient 0: DefaultPerClient(maxTotal).
     static std::shared_ptr<ConnectionLimits> Make(std::size_t maxTotal, std::size_t maxPerClient);
 
-    // A place for a new connection from client, or null when a limit is
-    // reached. Safe from any thread.
-    std::unique_ptr<Slot> Take(const boost::asio::ip::address& client);
+    // A small share of the total: it takes sixteen addresses at their cap to
+    // fill the server, and by then the ones waiting longest for a head make
+    // room. At least 4 (a household behind one address at a tiny limit), at
+    // most 256 (no crowd of players behind one address holds more; the game
+    // keeps one connection per device, and trusted proxies have no cap).
+    static std::size_t DefaultPerClient(std::size_t maxTotal);
+
+    // A place for a new connection from address, or null when the client is
+    // at its cap (perClient false: a trusted proxy, counted in the total
+    // only) or the server is full of connections that are all in the middle
+    // of a request. madeRoom tells whether a waiting connection was closed
+    // for it. Safe from any thread.
+    std::unique_ptr<Slot> Take(const boost::asio::ip::address& address, bool perClient, bool& madeRoom);
+    std::unique_ptr<Slot> Take(const boost::asio::ip::address& address) {
+        bool madeRoom = false;
+        return Take(address, true, madeRoom);
+    }
 
     std::size_t Open() const;
+    std::size_t MaxPerClient() const { return maxPerClient; }
 
     // Whose connection it is: the address, except that an IPv6 client owns
     // its whole /64 (one host is routinely given that many addresses).
@@ -44,13 +82,16 @@ public:
 
 private:
     ConnectionLimits(std::size_t maxTotal, std::size_t maxPerClient);
-    void Give(const boost::asio::ip::address& client);
+    // Under the mutex: gives back slot's place.
+    void Uncount(Slot& slot);
+    void Give(Slot& slot);
 
     const std::size_t maxTotal;
     const std::size_t maxPerClient;
     mutable std::mutex mutex;
     std::size_t total = 0;
     std::map<boost::asio::ip::address, std::size_t> perClient;  // Only addresses with open connections.
+    std::list<Slot*> awaitingHead;                              // Longest waiting first.
 };
 
 }  // namespace blockfall::server

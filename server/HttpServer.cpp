@@ -1,7 +1,5 @@
 #include "HttpServer.h"
 
-#include "HttpSession.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -46,6 +44,15 @@ void SendBusy(int fd) {
 
 int OpenSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
+std::shared_ptr<const HttpSession::Shared> MakeShared(const HttpServerLimits& limits,
+                                                      const std::vector<net::ip::address>& trustedProxies) {
+    auto shared = std::make_shared<HttpSession::Shared>();
+    shared->headTimeout = limits.headTimeout;
+    if (limits.maxBodyBytes != 0) shared->bodies = BodyBudget::Make(limits.maxBodyBytes);
+    shared->proxies = TrustedProxies(trustedProxies);
+    return shared;
+}
+
 }  // namespace
 
 std::size_t HttpServer::RaiseOpenFileLimit() {
@@ -60,11 +67,12 @@ std::size_t HttpServer::RaiseOpenFileLimit() {
 }
 
 HttpServer::HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address, unsigned short port,
-                       unsigned threads, Limits limits)
+                       unsigned threads, Limits limits, const std::vector<net::ip::address>& trustedProxies)
     : service(service),
       log(log),
       limits(limits),
       open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient)),
+      shared(MakeShared(limits, trustedProxies)),
       loops(MakeLoops(threads)),
       acceptor(*loops.front()),
       retryTimer(*loops.front()) {
@@ -133,7 +141,9 @@ void HttpServer::Accept() {
         }
         boost::system::error_code peerError;
         const tcp::endpoint peer = socket.remote_endpoint(peerError);
-        auto slot = peerError ? nullptr : open->Take(peer.address());
+        bool madeRoom = false;
+        auto slot = peerError ? nullptr : open->Take(peer.address(), !shared->proxies.Trusts(peer.address()), madeRoom);
+        if (madeRoom) NoteRoomMade();
         if (!slot) {
             if (!peerError) NoteRefusal("connection limit reached");
             SendBusy(socket.native_handle());
@@ -141,7 +151,7 @@ void HttpServer::Accept() {
             socket.close(ignored);
             return Accept();
         }
-        std::make_shared<HttpSession>(std::move(socket), service, log, std::move(slot), limits.headTimeout)->Start();
+        std::make_shared<HttpSession>(std::move(socket), service, log, std::move(slot), peer.address(), shared)->Start();
         Accept();
     });
 }
@@ -167,6 +177,16 @@ void HttpServer::NoteRefusal(const char* why) {
     log.Message(std::string("refused ") + std::to_string(refusedSinceNote) + " connection(s) with 503: " + why);
     refusedSinceNote = 0;
     lastRefusalNote = now;
+}
+
+void HttpServer::NoteRoomMade() {
+    ++closedSinceNote;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastClosedNote < std::chrono::seconds(1)) return;
+    log.Message("closed " + std::to_string(closedSinceNote) +
+                " connection(s) waiting for a request head to make room for new ones (connection limit reached)");
+    closedSinceNote = 0;
+    lastClosedNote = now;
 }
 
 }  // namespace blockfall::server

@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "TrustedProxies.h"
+
 #include <charconv>
 
 namespace blockfall::server {
@@ -94,6 +96,11 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
             good = ReadNumber<std::size_t>(*value, 1, 10'000'000, options.maxPerClient);
         } else if (flag == "--head-timeout") {
             good = ReadNumber(*value, 0.01, 3600.0, options.headTimeoutSeconds);
+        } else if (flag == "--body-memory") {
+            good = ReadNumber(*value, 1u, 1'048'576u, options.bodyMemoryMiB);
+        } else if (flag == "--trusted-proxy") {
+            options.trustedProxies.push_back(*value);
+            good = TrustedProxies::ParseAddress(*value).has_value();
         } else {
             error = "unknown option " + flag;
             return std::nullopt;

@@ -74,6 +74,14 @@ TEST(ServerOptionsTest, DefaultsAndFlags) {
     EXPECT_EQ(load->maxConnections, 100u);
     EXPECT_EQ(load->maxPerClient, 8u);
     EXPECT_EQ(load->headTimeoutSeconds, 0.25);
+    EXPECT_EQ(defaults->maxPerClient, 0u) << "from the connection limit";
+
+    const auto proxied =
+        ServerOptions::Parse({"--trusted-proxy", "10.0.0.7", "--trusted-proxy=2001:db8::7", "--body-memory", "16"}, error);
+    ASSERT_TRUE(proxied.has_value()) << error;
+    EXPECT_EQ(proxied->trustedProxies, (std::vector<std::string>{"10.0.0.7", "2001:db8::7"}));
+    EXPECT_EQ(proxied->bodyMemoryMiB, 16u);
+    EXPECT_TRUE(defaults->trustedProxies.empty());
     const auto quiet = ServerOptions::Parse({"--log", "off"}, error);
     ASSERT_TRUE(quiet.has_value()) << error;
     EXPECT_TRUE(quiet->logOff);
@@ -106,6 +114,13 @@ TEST(ServerOptionsTest, BadCommandLinesAreRefused) {
         {"--head-timeout", "nan"},
         {"--head-timeout", "inf"},
         {"--head-timeout", "5s"},
+        {"--body-memory", "0"},
+        {"--trusted-proxy", "10.0.0.0/8"},  // addresses, not networks
+        {"--trusted-proxy", "10.0.0.7:8080"},
+        {"--trusted-proxy", "[2001:db8::7]"},
+        {"--trusted-proxy", "fe80::1%lo"},
+        {"--trusted-proxy", "proxy.example"},
+        {"--trusted-proxy="},
     };
     for (const auto& arguments : cases) {
         std::string error;
