@@ -74,7 +74,6 @@ public:
     }
 
     std::size_t Open() const;
-    std::size_t MaxPerClient() const { return maxPerClient; }
 
     // Whose connection it is: the address, except that an IPv6 client owns
     // its whole /64 (one host is routinely given that many addresses).

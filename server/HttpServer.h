@@ -50,7 +50,6 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     unsigned short Port() const { return port; }
-    std::size_t MaxPerClient() const { return open->MaxPerClient(); }
 
     // Starts the loops' threads and returns.
     void Start();

@@ -96,7 +96,7 @@ void HttpSession::OnHeader(beast::error_code error) {
             started = std::chrono::steady_clock::now();
             method.assign(parser->get().method_string());
             this->path.assign(path);
-            client.assign(peerText);
+            NameClient(ClientOf(parser->get()));
             keepAlive = false;  // The body is never read.
             BestTimeService::Reply reply;
             reply.status = 503;
@@ -155,11 +155,7 @@ void HttpSession::OnRead(beast::error_code error) {
     path.assign(target.substr(0, target.find('?')));
     keepAlive = request.keep_alive();
     const boost::asio::ip::address from = ClientOf(request);
-    if (from == peer) {
-        client.assign(peerText);
-    } else {
-        client = from.to_string();
-    }
+    NameClient(from);
     const BestTimeService::Request served{method, target, request.body(), ConnectionLimits::ClientOf(from)};
     service.Handle(served, [self = shared_from_this()](BestTimeService::Reply reply) {
         // From a worker thread this queues the reply on the connection's
@@ -175,6 +171,14 @@ boost::asio::ip::address HttpSession::ClientOf(const http::request<http::string_
     const auto [first, last] = request.equal_range("X-Forwarded-For");
     for (auto field = first; field != last; ++field) forwardedFor.emplace_back(field->value().data(), field->value().size());
     return shared->proxies.ClientOf(peer, forwardedFor);
+}
+
+void HttpSession::NameClient(const boost::asio::ip::address& from) {
+    if (from == peer) {
+        client.assign(peerText);  // Keeps its capacity; the peer's text is made once.
+    } else {
+        client = from.to_string();
+    }
 }
 
 void HttpSession::Answer(BestTimeService::Reply reply) {

@@ -60,6 +60,8 @@ private:
     // forwards it for. The whole address, as the log names it; budgets
     // count ConnectionLimits::ClientOf of it.
     boost::asio::ip::address ClientOf(const boost::beast::http::request<boost::beast::http::string_body>& request) const;
+    // The log line's client.
+    void NameClient(const boost::asio::ip::address& from);
     void Read();
     // Closed to make room for a new connection while it waited for a head.
     void Evicted();

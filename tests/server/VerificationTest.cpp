@@ -645,7 +645,9 @@ TEST(VerifyEndpointTest, TheReplayBudgetFollowsTheAddressATrustedProxyForwards) 
     TempDirectory directory;
     ServerLog log{-1};
     CachedRecordStore store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
-    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+    options.workers = 8;  // Every held replay runs; the budget alone answers busy.
+    VerificationPool verifier(options, log);
     BestTimeService service(store, *SharedSecret::FromText(SECRET), 50, 2, log);
     service.UseVerifier(&verifier, false, 2);
     HttpServer server(service, log, "127.0.0.1", 0, 2, {}, {boost::asio::ip::make_address("127.0.0.2")});
@@ -670,7 +672,11 @@ TEST(VerifyEndpointTest, TheReplayBudgetFollowsTheAddressATrustedProxyForwards) 
         {"127.0.0.2", "10.0.0.2", 8, "9.5", "ok verified"},     // another player behind the proxy
         {"127.0.0.3", "10.0.0.1", 11, "2.5", nullptr},          // not a proxy: its own budget,
         {"127.0.0.3", "10.0.0.2", 9, "2.5", nullptr},
-        {"127.0.0.3", "10.0.0.3", 10, "9.5", "busy"},  // whatever it forwards
+        {"127.0.0.3", "10.0.0.3", 10, "9.5", "busy"},      // whatever it forwards
+        {"127.0.0.2", "2001:db8::1", 12, "2.5", nullptr},  // an IPv6 client owns its /64
+        {"127.0.0.2", "2001:db8::2", 13, "2.5", nullptr},
+        {"127.0.0.2", "2001:db8::ffff:3", 14, "9.5", "busy"},
+        {"127.0.0.2", "2001:db8:0:1::1", 14, "9.5", "ok verified"},
     };
     std::vector<std::unique_ptr<RawClient>> held;
     for (const auto& step : steps) {
