@@ -17,15 +17,13 @@ void ConnectionLimits::Slot::CloseWith(std::function<void()> closer) {
 void ConnectionLimits::Slot::AwaitHead() {
     std::lock_guard lock(limits->mutex);
     if (!counted) return;
-    if (waiting) limits->awaitingHead.erase(inQueue);
-    inQueue = limits->awaitingHead.insert(limits->awaitingHead.end(), this);
-    waiting = true;
+    if (inQueue.is_linked()) limits->awaitingHead.erase(limits->awaitingHead.iterator_to(*this));
+    limits->awaitingHead.push_back(*this);
 }
 
 bool ConnectionLimits::Slot::HeadArrived() {
     std::lock_guard lock(limits->mutex);
-    if (waiting) limits->awaitingHead.erase(inQueue);
-    waiting = false;
+    if (inQueue.is_linked()) limits->awaitingHead.erase(limits->awaitingHead.iterator_to(*this));
     return counted;
 }
 
@@ -60,9 +58,8 @@ std::unique_ptr<ConnectionLimits::Slot> ConnectionLimits::Take(const boost::asio
         }
         if (total >= maxTotal) {
             if (awaitingHead.empty()) return nullptr;
-            Slot& victim = *awaitingHead.front();
+            Slot& victim = awaitingHead.front();
             awaitingHead.pop_front();
-            victim.waiting = false;
             Uncount(victim);
             closeVictim = std::move(victim.close);
             madeRoom = true;
@@ -93,8 +90,7 @@ void ConnectionLimits::Uncount(Slot& slot) {
 void ConnectionLimits::Give(Slot& slot) {
     std::function<void()> close;
     std::lock_guard lock(mutex);
-    if (slot.waiting) awaitingHead.erase(slot.inQueue);
-    slot.waiting = false;
+    if (slot.inQueue.is_linked()) awaitingHead.erase(awaitingHead.iterator_to(slot));
     Uncount(slot);
     close.swap(slot.close);  // Destroyed after the lock is released.
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/intrusive/list.hpp>
 
 #include <cstddef>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,8 +47,9 @@ public:
         // The rest is guarded by the limits' mutex.
         bool perClient;       // Counted against the client's own cap.
         bool counted = true;  // False once its place went to a new connection.
-        bool waiting = false;
-        std::list<Slot*>::iterator inQueue;
+        // In awaitingHead while linked: every request passes through it
+        // twice, and an intrusive list does not allocate.
+        boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::safe_link>> inQueue;
         std::function<void()> close;
     };
 
@@ -90,7 +91,8 @@ private:
     mutable std::mutex mutex;
     std::size_t total = 0;
     std::map<boost::asio::ip::address, std::size_t> perClient;  // Only addresses with open connections.
-    std::list<Slot*> awaitingHead;                              // Longest waiting first.
+    // Longest waiting first.
+    boost::intrusive::list<Slot, boost::intrusive::member_hook<Slot, decltype(Slot::inQueue), &Slot::inQueue>> awaitingHead;
 };
 
 }  // namespace blockfall::server
