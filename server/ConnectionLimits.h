@@ -3,11 +3,13 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/intrusive/list.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace blockfall::server {
 
@@ -21,7 +23,7 @@ public:
     // Held by a connection while it is open; giving it back frees its place.
     class Slot {
     public:
-        Slot(std::shared_ptr<ConnectionLimits> limits, boost::asio::ip::address client, bool perClient);
+        Slot(std::shared_ptr<ConnectionLimits> limits, boost::asio::ip::address client, bool perClient, std::size_t queue);
         ~Slot();
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
@@ -31,7 +33,7 @@ public:
 
         // How to close this connection should its place go to a new one;
         // called at most once, on the thread that takes the place, never
-        // under the limits' lock. Set before the first AwaitHead.
+        // under a lock of the limits'. Set before the first AwaitHead.
         void CloseWith(std::function<void()> close);
         // The connection waits for a request head (it connected, or its last
         // reply went out): from now it may be closed to make room.
@@ -43,18 +45,22 @@ public:
     private:
         friend class ConnectionLimits;
         std::shared_ptr<ConnectionLimits> limits;
-        boost::asio::ip::address client;
-        // The rest is guarded by the limits' mutex.
-        bool perClient;       // Counted against the client's own cap.
+        const boost::asio::ip::address client;
+        const bool perClient;     // Counted against the client's own cap.
+        const std::size_t queue;  // Its event loop's queue.
+        // The rest is guarded by its queue's mutex (counted is also written
+        // under the limits' mutex).
         bool counted = true;  // False once its place went to a new connection.
-        // In awaitingHead while linked: every request passes through it
-        // twice, and an intrusive list does not allocate.
+        std::chrono::steady_clock::time_point waitingSince;
+        // In its queue while linked: every request passes through it twice,
+        // and an intrusive list does not allocate.
         boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::safe_link>> inQueue;
         std::function<void()> close;
     };
 
-    // maxPerClient 0: DefaultPerClient(maxTotal).
-    static std::shared_ptr<ConnectionLimits> Make(std::size_t maxTotal, std::size_t maxPerClient);
+    // queues: one per event loop, so that a request locks only its own
+    // loop's queue. maxPerClient 0: DefaultPerClient(maxTotal).
+    static std::shared_ptr<ConnectionLimits> Make(std::size_t maxTotal, std::size_t maxPerClient, std::size_t queues = 1);
 
     // A small share of the total: it takes sixteen addresses at their cap to
     // fill the server, and by then the ones waiting longest for a head make
@@ -63,15 +69,15 @@ public:
     // keeps one connection per device, and trusted proxies have no cap).
     static std::size_t DefaultPerClient(std::size_t maxTotal);
 
-    // A place for a new connection from address, or null when the client is
-    // at its cap (perClient false: a trusted proxy, counted in the total
-    // only) or the server is full of connections that are all in the middle
-    // of a request. madeRoom tells whether a waiting connection was closed
-    // for it. Safe from any thread.
-    std::unique_ptr<Slot> Take(const boost::asio::ip::address& address, bool perClient, bool& madeRoom);
+    // A place for a new connection from address on the loop of queue, or
+    // null when the client is at its cap (perClient false: a trusted proxy,
+    // counted in the total only) or the server is full of connections that
+    // are all in the middle of a request. madeRoom tells whether a waiting
+    // connection was closed for it. Safe from any thread.
+    std::unique_ptr<Slot> Take(const boost::asio::ip::address& address, bool perClient, std::size_t queue, bool& madeRoom);
     std::unique_ptr<Slot> Take(const boost::asio::ip::address& address) {
         bool madeRoom = false;
-        return Take(address, true, madeRoom);
+        return Take(address, true, 0, madeRoom);
     }
 
     std::size_t Open() const;
@@ -81,18 +87,28 @@ public:
     static boost::asio::ip::address ClientOf(const boost::asio::ip::address& address);
 
 private:
-    ConnectionLimits(std::size_t maxTotal, std::size_t maxPerClient);
-    // Under the mutex: gives back slot's place.
+    using Hook = boost::intrusive::member_hook<Slot, decltype(Slot::inQueue), &Slot::inQueue>;
+    // Connections of one loop waiting for a head, longest waiting first.
+    struct Queue {
+        std::mutex mutex;
+        boost::intrusive::list<Slot, Hook> waiting;
+    };
+
+    ConnectionLimits(std::size_t maxTotal, std::size_t maxPerClient, std::size_t queues);
+    // Under the mutex and slot's queue's: gives back slot's place.
     void Uncount(Slot& slot);
     void Give(Slot& slot);
+    // Under the mutex: unlinks and uncounts the connection waiting longest,
+    // and returns how to close it (empty when none waits).
+    std::function<void()> TakeLongestWaiting();
 
     const std::size_t maxTotal;
     const std::size_t maxPerClient;
+    // Lock order: mutex, then queues in order.
     mutable std::mutex mutex;
     std::size_t total = 0;
     std::map<boost::asio::ip::address, std::size_t> perClient;  // Only addresses with open connections.
-    // Longest waiting first.
-    boost::intrusive::list<Slot, boost::intrusive::member_hook<Slot, decltype(Slot::inQueue), &Slot::inQueue>> awaitingHead;
+    std::vector<std::unique_ptr<Queue>> queues;
 };
 
 }  // namespace blockfall::server

@@ -71,7 +71,7 @@ HttpServer::HttpServer(BestTimeService& service, const ServerLog& log, const std
     : service(service),
       log(log),
       limits(limits),
-      open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient)),
+      open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient, threads == 0 ? 1 : threads)),
       shared(MakeShared(limits, trustedProxies)),
       loops(MakeLoops(threads)),
       acceptor(*loops.front()),
@@ -122,9 +122,10 @@ void HttpServer::Stop() {
 }
 
 void HttpServer::Accept() {
-    net::io_context& loop = *loops[nextLoop];
+    const std::size_t loopIndex = nextLoop;
+    net::io_context& loop = *loops[loopIndex];
     nextLoop = (nextLoop + 1) % loops.size();
-    acceptor.async_accept(loop, [this](boost::system::error_code error, HttpSession::Socket socket) {
+    acceptor.async_accept(loop, [this, loopIndex](boost::system::error_code error, HttpSession::Socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         const bool outOfDescriptors = error == net::error::no_descriptors || error.value() == ENFILE;
         if (outOfDescriptors && ShedOne()) return Accept();
@@ -139,21 +140,31 @@ void HttpServer::Accept() {
             });
             return;
         }
-        boost::system::error_code peerError;
-        const tcp::endpoint peer = socket.remote_endpoint(peerError);
-        bool madeRoom = false;
-        auto slot = peerError ? nullptr : open->Take(peer.address(), !shared->proxies.Trusts(peer.address()), madeRoom);
-        if (madeRoom) NoteRoomMade();
-        if (!slot) {
-            if (!peerError) NoteRefusal("connection limit reached");
-            SendBusy(socket.native_handle());
-            boost::system::error_code ignored;
-            socket.close(ignored);
-            return Accept();
+        try {
+            Admit(std::move(socket), loopIndex);
+        } catch (const std::exception& failure) {
+            // Out of memory: this connection is lost (its socket closes
+            // with it), but the server goes on accepting.
+            log.Message(std::string("accept failed: ") + failure.what());
         }
-        std::make_shared<HttpSession>(std::move(socket), service, log, std::move(slot), peer.address(), shared)->Start();
         Accept();
     });
+}
+
+void HttpServer::Admit(HttpSession::Socket socket, std::size_t loopIndex) {
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    bool madeRoom = false;
+    auto slot = peerError ? nullptr : open->Take(peer.address(), !shared->proxies.Trusts(peer.address()), loopIndex, madeRoom);
+    if (madeRoom) NoteRoomMade();
+    if (!slot) {
+        if (!peerError) NoteRefusal("connection limit reached");
+        SendBusy(socket.native_handle());
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    std::make_shared<HttpSession>(std::move(socket), service, log, std::move(slot), peer.address(), shared)->Start();
 }
 
 bool HttpServer::ShedOne() {

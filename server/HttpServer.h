@@ -64,6 +64,8 @@ public:
 
 private:
     void Accept();
+    // Gives a new connection its place and its session, or refuses it.
+    void Admit(HttpSession::Socket socket, std::size_t loopIndex);
     // At the open-file limit: the spare descriptor makes room to accept one
     // waiting connection and refuse it, so that it hears 503 rather than
     // waiting for nothing, and the listen queue keeps moving. False when
