@@ -85,7 +85,14 @@ int main(int argc, char** argv) {
     limits.maxBodyBytes = options->bodyMemoryMiB != 0 ? std::size_t{options->bodyMemoryMiB} << 20
                                                       : BodyBudget::DefaultBytes(HttpSession::MAX_RUN_BODY_BYTES);
     std::vector<boost::asio::ip::address> trustedProxies;
-    for (const std::string& proxy : options->trustedProxies) trustedProxies.push_back(*TrustedProxies::ParseAddress(proxy));
+    for (const std::string& proxy : options->trustedProxies) {
+        const auto address = TrustedProxies::ParseAddress(proxy);
+        if (!address) {
+            std::fprintf(stderr, "blockfall-server: bad value for --trusted-proxy: %s\n", proxy.c_str());
+            return 2;
+        }
+        trustedProxies.push_back(*address);
+    }
     limits.headTimeout = std::chrono::milliseconds(static_cast<long long>(options->headTimeoutSeconds * 1000.0));
 
     std::unique_ptr<ServerLog> logToFile;
