@@ -1,7 +1,5 @@
 #include "HttpServer.h"
 
-#include "HttpSession.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -46,6 +44,15 @@ void SendBusy(int fd) {
 
 int OpenSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
+std::shared_ptr<const HttpSession::Shared> MakeShared(const HttpServerLimits& limits,
+                                                      const std::vector<net::ip::address>& trustedProxies) {
+    auto shared = std::make_shared<HttpSession::Shared>();
+    shared->headTimeout = limits.headTimeout;
+    if (limits.maxBodyBytes != 0) shared->bodies = BodyBudget::Make(limits.maxBodyBytes);
+    shared->proxies = TrustedProxies(trustedProxies);
+    return shared;
+}
+
 }  // namespace
 
 std::size_t HttpServer::RaiseOpenFileLimit() {
@@ -60,11 +67,12 @@ std::size_t HttpServer::RaiseOpenFileLimit() {
 }
 
 HttpServer::HttpServer(BestTimeService& service, const ServerLog& log, const std::string& address, unsigned short port,
-                       unsigned threads, Limits limits)
+                       unsigned threads, Limits limits, const std::vector<net::ip::address>& trustedProxies)
     : service(service),
       log(log),
       limits(limits),
-      open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient)),
+      open(ConnectionLimits::Make(limits.maxConnections, limits.maxPerClient, threads == 0 ? 1 : threads)),
+      shared(MakeShared(limits, trustedProxies)),
       loops(MakeLoops(threads)),
       acceptor(*loops.front()),
       retryTimer(*loops.front()) {
@@ -114,9 +122,10 @@ void HttpServer::Stop() {
 }
 
 void HttpServer::Accept() {
-    net::io_context& loop = *loops[nextLoop];
+    const std::size_t loopIndex = nextLoop;
+    net::io_context& loop = *loops[loopIndex];
     nextLoop = (nextLoop + 1) % loops.size();
-    acceptor.async_accept(loop, [this](boost::system::error_code error, HttpSession::Socket socket) {
+    acceptor.async_accept(loop, [this, loopIndex](boost::system::error_code error, HttpSession::Socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         const bool outOfDescriptors = error == net::error::no_descriptors || error.value() == ENFILE;
         if (outOfDescriptors && ShedOne()) return Accept();
@@ -131,19 +140,31 @@ void HttpServer::Accept() {
             });
             return;
         }
-        boost::system::error_code peerError;
-        const tcp::endpoint peer = socket.remote_endpoint(peerError);
-        auto slot = peerError ? nullptr : open->Take(peer.address());
-        if (!slot) {
-            if (!peerError) NoteRefusal("connection limit reached");
-            SendBusy(socket.native_handle());
-            boost::system::error_code ignored;
-            socket.close(ignored);
-            return Accept();
+        try {
+            Admit(std::move(socket), loopIndex);
+        } catch (const std::exception& failure) {
+            // Out of memory: this connection is lost (its socket closes
+            // with it), but the server goes on accepting.
+            log.Message(std::string("accept failed: ") + failure.what());
         }
-        std::make_shared<HttpSession>(std::move(socket), service, log, std::move(slot), limits.headTimeout)->Start();
         Accept();
     });
+}
+
+void HttpServer::Admit(HttpSession::Socket socket, std::size_t loopIndex) {
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    bool madeRoom = false;
+    auto slot = peerError ? nullptr : open->Take(peer.address(), !shared->proxies.Trusts(peer.address()), loopIndex, madeRoom);
+    if (madeRoom) NoteRoomMade();
+    if (!slot) {
+        if (!peerError) NoteRefusal("connection limit reached");
+        SendBusy(socket.native_handle());
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    std::make_shared<HttpSession>(std::move(socket), service, log, std::move(slot), peer.address(), shared)->Start();
 }
 
 bool HttpServer::ShedOne() {
@@ -167,6 +188,16 @@ void HttpServer::NoteRefusal(const char* why) {
     log.Message(std::string("refused ") + std::to_string(refusedSinceNote) + " connection(s) with 503: " + why);
     refusedSinceNote = 0;
     lastRefusalNote = now;
+}
+
+void HttpServer::NoteRoomMade() {
+    ++closedSinceNote;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastClosedNote < std::chrono::seconds(1)) return;
+    log.Message("closed " + std::to_string(closedSinceNote) +
+                " connection(s) waiting for a request head to make room for new ones (connection limit reached)");
+    closedSinceNote = 0;
+    lastClosedNote = now;
 }
 
 }  // namespace blockfall::server

@@ -1,8 +1,10 @@
 #include "HttpSession.h"
 
 #include "ReplyBytes.h"
+#include "ReplyText.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
 namespace blockfall::server {
@@ -11,20 +13,48 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace net = boost::asio;
 
+namespace {
+
+// A dual-stack socket's view of an IPv4 peer, as the IPv4 address.
+boost::asio::ip::address Plain(const boost::asio::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+    }
+    return address;
+}
+
+}  // namespace
+
 HttpSession::HttpSession(Socket socket, BestTimeService& service, const ServerLog& log,
-                         std::unique_ptr<ConnectionLimits::Slot> slot, std::chrono::milliseconds headTimeout)
-    : stream(std::move(socket)), service(service), log(log), slot(std::move(slot)), headTimeout(headTimeout) {}
+                         std::unique_ptr<ConnectionLimits::Slot> slot, boost::asio::ip::address peer,
+                         std::shared_ptr<const Shared> shared)
+    : stream(std::move(socket)),
+      service(service),
+      log(log),
+      slot(std::move(slot)),
+      peer(Plain(peer)),
+      peerText(this->peer.to_string()),
+      shared(std::move(shared)) {}
 
 void HttpSession::Start() {
     net::dispatch(stream.get_executor(), [self = shared_from_this()] {
         beast::error_code ignored;
         // Replies are single writes; do not let them wait for an ACK.
         self->stream.socket().set_option(net::ip::tcp::no_delay(true), ignored);
+        if (self->slot) {
+            // Called from the thread that accepts the new connection.
+            self->slot->CloseWith([weak = std::weak_ptr<HttpSession>(self), executor = self->stream.get_executor()] {
+                net::post(executor, [weak] {
+                    if (const auto session = weak.lock()) session->Evicted();
+                });
+            });
+        }
         self->Read();
     });
 }
 
 void HttpSession::Read() {
+    body.reset();  // The last request's body goes with its parser.
     parser.emplace();
     // The parser checks a Content-Length against the limit as the head
     // ends, so the head is read under the larger limit and OnHeader holds
@@ -34,12 +64,17 @@ void HttpSession::Read() {
     // The game's requests are a few hundred bytes sent at once: one
     // deadline for the whole request, so a client that trickles in its
     // head (or sends nothing) holds its connection for seconds at most.
-    stream.expires_after(headTimeout);
+    stream.expires_after(shared->headTimeout);
+    if (slot) slot->AwaitHead();
     http::async_read_header(stream, buffer, *parser,
                             [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnHeader(error); });
 }
 
+void HttpSession::Evicted() { Close(); }
+
 void HttpSession::OnHeader(beast::error_code error) {
+    // Its place may have gone to a new connection just before the head came.
+    if (slot && !slot->HeadArrived()) return Close();
     if (error) return OnRead(error);
     // Only the two paths that take a run may send a large body; the
     // deadline set before the head holds for the body too.
@@ -50,6 +85,26 @@ void HttpSession::OnHeader(beast::error_code error) {
             return OnRead(http::error::body_limit);
         }
         parser->body_limit(MAX_BODY_BYTES);  // a chunked body
+    } else if (shared->bodies) {
+        // Reserved by what the head announces (a chunked body may grow to
+        // the limit) before a byte of it is read; the forms' small bodies
+        // are held to their own small limit per connection instead.
+        const std::size_t announced = parser->content_length() ? static_cast<std::size_t>(*parser->content_length())
+                                      : parser->chunked()      ? MAX_RUN_BODY_BYTES
+                                                               : 0;
+        if (announced > MAX_BODY_BYTES && !(body = shared->bodies->Take(announced))) {
+            started = std::chrono::steady_clock::now();
+            method.assign(parser->get().method_string());
+            this->path.assign(path);
+            NameClient(ClientOf(parser->get()));
+            keepAlive = false;  // The body is never read.
+            BestTimeService::Reply reply;
+            reply.status = 503;
+            reply.body = ReplyText::BUSY;
+            reply.note = "body memory budget spent";
+            reply.retryAfter = true;
+            return Answer(std::move(reply));
+        }
     }
     http::async_read(stream, buffer, *parser,
                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
@@ -76,6 +131,7 @@ void HttpSession::OnRead(beast::error_code error) {
         method.assign(parser->get().method_string());
         const std::string_view target(parser->get().target().data(), parser->get().target().size());
         path.assign(target.substr(0, target.find('?')));
+        client.assign(peerText);
         BestTimeService::Reply reply;
         reply.body = "error";
         if (error == http::error::body_limit) {
@@ -98,7 +154,9 @@ void HttpSession::OnRead(beast::error_code error) {
     const std::string_view target(request.target().data(), request.target().size());
     path.assign(target.substr(0, target.find('?')));
     keepAlive = request.keep_alive();
-    const BestTimeService::Request served{method, target, request.body(), ClientOf(request)};
+    const boost::asio::ip::address from = ClientOf(request);
+    NameClient(from);
+    const BestTimeService::Request served{method, target, request.body(), ConnectionLimits::ClientOf(from)};
     service.Handle(served, [self = shared_from_this()](BestTimeService::Reply reply) {
         // From a worker thread this queues the reply on the connection's
         // own loop; on that loop it answers at once.
@@ -107,11 +165,20 @@ void HttpSession::OnRead(beast::error_code error) {
     });
 }
 
-boost::asio::ip::address HttpSession::ClientOf(const http::request<http::string_body>&) const {
-    if (slot) return slot->Client();
-    beast::error_code error;
-    const auto peer = stream.socket().remote_endpoint(error);
-    return error ? boost::asio::ip::address() : ConnectionLimits::ClientOf(peer.address());
+boost::asio::ip::address HttpSession::ClientOf(const http::request<http::string_body>& request) const {
+    if (shared->proxies.Empty() || !shared->proxies.Trusts(peer)) return peer;
+    std::vector<std::string_view> forwardedFor;
+    const auto [first, last] = request.equal_range("X-Forwarded-For");
+    for (auto field = first; field != last; ++field) forwardedFor.emplace_back(field->value().data(), field->value().size());
+    return shared->proxies.ClientOf(peer, forwardedFor);
+}
+
+void HttpSession::NameClient(const boost::asio::ip::address& from) {
+    if (from == peer) {
+        client.assign(peerText);  // Keeps its capacity; the peer's text is made once.
+    } else {
+        client = from.to_string();
+    }
 }
 
 void HttpSession::Answer(BestTimeService::Reply reply) {
@@ -128,12 +195,13 @@ void HttpSession::Answer(BestTimeService::Reply reply) {
 
 void HttpSession::OnWritten(beast::error_code error) {
     const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log.Request(method, path, status, milliseconds, note);
+    log.Request(client, method, path, status, milliseconds, note);
     if (error || !keepAlive) return Close();
     Read();
 }
 
 void HttpSession::Close() {
+    body.reset();
     beast::error_code ignored;
     stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
     stream.close();

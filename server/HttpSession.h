@@ -1,9 +1,11 @@
 #pragma once
 
 #include "BestTimeService.h"
+#include "BodyBudget.h"
 #include "ConnectionLimits.h"
 #include "RunField.h"
 #include "ServerLog.h"
+#include "TrustedProxies.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -37,20 +39,32 @@ public:
     // A reply the client does not take in is dropped after this long.
     static constexpr std::chrono::seconds WRITE_TIMEOUT{30};
 
+    // What every connection of a server shares.
+    struct Shared {
+        // A connection idle, or with a request only partly sent, this long
+        // after the server began to wait is closed.
+        std::chrono::milliseconds headTimeout{5000};
+        std::shared_ptr<BodyBudget> bodies;  // Null: no budget.
+        TrustedProxies proxies;
+    };
+
     // slot is this connection's place under the connection limits, given
-    // back when the session ends. A connection idle, or with a request only
-    // partly sent, headTimeout after the server began to wait is closed.
+    // back when the session ends; peer is the socket's peer.
     HttpSession(Socket socket, BestTimeService& service, const ServerLog& log, std::unique_ptr<ConnectionLimits::Slot> slot,
-                std::chrono::milliseconds headTimeout);
+                boost::asio::ip::address peer, std::shared_ptr<const Shared> shared);
 
     void Start();
 
 private:
-    // Whose request it is: the peer, as the connection limits count it. A
-    // server behind a trusted proxy would take the address the proxy
-    // forwards here instead, for this one request.
+    // Who sent the request: the peer, or for a trusted proxy the client it
+    // forwards it for. The whole address, as the log names it; budgets
+    // count ConnectionLimits::ClientOf of it.
     boost::asio::ip::address ClientOf(const boost::beast::http::request<boost::beast::http::string_body>& request) const;
+    // The log line's client.
+    void NameClient(const boost::asio::ip::address& from);
     void Read();
+    // Closed to make room for a new connection while it waited for a head.
+    void Evicted();
     void OnHeader(boost::beast::error_code error);
     void OnRead(boost::beast::error_code error);
     void Answer(BestTimeService::Reply reply);
@@ -64,9 +78,13 @@ private:
     BestTimeService& service;
     const ServerLog& log;
     std::unique_ptr<ConnectionLimits::Slot> slot;
-    std::chrono::milliseconds headTimeout;
+    const boost::asio::ip::address peer;
+    const std::string peerText;
+    const std::shared_ptr<const Shared> shared;
+    std::unique_ptr<BodyBudget::Reservation> body;  // While a large body is read and answered.
 
     // The request being answered, for its log line.
+    std::string client;
     std::string method;
     std::string path;
     std::string note;

@@ -276,12 +276,14 @@ ServerLog::ServerLog(const std::string& path, std::uint64_t maxBytes) {
 
 ServerLog::~ServerLog() = default;
 
-void ServerLog::Request(std::string_view method, std::string_view path, int status, double milliseconds,
+void ServerLog::Request(std::string_view client, std::string_view method, std::string_view path, int status, double milliseconds,
                         std::string_view note) const {
     if (!writer) return;
     thread_local std::string line;
     line.clear();
     AppendTimestamp(line);
+    AppendClean(line, client, true, MAX_FIELD);
+    line.push_back(' ');
     AppendClean(line, method, true, MAX_FIELD);
     line.push_back(' ');
     AppendClean(line, path, true, MAX_FIELD);

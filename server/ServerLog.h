@@ -28,9 +28,10 @@ public:
     ServerLog(const ServerLog&) = delete;
     ServerLog& operator=(const ServerLog&) = delete;
 
-    // The one line of a request: method, path, status, milliseconds taken,
-    // then why it was refused, if it was.
-    void Request(std::string_view method, std::string_view path, int status, double milliseconds, std::string_view note) const;
+    // The one line of a request: client address, method, path, status,
+    // milliseconds taken, then why it was refused, if it was.
+    void Request(std::string_view client, std::string_view method, std::string_view path, int status, double milliseconds,
+                 std::string_view note) const;
 
     void Message(std::string_view text) const;
 

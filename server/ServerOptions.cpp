@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "TrustedProxies.h"
+
 #include <boost/program_options.hpp>
 
 #include <algorithm>
@@ -86,10 +88,11 @@ const Setting SETTINGS[] = {
     {"max-per-client",
      [](const std::string& v, ServerOptions& o) { return ReadNumber<std::size_t>(v, 1, 10'000'000, o.maxPerClient); }},
     {"head-timeout", [](const std::string& v, ServerOptions& o) { return ReadNumber(v, 0.01, 3600.0, o.headTimeoutSeconds); }},
+    {"body-memory", [](const std::string& v, ServerOptions& o) { return ReadNumber(v, 1u, 1'048'576u, o.bodyMemoryMiB); }},
     {"trusted-proxy",
      [](const std::string& v, ServerOptions& o) {
          o.trustedProxies.push_back(v);
-         return !v.empty();
+         return TrustedProxies::ParseAddress(v).has_value();
      },
      false, [](ServerOptions& o) { o.trustedProxies.clear(); }},
 };

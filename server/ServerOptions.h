@@ -20,7 +20,7 @@ public:
         "                        [--max-connections N] [--max-per-client N] [--head-timeout S]\n"
         "                        [--verifier PATH] [--data DIR] [--verify-workers N] [--verify-queue N]\n"
         "                        [--verify-per-client N] [--verify-timeout S] [--verify-memory MIB]\n"
-        "                        [--require-run] [--trusted-proxy ADDRESS]...\n"
+        "                        [--require-run] [--body-memory MIB] [--trusted-proxy ADDRESS]...\n"
         "  --config       file of KEY = VALUE lines, the keys of the flags below\n"
         "                 without their dashes (# starts a comment); flags win\n"
         "  --check-config read the options and the config file, say whether they\n"
@@ -49,10 +49,14 @@ public:
         "                 answered 503 (default 4096)\n"
         "  --max-connections  open connections at most (default: what the\n"
         "                 open-file limit allows)\n"
-        "  --max-per-client   open connections from one address at most (default 256)\n"
+        "  --max-per-client   open connections from one address at most (default: a\n"
+        "                 sixteenth of --max-connections, 4 to 256; a trusted proxy has no cap)\n"
         "  --head-timeout seconds a connection has to send a whole request\n"
         "                 before it is closed (default 5)\n"
-        "  --trusted-proxy  address of a proxy in front of the server; repeatable\n";
+        "  --body-memory  MiB the bodies of uploads with a run may take at once before\n"
+        "                 more are answered 503 (default 64, less on a small machine)\n"
+        "  --trusted-proxy  address of a proxy whose X-Forwarded-For names the client\n"
+        "                 (repeatable; exact IPv4 or IPv6 addresses)\n";
 
     unsigned short port = 8080;
     std::string bind = "127.0.0.1";
@@ -73,8 +77,9 @@ public:
     double logMaxMegabytes = 64.0;  // The file and FILE.1 together.
     std::size_t writeQueue = 4096;
     std::size_t maxConnections = 0;  // 0: from the open-file limit.
-    std::size_t maxPerClient = 256;
+    std::size_t maxPerClient = 0;    // 0: from maxConnections.
     double headTimeoutSeconds = 5.0;
+    unsigned bodyMemoryMiB = 0;               // 0: 64, or less on a small machine.
     std::vector<std::string> trustedProxies;  // Flags replace the file's list.
     std::string configFile;                   // Empty: none.
     bool checkConfig = false;

@@ -1,5 +1,6 @@
 // blockfall-server: the best-time server the game's records talk to.
 #include "BestTimeService.h"
+#include "BodyBudget.h"
 #include "BuildVersion.h"
 #include "HttpServer.h"
 #include "RecordDigest.h"
@@ -7,6 +8,7 @@
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "SharedSecret.h"
+#include "TrustedProxies.h"
 #include "VerificationPool.h"
 #include "levels/RulesVersion.h"
 
@@ -92,7 +94,19 @@ int main(int argc, char** argv) {
         options->maxConnections != 0
             ? options->maxConnections
             : (openFileLimit > 2 * RESERVED_DESCRIPTORS ? openFileLimit - RESERVED_DESCRIPTORS : openFileLimit / 2);
-    limits.maxPerClient = options->maxPerClient;
+    limits.maxPerClient =
+        options->maxPerClient != 0 ? options->maxPerClient : ConnectionLimits::DefaultPerClient(limits.maxConnections);
+    limits.maxBodyBytes = options->bodyMemoryMiB != 0 ? std::size_t{options->bodyMemoryMiB} << 20
+                                                      : BodyBudget::DefaultBytes(HttpSession::MAX_RUN_BODY_BYTES);
+    std::vector<boost::asio::ip::address> trustedProxies;
+    for (const std::string& proxy : options->trustedProxies) {
+        const auto address = TrustedProxies::ParseAddress(proxy);
+        if (!address) {
+            std::fprintf(stderr, "blockfall-server: bad value for --trusted-proxy: %s\n", proxy.c_str());
+            return 2;
+        }
+        trustedProxies.push_back(*address);
+    }
     limits.headTimeout = std::chrono::milliseconds(static_cast<long long>(options->headTimeoutSeconds * 1000.0));
 
     std::unique_ptr<ServerLog> logToFile;
@@ -123,13 +137,15 @@ int main(int argc, char** argv) {
         VerificationPool verifier(VerifierOptions(*options), log);
         BestTimeService service(*store, std::move(*secret), options->maxLevel, workers, log, options->writeQueue);
         service.UseVerifier(&verifier, options->requireRun, options->verifyPerClient);
-        HttpServer server(service, log, options->bind, options->port, threads, limits);
+        HttpServer server(service, log, options->bind, options->port, threads, limits, trustedProxies);
         server.Start();
         log.Message("blockfall-server listening on " + options->bind + ":" + std::to_string(server.Port()) + ", " +
                     (shared ? std::string("PostgreSQL store") : "SQLite store " + options->database) + ", " +
                     std::to_string(threads) + " threads, levels 1-" + std::to_string(options->maxLevel) + ", at most " +
                     std::to_string(limits.maxConnections) + " connections (" + std::to_string(limits.maxPerClient) +
-                    " per client), " + std::to_string(verifier.Settings().workers) + " verify workers" +
+                    " per client), " + std::to_string(limits.maxBodyBytes >> 20) + " MiB for upload bodies, " +
+                    (trustedProxies.empty() ? std::string() : std::to_string(trustedProxies.size()) + " trusted proxies, ") +
+                    std::to_string(verifier.Settings().workers) + " verify workers" +
                     (options->requireRun ? ", runs required" : ""));
 
         for (int received = 0; sigwait(&handledSignals, &received) == 0 && received == SIGHUP;) {

@@ -5,9 +5,15 @@
 // so every write is a real one and must be answered "ok".
 //   blockfall-load --port N --secret-file FILE [--connections 64] [--threads 4]
 //                  [--seconds 10] [--write-every K] [--write-levels-from L]
+//                  [--fresh 1] [--trickle N] [--trickle-addresses K]
 // --write-every 0: finds only; 1: writes only; 20: one write in 20 (5%).
 // Connection c writes level L + c (default 101), so runs that should each
 // write for real give each other room (the server needs --max-level).
+// --fresh 1: every request on a connection of its own (as a crowd of
+// players that each send one find), a refused one counted and tried again.
+// --trickle N: N more connections, from K addresses 127.0.0.2 on (1), each
+// sending its request head a line every half second and never finishing it,
+// connecting again whenever the server closes one.
 #include "common/Md5.h"
 #include "common/UrlText.h"
 
@@ -15,9 +21,11 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +51,9 @@ struct Settings {
     double seconds = 10.0;
     int writeEvery = 0;
     int firstWriteLevel = 101;  // Writes use levels from here on, one per connection.
+    bool fresh = false;
+    int trickle = 0;
+    int trickleAddresses = 1;
 };
 
 struct Tally {
@@ -54,11 +65,10 @@ struct Tally {
     std::uint64_t badBody = 0;
 };
 
-std::string Post(const char* target, const std::string& body) {
-    return std::string("POST ") + target +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+std::string Post(const char* target, const std::string& body, bool close = false) {
+    return std::string("POST ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (close ? "Connection: close\r\n" : "") +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body;
 }
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -67,7 +77,8 @@ public:
         : socket(loop), settings(settings), index(index), end(end), tally(tally) {
         const std::string level = std::to_string(1 + index % 20);
         findRequest = Post("/zarvel/find_time.php?",
-                           common::FormEncode({{"levelPost", level}, {"hashPost", common::Md5Hex(level + settings.secret)}}));
+                           common::FormEncode({{"levelPost", level}, {"hashPost", common::Md5Hex(level + settings.secret)}}),
+                           settings.fresh);
     }
 
     void Start() {
@@ -75,6 +86,7 @@ public:
         socket.async_connect(server, [self = shared_from_this()](boost::system::error_code error) {
             if (error) {
                 ++self->tally.connectErrors;
+                if (self->settings.fresh) self->Again();
                 return;
             }
             self->socket.set_option(tcp::no_delay(true));
@@ -120,6 +132,7 @@ private:
             if (self->received.size() < headEnd + 4 + length) return self->Read();
             self->Answered(self->received.substr(0, 12), self->received.substr(headEnd + 4, length));
             self->received.erase(0, headEnd + 4 + length);
+            if (self->settings.fresh) return self->Again();
             self->Next();
         });
     }
@@ -136,6 +149,15 @@ private:
 
     void Fail() {
         if (Clock::now() < end) ++tally.socketErrors;
+        if (settings.fresh) Again();
+    }
+
+    // The next request on a new connection.
+    void Again() {
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        received.clear();
+        if (Clock::now() < end) Start();
     }
 
     tcp::socket socket;
@@ -151,6 +173,73 @@ private:
     std::uint64_t writes = 0;
     bool isWrite = false;
     Clock::time_point started;
+};
+
+// A client that holds a connection by sending its head a line at a time and
+// never its end.
+class Trickler : public std::enable_shared_from_this<Trickler> {
+public:
+    Trickler(net::io_context& loop, const Settings& settings, int index, Clock::time_point end)
+        : socket(loop), timer(loop), settings(settings), index(index), end(end) {}
+
+    void Start() {
+        if (Clock::now() >= end) return;
+        boost::system::error_code error;
+        socket.close(error);
+        socket.open(tcp::v4(), error);
+        const auto from =
+            net::ip::make_address_v4("127.0.0.2").to_uint() + static_cast<unsigned>(index % settings.trickleAddresses);
+        socket.bind(tcp::endpoint(net::ip::address_v4(from), 0), error);
+        if (error) return Later();
+        line = "POST /zarvel/find_time.php? HTTP/1.1\r\n";
+        socket.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), settings.port),
+                             [self = shared_from_this()](boost::system::error_code error) {
+                                 if (error) return self->Later();
+                                 self->Send();
+                                 self->Watch();
+                             });
+    }
+
+private:
+    void Send() {
+        net::async_write(socket, net::buffer(line), [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+            if (error) return;  // Watch sees the close.
+            self->line = "X-Trickle: 1\r\n";
+            self->timer.expires_after(std::chrono::milliseconds(500));
+            self->timer.async_wait([self](boost::system::error_code error) {
+                if (error) return;
+                if (Clock::now() < self->end) return self->Send();
+                boost::system::error_code ignored;
+                self->socket.close(ignored);
+            });
+        });
+    }
+
+    // Whatever the server says (a 503, or nothing before it closes), the
+    // connection is over: make another.
+    void Watch() {
+        socket.async_read_some(net::buffer(chunk), [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+            if (!error) return self->Watch();
+            self->timer.cancel();
+            self->Later();
+        });
+    }
+
+    void Later() {
+        if (Clock::now() >= end) return;
+        auto self = shared_from_this();
+        auto retry = std::make_shared<net::steady_timer>(socket.get_executor());
+        retry->expires_after(std::chrono::milliseconds(100));
+        retry->async_wait([self, retry](boost::system::error_code) { self->Start(); });
+    }
+
+    tcp::socket socket;
+    net::steady_timer timer;
+    const Settings& settings;
+    const int index;
+    const Clock::time_point end;
+    std::string line;
+    std::array<char, 1024> chunk{};
 };
 
 double Percentile(std::vector<std::uint32_t>& micros, double fraction) {
@@ -185,6 +274,9 @@ int main(int argc, char** argv) {
         else if (flag == "--seconds") settings.seconds = std::atof(value);
         else if (flag == "--write-every") settings.writeEvery = std::max(0, std::atoi(value));
         else if (flag == "--write-levels-from") settings.firstWriteLevel = std::max(1, std::atoi(value));
+        else if (flag == "--fresh") settings.fresh = std::atoi(value) != 0;
+        else if (flag == "--trickle") settings.trickle = std::max(0, std::atoi(value));
+        else if (flag == "--trickle-addresses") settings.trickleAddresses = std::clamp(std::atoi(value), 1, 250);
         else {
             std::fprintf(stderr, "blockfall-load: unknown option %s\n", flag.c_str());
             return 2;
@@ -206,6 +298,9 @@ int main(int argc, char** argv) {
         const auto t = static_cast<std::size_t>(c % settings.threads);
         std::make_shared<Connection>(*loops[t], settings, c, end, tallies[t])->Start();
     }
+    for (int c = 0; c < settings.trickle; ++c) {
+        std::make_shared<Trickler>(*loops[static_cast<std::size_t>(c % settings.threads)], settings, c, end)->Start();
+    }
     std::vector<std::thread> threads;
     for (auto& loop : loops) threads.emplace_back([&loop] { loop->run(); });
     for (auto& thread : threads) thread.join();
@@ -224,6 +319,12 @@ int main(int argc, char** argv) {
     Report("writes", all.writeMicros, seconds);
     std::printf("total   %10zu requests %11.0f/s\n", all.findMicros.size() + all.writeMicros.size(),
                 static_cast<double>(all.findMicros.size() + all.writeMicros.size()) / seconds);
+    if (settings.writeEvery == 0) {
+        std::printf(
+            "served  %10zu finds answered 200 of %zu tried\n",
+            all.findMicros.size() - static_cast<std::size_t>(std::min<std::uint64_t>(all.badStatus, all.findMicros.size())),
+            all.findMicros.size() + static_cast<std::size_t>(all.socketErrors + all.connectErrors));
+    }
     std::printf("errors  connect %llu, socket %llu, status not 200 %llu, unexpected body %llu\n",
                 static_cast<unsigned long long>(all.connectErrors), static_cast<unsigned long long>(all.socketErrors),
                 static_cast<unsigned long long>(all.badStatus), static_cast<unsigned long long>(all.badBody));

@@ -14,9 +14,9 @@
 #include <boost/beast/http.hpp>
 
 #include <map>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "BestTimeService.h"
 #include "FuzzText.h"

@@ -214,7 +214,7 @@ TEST_P(EndpointTest, OneLogLinePerRequestWithoutSecretOrDigest) {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 3u);
-    const std::regex shape(R"(\S+ (POST|GET) /\S* \d{3} \d+\.\d{3} ms( \(.*\))?)");
+    const std::regex shape(R"(\S+ 127\.0\.0\.1 (POST|GET) /\S* \d{3} \d+\.\d{3} ms( \(.*\))?)");
     for (const std::string& line : lines) {
         EXPECT_TRUE(std::regex_match(line, shape)) << line;
         EXPECT_EQ(line.find(SECRET), std::string::npos) << line;

@@ -46,7 +46,8 @@ TEST(ServerLogTest, RotationKeepsTheFileAndItsOlderPartWithinTheSize) {
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([&log, t] {
                 for (int i = 0; i < 500; ++i) {
-                    log.Request("POST", "/zarvel/find_time.php", 200 + t, i * 0.5, i % 7 == 0 ? "digest mismatch" : "");
+                    log.Request("127.0.0.1", "POST", "/zarvel/find_time.php", 200 + t, i * 0.5,
+                                i % 7 == 0 ? "digest mismatch" : "");
                 }
             });
         }
@@ -56,7 +57,7 @@ TEST(ServerLogTest, RotationKeepsTheFileAndItsOlderPartWithinTheSize) {
         EXPECT_LE(std::filesystem::file_size(path) + std::filesystem::file_size(path + ".1"), MAX_BYTES);
     }
     const std::regex shape(
-        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (POST /zarvel/find_time\.php 20[0-3] \d+\.\d{3} ms( \(digest mismatch\))?|last line))");
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (127\.0\.0\.1 POST /zarvel/find_time\.php 20[0-3] \d+\.\d{3} ms( \(digest mismatch\))?|last line))");
     for (const std::string& file : {path + ".1", path}) {
         SCOPED_TRACE(file);
         const auto lines = Lines(ReadFile(file));
@@ -72,8 +73,8 @@ TEST(ServerLogTest, NetworkTextCannotForgeALine) {
     const std::string path = directory.File("requests.log");
     {
         ServerLog log(path, 1 << 20);
-        log.Request("GET\r\n2026-01-01T00:00:00.000Z POST", "/a b\x1B[2J", 200, 1.0, "");
-        log.Request(std::string(5000, 'G'), "/", 400, 1.0, "malformed request");
+        log.Request("127.0.0.1", "GET\r\n2026-01-01T00:00:00.000Z POST", "/a b\x1B[2J", 200, 1.0, "");
+        log.Request("127.0.0.1", std::string(5000, 'G'), "/", 400, 1.0, "malformed request");
     }
     const auto lines = Lines(ReadFile(path));
     ASSERT_EQ(lines.size(), 2u);
@@ -101,8 +102,8 @@ TEST(ServerLogTest, RequestTextThatIsNotPlainUtf8IsEscaped) {
     const std::string path = directory.File("requests.log");
     {
         ServerLog log(path, 1 << 20);
-        for (const auto& c : cases) log.Request("GET", c.path, 404, 1.0, "unknown path");
-        log.Request("G\xFF", "/", 400, 1.0, "run refused: \xFF\n");
+        for (const auto& c : cases) log.Request("127.0.0.1", "GET", c.path, 404, 1.0, "unknown path");
+        log.Request("127.0.0.1", "G\xFF", "/", 400, 1.0, "run refused: \xFF\n");
     }
     const auto lines = Lines(ReadFile(path));
     ASSERT_EQ(lines.size(), std::size(cases) + 1);

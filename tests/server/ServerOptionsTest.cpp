@@ -74,6 +74,14 @@ TEST(ServerOptionsTest, DefaultsAndFlags) {
     EXPECT_EQ(load->maxConnections, 100u);
     EXPECT_EQ(load->maxPerClient, 8u);
     EXPECT_EQ(load->headTimeoutSeconds, 0.25);
+    EXPECT_EQ(defaults->maxPerClient, 0u) << "from the connection limit";
+
+    const auto proxied =
+        ServerOptions::Parse({"--trusted-proxy", "10.0.0.7", "--trusted-proxy=2001:db8::7", "--body-memory", "16"}, error);
+    ASSERT_TRUE(proxied.has_value()) << error;
+    EXPECT_EQ(proxied->trustedProxies, (std::vector<std::string>{"10.0.0.7", "2001:db8::7"}));
+    EXPECT_EQ(proxied->bodyMemoryMiB, 16u);
+    EXPECT_TRUE(defaults->trustedProxies.empty());
     const auto quiet = ServerOptions::Parse({"--log", "off"}, error);
     ASSERT_TRUE(quiet.has_value()) << error;
     EXPECT_TRUE(quiet->logOff);
@@ -112,6 +120,12 @@ TEST(ServerOptionsTest, BadCommandLinesAreRefused) {
         {"--config="},
         {"--trusted-proxy="},
         {"--version=1"},
+        {"--body-memory", "0"},
+        {"--trusted-proxy", "10.0.0.0/8"},  // addresses, not networks
+        {"--trusted-proxy", "10.0.0.7:8080"},
+        {"--trusted-proxy", "[2001:db8::7]"},
+        {"--trusted-proxy", "fe80::1%lo"},
+        {"--trusted-proxy", "proxy.example"},
     };
     for (const auto& arguments : cases) {
         std::string error;
@@ -147,6 +161,7 @@ TEST(ServerOptionsTest, ConfigFileTakesTheFlagsKeysAndFlagsWin) {
                            "max-connections = 100\n"
                            "max-per-client = 8\n"
                            "head-timeout = 0.25\n"
+                           "body-memory = 32\n"
                            "trusted-proxy = 10.0.0.1\n"
                            "trusted-proxy = 10.0.0.2\n";
     std::string error;
@@ -158,6 +173,7 @@ TEST(ServerOptionsTest, ConfigFileTakesTheFlagsKeysAndFlagsWin) {
     EXPECT_EQ(file->database, "postgresql://u:pw@h/db");
     EXPECT_EQ(file->secretFile, "/etc/bf/secret");
     EXPECT_EQ(file->maxLevel, 120);
+    EXPECT_EQ(file->bodyMemoryMiB, 32u);
     EXPECT_EQ(file->threads, 3u);
     EXPECT_EQ(file->verifier, "/opt/bf/verify");
     EXPECT_EQ(file->dataDirectory, "/opt/bf/data");

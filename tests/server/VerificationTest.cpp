@@ -789,5 +789,72 @@ TEST(VerifyEndpointTest, OneClientsFloodLeavesRoomForOthers) {
     service.Stop();
 }
 
+// Behind a trusted proxy the budget is the forwarded client's: two players
+// behind it each have their own, and a flooder cannot borrow more by
+// naming itself in a header sent straight to the server.
+TEST(VerifyEndpointTest, TheReplayBudgetFollowsTheAddressATrustedProxyForwards) {
+    TempDirectory directory;
+    ServerLog log{-1};
+    CachedRecordStore store(std::make_unique<SqliteRecordStore>(directory.File("records.sqlite")));
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+    options.workers = 8;  // Every held replay runs; the budget alone answers busy.
+    VerificationPool verifier(options, log);
+    BestTimeService service(store, *SharedSecret::FromText(SECRET), 50, 2, log);
+    service.UseVerifier(&verifier, false, 2);
+    HttpServer server(service, log, "127.0.0.1", 0, 2, {}, {boost::asio::ip::make_address("127.0.0.2")});
+    server.Start();
+    auto rawPost = [](const Fields& fields, const std::string& forwardedFor) {
+        const std::string body = engine::FormEncode(fields);
+        return "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "X-Forwarded-For: " +
+               forwardedFor + "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const struct {
+        const char* from;
+        std::string forwardedFor;
+        int level;
+        const char* time;  // 2.5 holds its replay until "release"; 9.5 is verified at once.
+        const char* reply;
+    } steps[] = {
+        {"127.0.0.2", "10.0.0.1", 7, "2.5", nullptr},  // 10.0.0.1's whole budget, held
+        {"127.0.0.2", "10.0.0.1", 6, "2.5", nullptr},
+        {"127.0.0.2", "10.0.0.1", 8, "9.5", "busy"},
+        {"127.0.0.2", "10.0.0.9, 10.0.0.1", 8, "9.5", "busy"},  // what it says of itself changes nothing
+        {"127.0.0.2", "10.0.0.2", 8, "9.5", "ok verified"},     // another player behind the proxy
+        {"127.0.0.3", "10.0.0.1", 11, "2.5", nullptr},          // not a proxy: its own budget,
+        {"127.0.0.3", "10.0.0.2", 9, "2.5", nullptr},
+        {"127.0.0.3", "10.0.0.3", 10, "9.5", "busy"},      // whatever it forwards
+        {"127.0.0.2", "2001:db8::1", 12, "2.5", nullptr},  // an IPv6 client owns its /64
+        {"127.0.0.2", "2001:db8::2", 13, "2.5", nullptr},
+        {"127.0.0.2", "2001:db8::ffff:3", 14, "9.5", "busy"},
+        {"127.0.0.2", "2001:db8:0:1::1", 14, "9.5", "ok verified"},
+    };
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.from) + " for " + step.forwardedFor);
+        auto raw = std::make_unique<RawClient>(server.Port(), step.from);
+        ASSERT_TRUE(raw->Connected());
+        raw->Send(rawPost(RunSubmitFields(step.level, "Eve", step.time, "run of level " + std::to_string(step.level), SECRET),
+                          step.forwardedFor));
+        bool closed = false;
+        const std::string reply = raw->Read(step.reply ? std::chrono::seconds(30) : std::chrono::milliseconds(300), closed);
+        if (!step.reply) {
+            EXPECT_FALSE(closed) << reply;
+            held.push_back(std::move(raw));
+            continue;
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(reply.substr(reply.rfind("\r\n\r\n") + 4), step.reply) << reply;
+    }
+    std::ofstream(directory.File("release")) << "go";
+    for (auto& raw : held) {
+        bool closed = false;
+        EXPECT_NE(raw->Read(std::chrono::seconds(30), closed).find("ok verified"), std::string::npos);
+    }
+    server.Stop();
+    verifier.Stop();
+    service.Stop();
+}
+
 }  // namespace
 }  // namespace blockfall::server::test

@@ -112,8 +112,7 @@ bool ReplayReader::Next(Replay::Frame& frame) {
             continue;
         }
         if (auto rest = After(line, "engine")) {
-            if (framesRead || !r.physicsVersion.empty())
-                return fail("the engine line belongs before the first frame, once");
+            if (framesRead || !r.physicsVersion.empty()) return fail("the engine line belongs before the first frame, once");
             std::istringstream words(*rest);
             std::string physics, floatMode, extra;
             words >> physics >> floatMode;
