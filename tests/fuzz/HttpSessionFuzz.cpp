@@ -13,16 +13,19 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 
 #include "BestTimeService.h"
+#include "BodyBudget.h"
 #include "FuzzText.h"
 #include "HttpSession.h"
 #include "ServerLog.h"
 #include "SharedSecret.h"
+#include "TrustedProxies.h"
 
 namespace {
 
@@ -126,6 +129,9 @@ bool PumpClient(int fd, std::string_view& out, bool& shut, std::string& in, bool
     return moved;
 }
 
+// Under the largest body, so a claimed length can reach both sides of it.
+constexpr std::size_t BODY_BUDGET = 512 * 1024;
+
 namespace http = boost::beast::http;
 
 // How many replies the stream asks for, read under the session's own
@@ -142,7 +148,8 @@ struct Expected {
 Expected ExpectedReplies(std::string_view rest) {
     std::size_t replies = 0;
     while (!rest.empty()) {
-        const bool headEnds = rest.find("\r\n\r\n") != std::string_view::npos;
+        const std::size_t headEnd = rest.find("\r\n\r\n");
+        const bool headEnds = headEnd != std::string_view::npos;
         http::request_parser<http::string_body> parser;
         parser.eager(true);
         parser.header_limit(HttpSession::MAX_HEADER_BYTES);
@@ -150,7 +157,14 @@ Expected ExpectedReplies(std::string_view rest) {
         boost::beast::error_code error;
         bool limited = false;
         while (!parser.is_done()) {
-            const std::size_t used = parser.put(boost::asio::buffer(rest.data(), rest.size()), error);
+            // The head alone first, as the session reads it: its limits
+            // then apply to the first chunk header too.
+            const std::size_t offered = !parser.is_header_done() && headEnds ? std::min(rest.size(), headEnd + 4) : rest.size();
+            const std::size_t used = parser.put(boost::asio::buffer(rest.data(), offered), error);
+            // A whole head Beast cannot judge alone (a request line too
+            // short for its version): whether it is refused or waited on
+            // depends on how the bytes arrive, as for a head that never ends.
+            if (error == http::error::need_more && used == 0 && offered < rest.size()) return {replies, true};
             rest.remove_prefix(used);
             if (error == http::error::need_more) {
                 if (used == 0) return {replies};  // the stream ends inside it
@@ -166,6 +180,13 @@ Expected ExpectedReplies(std::string_view rest) {
                 if (path != BestTimeService::ADD_PATH && path != BestTimeService::REPLACE_PATH) {
                     if (parser.content_length() && *parser.content_length() > HttpSession::MAX_BODY_BYTES) return {replies + 1};
                     parser.body_limit(HttpSession::MAX_BODY_BYTES);
+                } else {
+                    // An upload the body budget cannot hold is refused before
+                    // its body (a chunked one reserves the largest body).
+                    const std::size_t announced = parser.content_length() ? static_cast<std::size_t>(*parser.content_length())
+                                                  : parser.chunked()      ? HttpSession::MAX_RUN_BODY_BYTES
+                                                                          : 0;
+                    if (announced > HttpSession::MAX_BODY_BYTES && announced > BODY_BUDGET) return {replies + 1};
                 }
             }
             if (used == 0 && !parser.is_done()) return {replies};
@@ -220,7 +241,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HttpSession::Socket socket(context.get_executor());
         socket.assign(boost::asio::ip::tcp::v4(), fds[0]);
         // The head timeout never fires: every input ends in the stream's end.
-        auto session = std::make_shared<HttpSession>(std::move(socket), service, log, nullptr, std::chrono::milliseconds(60'000));
+        // The body budget is under the largest body, so a claimed length
+        // can reach both sides of it; the peer is a trusted proxy, so
+        // X-Forwarded-For is read.
+        auto shared = std::make_shared<HttpSession::Shared>();
+        shared->headTimeout = std::chrono::milliseconds(60'000);
+        shared->bodies = BodyBudget::Make(BODY_BUDGET);
+        const auto peer = boost::asio::ip::make_address("127.0.0.1");
+        shared->proxies = TrustedProxies({peer});
+        auto session = std::make_shared<HttpSession>(std::move(socket), service, log, nullptr, peer, shared);
         std::weak_ptr<HttpSession> alive = session;
         session->Start();
         session.reset();
