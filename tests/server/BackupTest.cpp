@@ -25,28 +25,6 @@ namespace {
 
 const std::string SECRET = "backup test secret";
 
-class Client {
-public:
-    explicit Client(int port) : base("http://127.0.0.1:" + std::to_string(port)) {}
-
-    // The game's find, unescaped: "LEVEL,NAME,TIME" or "zero".
-    std::string Find(int level) {
-        auto request = client.PostForm(base + "/zarvel/find_time.php?", FindFields(level, SECRET));
-        WaitFor(client, request);
-        return engine::UrlUnescape(request->Text());
-    }
-
-    std::string Replace(int level, const std::string& name, const std::string& time) {
-        auto request = client.PostForm(base + "/zarvel/replace_time.php?", SubmitFields(level, name, time, SECRET));
-        WaitFor(client, request);
-        return request->Text();
-    }
-
-private:
-    std::string base;
-    engine::HttpClient client;
-};
-
 // Copies the database at from into a new file at to, page by page, the way
 // sqlite3's .backup does; the SQLite result code.
 int BackUp(const std::string& from, const std::string& to) {
@@ -94,7 +72,7 @@ TEST(SqliteBackupTest, ARunningServersFileBacksUpAndRestores) {
         ServerProcess server(directory, {database, SECRET});
         const int port = server.WaitForPort();
         ASSERT_NE(port, 0) << ReadFile(server.StderrPath());
-        Client client(port);
+        GameClient client(port, SECRET);
         ASSERT_EQ(client.Replace(1, "Ann", "12.5"), "ok");
         ASSERT_EQ(client.Replace(2, "Bob", "30"), "ok");
 
@@ -117,7 +95,7 @@ TEST(SqliteBackupTest, ARunningServersFileBacksUpAndRestores) {
     ServerProcess restored(restoredDirectory, {database, SECRET});
     const int port = restored.WaitForPort();
     ASSERT_NE(port, 0) << ReadFile(restored.StderrPath());
-    Client client(port);
+    GameClient client(port, SECRET);
     EXPECT_EQ(client.Find(1), "1,Ann,12.5");
     EXPECT_EQ(client.Find(2), "2,Bob,30");
 }
@@ -135,7 +113,7 @@ TEST(PostgresBackupTest, ADumpWhileServingRestoresItsRecords) {
         ServerProcess server(directory, {postgres.Url(), SECRET});
         const int port = server.WaitForPort();
         ASSERT_NE(port, 0) << ReadFile(server.StderrPath());
-        Client client(port);
+        GameClient client(port, SECRET);
         ASSERT_EQ(client.Replace(1, "Ann", "12.5"), "ok");
         ASSERT_EQ(std::system(("pg_dump -Fc -d '" + postgres.Url() + "' -f '" + dump + "'").c_str()), 0);
         EXPECT_EQ(client.Replace(1, "Cy", "10"), "ok");
@@ -147,7 +125,7 @@ TEST(PostgresBackupTest, ADumpWhileServingRestoresItsRecords) {
     ServerProcess restored(restoredDirectory, {postgres.Url(), SECRET});
     const int port = restored.WaitForPort();
     ASSERT_NE(port, 0) << ReadFile(restored.StderrPath());
-    Client client(port);
+    GameClient client(port, SECRET);
     EXPECT_EQ(client.Find(1), "1,Ann,12.5");
     EXPECT_EQ(client.Find(2), "zero");
 }

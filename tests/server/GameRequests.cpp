@@ -50,6 +50,27 @@ void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpReque
     ASSERT_TRUE(request->IsDone()) << "request never completed";
 }
 
+GameClient::GameClient(int port, std::string secret)
+    : base("http://127.0.0.1:" + std::to_string(port)), secret(std::move(secret)) {}
+
+std::string GameClient::Find(int level) {
+    auto request = client.PostForm(base + "/zarvel/find_time.php?", FindFields(level, secret));
+    WaitFor(client, request);
+    return engine::UrlUnescape(request->Text());
+}
+
+std::string GameClient::Replace(int level, const std::string& name, const std::string& time) {
+    auto request = client.PostForm(base + "/zarvel/replace_time.php?", SubmitFields(level, name, time, secret));
+    WaitFor(client, request);
+    return request->Text();
+}
+
+std::string GameClient::Table() {
+    auto request = client.PostForm(base + "/zarvel/read_time.php", TableFields(secret));
+    WaitFor(client, request);
+    return engine::UrlUnescape(request->Text());
+}
+
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> pieces(1);
     for (char c : text) {

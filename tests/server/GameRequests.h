@@ -27,6 +27,22 @@ Fields RunFieldSubmitFields(int level, const std::string& name, const std::strin
 // guard (a hang, not a speed check).
 void WaitFor(engine::HttpClient& client, const std::shared_ptr<engine::HttpRequest>& request);
 
+// The game's requests to a server on this machine, each waited for.
+class GameClient {
+public:
+    GameClient(int port, std::string secret);
+    // The game's find, unescaped: "LEVEL,NAME,TIME" or "zero".
+    std::string Find(int level);
+    // The reply as sent ("ok", "kept", "refused: CODE", ...).
+    std::string Replace(int level, const std::string& name, const std::string& time);
+    // The table download, unescaped: "LEVEL-NAME-TIME;" per level.
+    std::string Table();
+
+private:
+    std::string base, secret;
+    engine::HttpClient client;
+};
+
 // Splits text at every separator, keeping empty pieces.
 std::vector<std::string> Split(const std::string& text, char separator);
 

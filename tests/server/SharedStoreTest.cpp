@@ -17,35 +17,6 @@ namespace {
 
 const std::string SECRET = "shared store test secret";
 
-class Client {
-public:
-    explicit Client(int port) : base("http://127.0.0.1:" + std::to_string(port)) {}
-
-    // The game's find, unescaped: "LEVEL,NAME,TIME" or "zero".
-    std::string Find(int level) {
-        auto request = client.PostForm(base + "/zarvel/find_time.php?", FindFields(level, SECRET));
-        WaitFor(client, request);
-        return engine::UrlUnescape(request->Text());
-    }
-
-    std::string Replace(int level, const std::string& name, const std::string& time) {
-        auto request = client.PostForm(base + "/zarvel/replace_time.php?", SubmitFields(level, name, time, SECRET));
-        WaitFor(client, request);
-        return request->Text();
-    }
-
-    // The table download, unescaped: "LEVEL-NAME-TIME;" per level.
-    std::string Table() {
-        auto request = client.PostForm(base + "/zarvel/read_time.php", TableFields(SECRET));
-        WaitFor(client, request);
-        return engine::UrlUnescape(request->Text());
-    }
-
-private:
-    std::string base;
-    engine::HttpClient client;
-};
-
 std::string WithApplicationName(const std::string& url, const std::string& name) {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + "application_name=" + name;
 }
@@ -79,7 +50,7 @@ TEST(SharedStoreTest, TwoServersFindEachOthersRecordsAtOnce) {
     const int portA = serverA.WaitForPort(), portB = serverB.WaitForPort();
     ASSERT_NE(portA, 0) << ReadFile(serverA.StderrPath());
     ASSERT_NE(portB, 0) << ReadFile(serverB.StderrPath());
-    Client a(portA), b(portB);
+    GameClient a(portA, SECRET), b(portB, SECRET);
 
     // Each round: a new record through one server is the other's at once,
     // a better one through the other comes back, and a worse one is kept
