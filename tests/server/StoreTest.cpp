@@ -387,6 +387,30 @@ TEST_P(StoreTest, EachDigestIsTakenOnce) {
     EXPECT_FALSE(store->Find(12).has_value());
 }
 
+// A batch that fails stores nothing and takes none of its digests: sent
+// again, its records are stored, not refused as replayed.
+TEST_P(StoreTest, AFailedBatchTakesNoDigest) {
+    store.reset();
+    if (GetParam() == Backend::Postgres) {
+        Execute(
+            {"CREATE FUNCTION refuse_name() RETURNS trigger AS $$ BEGIN IF NEW.name = 'Refused' THEN RAISE EXCEPTION "
+             "'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+             "CREATE TRIGGER refuse_name BEFORE INSERT OR UPDATE ON best_times FOR EACH ROW EXECUTE FUNCTION refuse_name()"});
+    } else {
+        Execute(
+            {"CREATE TRIGGER refuse_name BEFORE INSERT ON best_times WHEN NEW.name = 'Refused' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    }
+    store = Open();
+    using Result = RecordStore::SubmitResult;
+    EXPECT_THROW(store->SubmitBatch({{2, "Ada", 12.0f, false, nullptr, "a1"}, {3, "Refused", 13.0f, false, nullptr, "a2"}}),
+                 RecordStore::Failure);
+    EXPECT_FALSE(store->Find(2).has_value());
+    EXPECT_EQ(store->SubmitBatch({{2, "Ada", 12.0f, false, nullptr, "a1"}, {3, "Bo", 13.0f, false, nullptr, "a2"}}),
+              (std::vector<Result>{Result::Stored, Result::Stored}));
+    EXPECT_EQ(store->Submit({4, "Ada", 12.0f, false, nullptr, "a1"}), Result::Replayed);
+}
+
 // Writers at once, one digest: exactly one takes it, whichever levels they
 // claim. For PostgreSQL each writer is a server of its own.
 TEST_P(StoreTest, ParallelWritersTakeADigestOnce) {
