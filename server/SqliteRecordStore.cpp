@@ -40,14 +40,10 @@ constexpr const char* COLUMNS_SQL = "SELECT name FROM pragma_table_info('best_ti
 // Makes the copy check one look-up; only verified records have a digest.
 constexpr const char* CREATE_INPUT_INDEX_SQL =
     "CREATE INDEX IF NOT EXISTS best_times_input_digest ON best_times (input_digest) WHERE input_digest IS NOT NULL";
-// Every digest a record was taken under, on any level; kept for good. Only
-// appended: the one server on the file looks digests up in memory (see
-// Accept), so no index on random keys makes each write touch a page of its
-// own.
+// Every digest a record was taken under, on any level; kept for good.
 constexpr const char* DIGESTS_TABLE_SQL = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'accepted_digests'";
-constexpr const char* CREATE_DIGESTS_SQL = "CREATE TABLE accepted_digests (digest TEXT NOT NULL)";
-constexpr const char* DIGESTS_SQL = "SELECT digest FROM accepted_digests";
-constexpr const char* ACCEPT_SQL = "INSERT INTO accepted_digests (digest) VALUES (?1)";
+constexpr const char* CREATE_DIGESTS_SQL = "CREATE TABLE accepted_digests (digest TEXT PRIMARY KEY) WITHOUT ROWID";
+constexpr const char* ACCEPT_SQL = "INSERT OR IGNORE INTO accepted_digests (digest) VALUES (?1)";
 constexpr const char* FIND_SQL = "SELECT level, name, seconds, verified FROM best_times WHERE level = ?1";
 constexpr const char* RECORDS_SQL =
     "SELECT level, name, seconds, verified, run, input_digest FROM best_times WHERE level BETWEEN 1 AND ?1 ORDER BY level";
@@ -182,7 +178,6 @@ SqliteRecordStore::SqliteRecordStore(const std::string& path, DigestOf digestOf,
         const bool digestsAreNew = digestsTables == "0";
         if (digestsAreNew) Execute(CREATE_DIGESTS_SQL);
         acceptStatement = Prepare(ACCEPT_SQL);
-        if (!digestsAreNew) ReadDigests();
         // The records held so far were taken under digests that were not
         // kept then; worked out again they count as taken, so that none of
         // them can be sent again elsewhere.
@@ -210,23 +205,11 @@ void SqliteRecordStore::Close() {
     lockFile = -1;
 }
 
-void SqliteRecordStore::ReadDigests() {
-    sqlite3_stmt* statement = Prepare(DIGESTS_SQL);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) accepted.insert(DigestKey::Of(ReadText(statement, 0)));
-    sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) Fail("read the digests");
-}
-
 bool SqliteRecordStore::Accept(const std::string& digest) {
-    const DigestKey key = DigestKey::Of(digest);
-    if (!accepted.insert(key).second) return false;
-    // Forgotten again should the transaction not commit.
-    takenInBatch.push_back(key);
     StatementUse use{acceptStatement};
     sqlite3_bind_text(acceptStatement, 1, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(acceptStatement) != SQLITE_DONE) Fail("take digest");
-    return true;
+    return sqlite3_changes(database) > 0;
 }
 
 void SqliteRecordStore::Fail(const char* what) {
@@ -340,7 +323,6 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
     results.reserve(records.size());
     // Left-out rows this batch replaces; they count as rows again once it commits.
     std::set<int> replaced;
-    takenInBatch.clear();
     Execute("BEGIN IMMEDIATE");
     try {
         for (const Record& record : records) {
@@ -365,7 +347,6 @@ std::vector<RecordStore::SubmitResult> SqliteRecordStore::SubmitBatch(const std:
         Execute("COMMIT");
     } catch (...) {
         sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
-        for (const DigestKey& key : takenInBatch) accepted.erase(key);
         throw;
     }
     for (int level : replaced) leftOut.erase(level);

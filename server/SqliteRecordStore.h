@@ -1,14 +1,11 @@
 #pragma once
 
-#include "RecordDigest.h"
 #include "RecordStore.h"
 
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,7 +45,6 @@ private:
     std::vector<Record> ReadRecords(int maxLevel);
     // Takes digest; false when it had been taken before.
     bool Accept(const std::string& digest);
-    void ReadDigests();
     // The record in the statement's current row (level, name, seconds,
     // verified from column first on), or none when StoredRecord refuses it.
     std::optional<Record> ReadRecord(sqlite3_stmt* statement, int first, long long level);
@@ -60,11 +56,6 @@ private:
     // Levels whose row was read and left out: the next record stored for
     // one replaces the row whatever its time. Guarded by mutex.
     std::set<int> leftOut;
-    // The digests taken, in memory: this is the file's one server (its
-    // lock), so they are all here, the table only keeps them. Guarded by
-    // mutex; about 50 bytes each.
-    std::unordered_set<DigestKey, DigestKey::Hash> accepted;
-    std::vector<DigestKey> takenInBatch;
     sqlite3* database = nullptr;
     sqlite3_stmt* findStatement = nullptr;
     sqlite3_stmt* runStatement = nullptr;
