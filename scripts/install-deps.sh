@@ -13,7 +13,7 @@ PACKAGES=(
   libboost-dev libboost-locale-dev libboost-program-options-dev gettext libgettextpo-dev libsqlite3-dev libpq-dev
   postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick wrk nginx-light perl
+  xvfb xauth imagemagick wrk nginx-light perl time
 )
 
 missing=()
