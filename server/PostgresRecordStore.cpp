@@ -136,6 +136,16 @@ float ReadTime(const char* text) {
     return static_cast<float>(value);
 }
 
+// A row of level, name, seconds, verified.
+Record ReadRecordRow(const PGresult* rows, int row) {
+    Record record;
+    record.level = std::atoi(PQgetvalue(rows, row, 0));
+    record.name = PQgetvalue(rows, row, 1);
+    record.time = ReadTime(PQgetvalue(rows, row, 2));
+    record.verified = ReadBool(PQgetvalue(rows, row, 3));
+    return record;
+}
+
 }  // namespace
 
 // A pooled connection for the length of one call; a broken one is dropped.
@@ -366,12 +376,7 @@ void PostgresRecordStore::SeedDigests(pg_conn* connection) {
     ResultPointer rows = Wrap(PQexec(connection, SEED_RECORDS_SQL));
     if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK) fail();
     for (int row = 0; row < PQntuples(rows.get()); ++row) {
-        Record record;
-        record.level = std::atoi(PQgetvalue(rows.get(), row, 0));
-        record.name = PQgetvalue(rows.get(), row, 1);
-        record.time = ReadTime(PQgetvalue(rows.get(), row, 2));
-        record.verified = ReadBool(PQgetvalue(rows.get(), row, 3));
-        const std::string digest = digestOf(record);
+        const std::string digest = digestOf(ReadRecordRow(rows.get(), row));
         const char* parameters[] = {digest.c_str()};
         ResultPointer seeded = Wrap(PQexecParams(connection, SEED_DIGEST_SQL, 1, nullptr, parameters, nullptr, nullptr, 0));
         if (!seeded || !Succeeded(seeded.get())) fail();
@@ -486,11 +491,7 @@ std::vector<Record> PostgresRecordStore::Records(int maxLevel) {
     ResultPointer result = lease.Run("records", 1, parameters);
     std::vector<Record> records;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
-        Record record;
-        record.level = std::atoi(PQgetvalue(result.get(), row, 0));
-        record.name = PQgetvalue(result.get(), row, 1);
-        record.time = ReadTime(PQgetvalue(result.get(), row, 2));
-        record.verified = ReadBool(PQgetvalue(result.get(), row, 3));
+        Record record = ReadRecordRow(result.get(), row);
         if (LeftOut(record)) continue;
         records.push_back(std::move(record));
     }
