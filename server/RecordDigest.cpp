@@ -1,7 +1,6 @@
 #include "RecordDigest.h"
 
-#include "TimeText.h"
-
+#include "common/TimeText.h"
 #include "common/UrlText.h"
 
 namespace blockfall::server {
@@ -13,7 +12,7 @@ std::string RecordDigest::Of(const SharedSecret& secret, std::string_view namePo
 }
 
 std::string RecordDigest::Of(const SharedSecret& secret, const Record& record) {
-    return Of(secret, common::UrlEscape(record.name), TimeText::WireText(record.time));
+    return Of(secret, common::UrlEscape(record.name), common::TimeText::WireText(record.time));
 }
 
 }  // namespace blockfall::server
