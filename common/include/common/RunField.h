@@ -5,16 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/BestTimeRequests.h"
-
 namespace common {
 
-// The run that may travel with an add or a replace: the replay text,
-// compressed with zlib, then base64 (standard alphabet, padded).
+// The run that may travel with an add or a replace (RUN_FIELD, see
+// BestTimeRequests.h): the replay text, compressed with zlib, then base64
+// (standard alphabet, padded). Its caps are the server's: the game sends
+// no run it would refuse.
 class RunField {
 public:
-    static constexpr const char* FIELD = RUN_FIELD;
-    static constexpr const char* HASH_FIELD = RUN_HASH_FIELD;
     static constexpr std::size_t MAX_COMPRESSED_BYTES = 256 * 1024;
     static constexpr std::size_t MAX_TEXT_BYTES = 4 * 1024 * 1024;
     // The longest field value that can hold MAX_COMPRESSED_BYTES.
