@@ -5,10 +5,10 @@
 #include "RecordDigest.h"
 #include "RecordPage.h"
 #include "ReplyText.h"
-#include "RunField.h"
 #include "RunInputs.h"
-#include "TimeText.h"
 
+#include "common/RunField.h"
+#include "common/TimeText.h"
 #include "common/UrlText.h"
 
 #include <boost/asio/post.hpp>
@@ -125,7 +125,7 @@ void BestTimeService::Find(const FormFields& form, Done done) {
     const std::string* levelPost = form.Get(common::LEVEL_FIELD);
     const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!levelPost || !hashPost) return done(Refuse(400, "missing field"));
-    if (!secret.Signs(*levelPost, *hashPost)) return done(Refuse(403, "digest mismatch"));
+    if (!secret.Signs(common::FindSignedText(*levelPost), *hashPost)) return done(Refuse(403, "digest mismatch"));
     const auto level = ParseLevel(*levelPost, maxLevel);
     if (!level) return done(Refuse(400, "bad level"));
     Run(
@@ -139,12 +139,12 @@ void BestTimeService::Submit(const FormFields& form, const boost::asio::ip::addr
     const std::string* hashPost = form.Get(common::HASH_FIELD);
     if (!levelPost || !namePost || !timePost || !hashPost) return done(Refuse(400, "missing field"));
     // The game signs the name as it sent it, still escaped once.
-    if (!secret.Signs(*namePost + *timePost, *hashPost)) return done(Refuse(403, "digest mismatch"));
+    if (!secret.Signs(common::RecordSignedText(*namePost, *timePost), *hashPost)) return done(Refuse(403, "digest mismatch"));
     const auto level = ParseLevel(*levelPost, maxLevel);
     if (!level) return done(Refuse(400, "bad level"));
     // Only the game's own text: a name and a time cannot be shifted into
     // each other under one digest (the digest has no separator).
-    const auto time = TimeText::ParseWire(*timePost);
+    const auto time = common::TimeText::ParseWire(*timePost);
     if (!time) return done(Refuse(400, "bad time"));
     auto name = common::UrlUnescapeStrict(*namePost);
     if (!name) return done(Refuse(400, "name is not escaped properly"));
@@ -159,16 +159,16 @@ void BestTimeService::Submit(const FormFields& form, const boost::asio::ip::addr
     // and time it is split into: a plain record under one taken before is
     // refused as replayed (see Store).
     record.digest = RecordDigest::Of(secret, *namePost, *timePost);
-    const std::string* runPost = form.Get(RunField::FIELD);
+    const std::string* runPost = form.Get(common::RUN_FIELD);
     if (!runPost) {
         if (requireRun) return done(RefuseRecord(403, "run-required", "no run"));
         return Store(std::move(record), ReplyText::STORED, std::move(done));
     }
-    const std::string* runHashPost = form.Get(RunField::HASH_FIELD);
-    if (!runHashPost || !secret.Signs(RunField::SignedText(*levelPost, *namePost, *timePost, *runPost), *runHashPost)) {
+    const std::string* runHashPost = form.Get(common::RUN_HASH_FIELD);
+    if (!runHashPost || !secret.Signs(common::RunSignedText(*levelPost, *namePost, *timePost, *runPost), *runHashPost)) {
         return done(RefuseRecord(400, "bad-run", "run digest mismatch"));
     }
-    auto run = RunField::Decode(*runPost);
+    auto run = common::RunField::Decode(*runPost);
     if (!run) return done(RefuseRecord(400, "bad-run", "run does not decode"));
     if (!verifier) return done(Refuse(500, "no verifier"));
 
@@ -296,7 +296,7 @@ void BestTimeService::ServeRun(std::string_view levelText, Done done) {
                 reply.body = ReplyText::NO_RUN;
                 return reply;
             }
-            auto text = RunField::Inflate(*compressed);
+            auto text = common::RunField::Inflate(*compressed);
             if (!text) {
                 log.Message("stored run of level " + std::to_string(level) + " does not inflate");
                 return Refuse(500, "stored run unreadable");

@@ -26,8 +26,8 @@ public:
     static constexpr std::string_view ADD_PATH = common::PathOf(common::ADD_TIME_TARGET);
     static constexpr std::string_view REPLACE_PATH = common::PathOf(common::REPLACE_TIME_TARGET);
     static constexpr std::string_view READ_PATH = common::PathOf(common::READ_TIME_TARGET);
-    static constexpr std::string_view RUN_PATH = "/run/";  // followed by the level
-    static constexpr std::string_view VERIFIED_PATH = "/verified";
+    static constexpr std::string_view RUN_PATH = common::RUN_TARGET;  // followed by the level
+    static constexpr std::string_view VERIFIED_PATH = common::VERIFIED_TARGET;
     // 200 "ok" when the store answers, 503 when it cannot be reached.
     static constexpr std::string_view HEALTH_PATH = "/healthz";
 

@@ -3,9 +3,10 @@
 #include "BestTimeService.h"
 #include "BodyBudget.h"
 #include "ConnectionLimits.h"
-#include "RunField.h"
 #include "ServerLog.h"
 #include "TrustedProxies.h"
+
+#include "common/RunField.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -34,7 +35,7 @@ public:
     static constexpr std::size_t MAX_BODY_BYTES = 8 * 1024;
     // ...except an add or a replace with a run: its base64 field, each
     // character escaped at worst, and the other fields.
-    static constexpr std::size_t MAX_RUN_BODY_BYTES = 3 * RunField::MAX_FIELD_BYTES + MAX_BODY_BYTES;
+    static constexpr std::size_t MAX_RUN_BODY_BYTES = 3 * common::RunField::MAX_FIELD_BYTES + MAX_BODY_BYTES;
     static constexpr std::size_t MAX_HEADER_BYTES = 8 * 1024;
     // A reply the client does not take in is dropped after this long.
     static constexpr std::chrono::seconds WRITE_TIMEOUT{30};

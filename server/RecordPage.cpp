@@ -1,6 +1,6 @@
 #include "RecordPage.h"
 
-#include "TimeText.h"
+#include "common/TimeText.h"
 
 namespace blockfall::server {
 
@@ -43,7 +43,7 @@ std::string RecordPage::Render(const std::vector<Record>& records) {
             std::string(VERIFIED_TITLE) + "\">Verified</th></tr>\n";
         for (const Record& record : records) {
             page += "<tr><td>" + std::to_string(record.level) + "</td><td>" + EscapeHtml(record.name) +
-                    "</td><td class=\"time\">" + TimeText::Format(record.time) + "</td><td class=\"mark\">" +
+                    "</td><td class=\"time\">" + common::TimeText::Format(record.time) + "</td><td class=\"mark\">" +
                     (record.verified ? "<span title=\"" + std::string(VERIFIED_TITLE) + "\">\xE2\x9C\x93</span>" : "") +
                     "</td></tr>\n";
         }

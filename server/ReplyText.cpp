@@ -1,13 +1,15 @@
 #include "ReplyText.h"
 
 #include "PlayerName.h"
-#include "TimeText.h"
+
+#include "common/TimeText.h"
 
 namespace blockfall::server {
 
 std::string ReplyText::Find(const std::optional<Record>& record) {
     if (!record) return NO_RECORD;
-    return std::to_string(record->level) + "," + PlayerName::ForReply(record->name) + "," + TimeText::Format(record->time);
+    return std::to_string(record->level) + "," + PlayerName::ForReply(record->name) + "," +
+           common::TimeText::Format(record->time);
 }
 
 std::string ReplyText::Table(const std::vector<Record>& records) {
@@ -16,8 +18,8 @@ std::string ReplyText::Table(const std::vector<Record>& records) {
     for (const Record& record : records) {
         if (record.level < nextLevel) continue;  // Out of order or repeated: ignored.
         for (; nextLevel < record.level; ++nextLevel) table += std::to_string(nextLevel) + "--;";
-        table +=
-            std::to_string(record.level) + "-" + PlayerName::ForReply(record.name) + "-" + TimeText::Format(record.time) + ";";
+        table += std::to_string(record.level) + "-" + PlayerName::ForReply(record.name) + "-" +
+                 common::TimeText::Format(record.time) + ";";
         nextLevel = record.level + 1;
     }
     return table;

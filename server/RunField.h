@@ -1,43 +1,9 @@
 #pragma once
-
-#include <cstddef>
-#include <optional>
-#include <string>
-#include <string_view>
+// The run field under the server's own name, for the verifier's pool.
+#include "common/RunField.h"
 
 namespace blockfall::server {
 
-// The run that may travel with an add or a replace: the replay text,
-// compressed with zlib, then base64 (standard alphabet, padded).
-class RunField {
-public:
-    static constexpr const char* FIELD = "runPost";
-    static constexpr const char* HASH_FIELD = "runHashPost";
-    static constexpr std::size_t MAX_COMPRESSED_BYTES = 256 * 1024;
-    static constexpr std::size_t MAX_TEXT_BYTES = 4 * 1024 * 1024;
-    // The longest field value that can hold MAX_COMPRESSED_BYTES.
-    static constexpr std::size_t MAX_FIELD_BYTES = (MAX_COMPRESSED_BYTES + 2) / 3 * 4;
-
-    struct Run {
-        std::string compressed;  // As stored and served again.
-        std::string text;        // As the verifier reads it.
-    };
-
-    // No value when the field is not base64, or its bytes are over
-    // the cap, are not one zlib stream, or inflate past MAX_TEXT_BYTES.
-    static std::optional<Run> Decode(std::string_view field);
-
-    // The text of stored compressed bytes; no value when they do not inflate
-    // within MAX_TEXT_BYTES.
-    static std::optional<std::string> Inflate(std::string_view compressed);
-
-    // What the game sends for a run text.
-    static std::string Encode(std::string_view text);
-
-    // The text runHashPost signs (the secret follows it): the fields
-    // separated, so no field can slide into its neighbour.
-    static std::string SignedText(std::string_view levelPost, std::string_view namePost, std::string_view timePost,
-                                  std::string_view runPost);
-};
+using common::RunField;
 
 }  // namespace blockfall::server

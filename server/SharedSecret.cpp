@@ -1,7 +1,6 @@
 #include "SharedSecret.h"
 
-#include "common/Md5.h"
-#include "common/UrlText.h"
+#include "common/BestTimeRequests.h"
 
 #include <openssl/crypto.h>
 
@@ -25,7 +24,7 @@ bool SameDigest(const std::string& expected, std::string_view received) {
 
 }  // namespace
 
-SharedSecret::SharedSecret(std::string text) : secret(std::move(text)), tableDigest(common::Md5Hex(common::UrlEscape(secret))) {}
+SharedSecret::SharedSecret(std::string text) : secret(std::move(text)), tableDigest(common::TableDigest(secret)) {}
 
 std::optional<SharedSecret> SharedSecret::FromText(std::string text) {
     if (text.empty()) return std::nullopt;
@@ -60,12 +59,7 @@ bool SharedSecret::Signs(std::string_view signedText, std::string_view hashPost)
     return SameDigest(Sign(signedText), hashPost);
 }
 
-std::string SharedSecret::Sign(std::string_view signedText) const {
-    std::string input;
-    input.reserve(signedText.size() + secret.size());
-    input.append(signedText).append(secret);
-    return common::Md5Hex(input);
-}
+std::string SharedSecret::Sign(std::string_view signedText) const { return common::Sign(signedText, secret); }
 
 bool SharedSecret::SignsTable(std::string_view hashPost) const { return SameDigest(tableDigest, hashPost); }
 

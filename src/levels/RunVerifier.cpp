@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Game.h"
+#include "common/TimeText.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Data.h"
 #include "engine/core/Log.h"
@@ -18,7 +19,6 @@
 #include "engine/physics/PhysicsBuild.h"
 #include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
-#include "records/GlobalBestTimeConnector.h"
 #include "records/RunRecording.h"
 
 std::string RunVerifier::Verdict::Line() const {
@@ -244,7 +244,7 @@ RunVerifier::Verdict RunVerifier::Verify(Request request) {
                       "not won within " + engine::FormatFloat(static_cast<float>(request.maxSeconds)) + " game seconds");
     if (!outcome.completed)
         return Refuse("not-completed", "not won by the run's last frame (" + std::to_string(outcome.frames) + ")");
-    const std::string played = GlobalBestTimeConnector::TimeText(outcome.levelTime);
+    const std::string played = common::TimeText::WireText(outcome.levelTime);
     if (played != request.time) return Refuse("wrong-time", "won in " + played);
     return {true, "", "", false};
 }

@@ -25,10 +25,12 @@
 // per-user folder.
 #include <string>
 
+#include "common/RunField.h"
+
 class RunVerifier {
 public:
-    // The run text read from outside, at most.
-    static constexpr size_t MAX_RUN_BYTES = 4u << 20;
+    // The run text read from outside, at most: what the best-time server takes.
+    static constexpr size_t MAX_RUN_BYTES = common::RunField::MAX_TEXT_BYTES;
     // Game seconds a run may play by default.
     static constexpr double DEFAULT_MAX_SECONDS = 600;
     // Frames a second a run may average over its real time (its deltas

@@ -1,11 +1,11 @@
 #include "menus/InfoCanvas.h"
 
+#include "common/UrlText.h"
 #include "engine/core/Application.h"
 #include "engine/core/Data.h"
 #include "engine/core/Runtime.h"
 #include "engine/interface/Button.h"
 #include "engine/net/Settings.h"
-#include "engine/net/UrlText.h"
 #include "menus/MenuSelection.h"
 
 void InfoCanvas::Configure(engine::PropReader& r) { ReadFields(r); }
@@ -23,7 +23,7 @@ void InfoCanvas::OpenTwitter() { engine::App().OpenURL(engine::Settings::Current
 void InfoCanvas::OpenEmail() { engine::App().OpenURL(EmailLink(engine::Settings::Current().email, engine::App().productName)); }
 
 std::string InfoCanvas::MyEscapeURL(std::string_view url) {
-    std::string escaped = engine::UrlEscape(url);
+    std::string escaped = common::UrlEscape(url);
     std::string out;
     for (char c : escaped)
         if (c == '+') out += "%20";

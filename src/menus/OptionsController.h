@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/NameText.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/net/NameText.h"
 
 namespace engine {
 class Button;
@@ -43,7 +43,7 @@ public:
 
     // The OK rule of the name field: a name the server takes (the shared
     // holder-name rule), not the empty text.
-    static bool IsOkAvailable(std::string_view name) { return !name.empty() && engine::NameFault(name) == nullptr; }
+    static bool IsOkAvailable(std::string_view name) { return !name.empty() && common::NameFault(name) == nullptr; }
 
 private:
     static void SetLanguage(std::string_view name);

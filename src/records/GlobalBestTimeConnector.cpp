@@ -6,17 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/BestTimeRequests.h"
+#include "common/RunField.h"
+#include "common/TimeText.h"
+#include "common/UrlText.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Compression.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
 #include "engine/input/Replay.h"
 #include "engine/net/Http.h"
 #include "engine/net/Settings.h"
-#include "engine/net/UrlText.h"
 #include "levels/LevelController.h"
-#include "records/MD5.h"
 #include "records/RunStore.h"
 
 using engine::Log;
@@ -54,22 +55,12 @@ LevelController* CallbackTarget() {
 
 }  // namespace
 
-std::string GlobalBestTimeConnector::TimeText(float time) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, time, std::chars_format::general, 7);
-    std::string out(text, result.ptr);
-    for (char& c : out) {
-        if (c == 'e') c = 'E';
-    }
-    return out;
-}
-
 bool GlobalBestTimeConnector::Configure() {
     const engine::Settings& settings = engine::Settings::Current();
     secretKey = settings.secret;
-    addTimeURL = settings.server + ADD_TIME_PATH;
-    findTimeURL = settings.server + FIND_TIME_PATH;
-    replaceTimeURL = settings.server + REPLACE_TIME_PATH;
+    addTimeURL = settings.server + common::ADD_TIME_TARGET;
+    findTimeURL = settings.server + common::FIND_TIME_TARGET;
+    replaceTimeURL = settings.server + common::REPLACE_TIME_TARGET;
     return settings.HasServer();
 }
 
@@ -117,15 +108,15 @@ engine::Routine FindRunRoutine(std::shared_ptr<engine::HttpRequest> request, int
 
 void GlobalBestTimeConnector::FindRun(int level, engine::Behaviour& instance, std::function<void(const engine::Replay&)> found) {
     if (!Configure()) return;
-    const std::string url = engine::Settings::Current().server + RUN_PATH + std::to_string(level);
-    // A run is at most 4 MiB of text, as the server takes it.
-    instance.StartRoutine(FindRunRoutine(engine::Http().Get(url, 4u << 20), level, std::move(found)));
+    const std::string url = engine::Settings::Current().server + common::RUN_TARGET + std::to_string(level);
+    // A run is at most as long as the server takes it.
+    instance.StartRoutine(FindRunRoutine(engine::Http().Get(url, common::RunField::MAX_TEXT_BYTES), level, std::move(found)));
 }
 
 engine::Routine GlobalBestTimeConnector::FindTimeInSQL(int level) {
     const std::string levelText = std::to_string(level);
-    const std::string digest = MD5::Md5Sum(levelText + secretKey);
-    auto request = engine::Http().PostForm(findTimeURL, {{engine::LEVEL_FIELD, levelText}, {engine::HASH_FIELD, digest}});
+    const std::string digest = common::Sign(common::FindSignedText(levelText), secretKey);
+    auto request = engine::Http().PostForm(findTimeURL, {{common::LEVEL_FIELD, levelText}, {common::HASH_FIELD, digest}});
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         const std::string message = "Error: " + request->Error();
@@ -134,7 +125,7 @@ engine::Routine GlobalBestTimeConnector::FindTimeInSQL(int level) {
         co_return;
     }
     isOnline = true;
-    phpOutput = engine::UrlUnescape(request->Text());
+    phpOutput = common::UrlUnescape(request->Text());
     ProcessPHPOutput();
 }
 
@@ -180,31 +171,21 @@ engine::Routine GlobalBestTimeConnector::ReplaceTimeInSQL(std::shared_ptr<engine
     return LogSubmit(std::move(request), "Time replaced in SQL database.");
 }
 
-std::string GlobalBestTimeConnector::RunField(const std::string& run) {
-    const std::string compressed = engine::ZlibCompress(run);
-    if (compressed.empty() || compressed.size() > MAX_RUN_FIELD_BYTES) return {};
-    return engine::Base64Encode(compressed);
-}
-
-std::string GlobalBestTimeConnector::RunDigest(const std::string& level, const std::string& escapedName,
-                                               const std::string& timeText, const std::string& runField) {
-    return MD5::Md5Sum(level + "\n" + escapedName + "\n" + timeText + "\n" + runField + secretKey);
-}
-
 std::shared_ptr<engine::HttpRequest> GlobalBestTimeConnector::PostTime(const std::string& url, int level, const std::string& name,
                                                                        float time, const std::string& run) {
     const std::string levelText = std::to_string(level);
-    const std::string timeText = TimeText(time);
-    const std::string escapedName = engine::UrlEscape(name);
-    const std::string digest = MD5::Md5Sum(escapedName + timeText + secretKey);
+    const std::string timeText = common::TimeText::WireText(time);
+    const std::string escapedName = common::UrlEscape(name);
+    const std::string digest = common::Sign(common::RecordSignedText(escapedName, timeText), secretKey);
     Log::Info(engine::FormatFloat(time));
-    std::vector<std::pair<std::string, std::string>> fields = {{engine::LEVEL_FIELD, levelText},
-                                                               {engine::NAME_FIELD, escapedName},
-                                                               {engine::TIME_FIELD, timeText},
-                                                               {engine::HASH_FIELD, digest}};
-    if (const std::string runField = run.empty() ? std::string() : RunField(run); !runField.empty()) {
-        fields.emplace_back("runPost", runField);
-        fields.emplace_back("runHashPost", RunDigest(levelText, escapedName, timeText, runField));
+    std::vector<std::pair<std::string, std::string>> fields = {{common::LEVEL_FIELD, levelText},
+                                                               {common::NAME_FIELD, escapedName},
+                                                               {common::TIME_FIELD, timeText},
+                                                               {common::HASH_FIELD, digest}};
+    if (const std::string runField = run.empty() ? std::string() : common::RunField::ForUpload(run); !runField.empty()) {
+        fields.emplace_back(common::RUN_FIELD, runField);
+        fields.emplace_back(common::RUN_HASH_FIELD,
+                            common::Sign(common::RunSignedText(levelText, escapedName, timeText, runField), secretKey));
     }
     // Sent even when the level ends in this frame and takes the routine with
     // it: only the reply is dropped then.
@@ -223,7 +204,7 @@ engine::Routine GlobalBestTimeConnector::LogSubmit(std::shared_ptr<engine::HttpR
 GlobalBestTimeConnector::UploadOutcome GlobalBestTimeConnector::ReadUploadReply(const engine::HttpRequest& request) {
     using Kind = UploadOutcome::Kind;
     if (request.Status() == 0) return {Kind::NoConnection, {}};
-    std::string body = engine::UrlUnescape(request.Text());
+    std::string body = common::UrlUnescape(request.Text());
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ')) body.pop_back();
     if (request.Status() == 503 || body == "busy") return {Kind::Busy, {}};
     if (body.rfind("refused: ", 0) == 0) {

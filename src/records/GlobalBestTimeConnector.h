@@ -9,17 +9,17 @@
 // after the level was left is never processed, and dropping the routine
 // drops the transfer.
 //
-// Wire form, shared with LoadFullSQRTable: a form-encoded POST; the level as
-// decimal digits; a time as TimeText; a name URL-escaped once before it goes
-// into its field (the form encoding escapes it again); "hashPost" the MD5 of
-// some field values followed by the secret; replies URL-unescaped as a whole
-// before they are parsed.
+// Wire form, shared with LoadFullSQRTable and the server (common/): a
+// form-encoded POST; the level as decimal digits; a time as
+// common::TimeText::WireText; a name URL-escaped once before it goes into its
+// field (the form encoding escapes it again); the digests over the signed
+// texts of common/BestTimeRequests.h; replies URL-unescaped as a whole before
+// they are parsed.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/Routine.h"
-#include "engine/net/BestTimeRequests.h"
 
 namespace engine {
 class Behaviour;
@@ -30,9 +30,6 @@ class Replay;
 class GlobalBestTimeConnector {
 public:
     static constexpr const char* errorTextNoConnection = "Error: Cannot resolve destination host";
-    static constexpr const char* ADD_TIME_PATH = engine::ADD_TIME_TARGET;
-    static constexpr const char* FIND_TIME_PATH = engine::FIND_TIME_TARGET;
-    static constexpr const char* REPLACE_TIME_PATH = engine::REPLACE_TIME_TARGET;
 
     // Taken from engine::Settings when a request starts. The secret is only
     // ever hashed: never sent, logged or shown.
@@ -50,7 +47,8 @@ public:
     // nothing is sent and the online flag stays as it is.
     static void FindTime(int level, engine::Behaviour& instance);
     // Add and replace carry `run`, the run that played `time`, as its proof
-    // ("runPost", with "runHashPost") when it is not empty. They give back
+    // (common::RunField, with its own digest) when it is not empty and
+    // compresses within the field's cap. They give back
     // the request (none without a server): its reply says what became of
     // the upload (ReadUploadReply), also after `instance` has gone.
     static std::shared_ptr<engine::HttpRequest> AddTime(int level, const std::string& name, float time,
@@ -61,7 +59,6 @@ public:
     // Asks for the run of the level's verified record (GET /run/LEVEL) and
     // gives it to `found` when it is a run of this level file and rules.
     // Never blocks; no server, no record or a bad reply: nothing happens.
-    static constexpr const char* RUN_PATH = "/run/";
     static void FindRun(int level, engine::Behaviour& instance, std::function<void(const engine::Replay&)> found);
 
     static engine::Routine FindTimeInSQL(int level);
@@ -75,14 +72,6 @@ public:
     };
     static UploadOutcome ReadUploadReply(const engine::HttpRequest& request);
 
-    // The run as it travels: zlib-compressed, then base64. At most
-    // MAX_RUN_FIELD_BYTES compressed; a longer run is not sent.
-    static constexpr size_t MAX_RUN_FIELD_BYTES = 256 * 1024;
-    static std::string RunField(const std::string& run);
-    // Md5Sum of level, name, time and run field, newline-separated, then the secret.
-    static std::string RunDigest(const std::string& level, const std::string& escapedName, const std::string& timeText,
-                                 const std::string& runField);
-
     // Parses phpOutput after a find and calls the scene's LevelController
     // back (never for a story level). A reply that is neither "zero" nor a
     // "level,name,time" record with a number for the time is treated as
@@ -90,11 +79,6 @@ public:
     static void ProcessPHPOutput();
 
     static bool GetOnlineStatus() { return isOnline; }
-
-    // A time as it travels: the general format with at most seven
-    // significant digits, "." as the decimal point, no trailing zeros
-    // ("12.34568", "7.5", "10", "1.234568E+07", "1E-05").
-    static std::string TimeText(float time);
 
 private:
     // Refreshes the secret and addresses from the settings; false when no

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/BestTimeRequests.h"
+#include "common/UrlText.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
 #include "engine/net/Http.h"
 #include "engine/net/Settings.h"
-#include "engine/net/UrlText.h"
-#include "records/MD5.h"
 
 using engine::Log;
 
@@ -54,7 +54,7 @@ void LoadFullSQRTable::LoadTimes(engine::Behaviour& instance) {
     ClearStrings();
     const engine::Settings& settings = engine::Settings::Current();
     secretKey = settings.secret;
-    readTimeURL = settings.server + READ_TIME_PATH;
+    readTimeURL = settings.server + common::READ_TIME_TARGET;
     if (!settings.HasServer()) return;
     instance.StartRoutine(ReadTimes());
     instance.StartRoutine(ReadVerified());
@@ -92,7 +92,7 @@ bool LoadFullSQRTable::ParseVerified(const std::string& text, std::vector<int>& 
 }
 
 engine::Routine LoadFullSQRTable::ReadVerified() {
-    const std::string url = engine::Settings::Current().server + VERIFIED_PATH;
+    const std::string url = engine::Settings::Current().server + common::VERIFIED_TARGET;
     auto request = engine::Http().Get(url, 4096);
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     // A server without verification answers 404: no marks.
@@ -108,14 +108,14 @@ void LoadFullSQRTable::ClearStrings() {
 }
 
 engine::Routine LoadFullSQRTable::ReadTimes() {
-    const std::string digest = MD5::Md5Sum(engine::UrlEscape(secretKey));
-    auto request = engine::Http().PostForm(readTimeURL, {{engine::HASH_FIELD, digest}});
+    const std::string digest = common::TableDigest(secretKey);
+    auto request = engine::Http().PostForm(readTimeURL, {{common::HASH_FIELD, digest}});
     co_await engine::WaitUntil{[done = request.get()] { return done->IsDone(); }};
     if (!request->Error().empty()) {
         Log::Error("There was an error getting the high score: " + request->Error());
         co_return;
     }
-    phpOutput = engine::UrlUnescape(request->Text());
+    phpOutput = common::UrlUnescape(request->Text());
     OperatePHPString(phpOutput);
 }
 

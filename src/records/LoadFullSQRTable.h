@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/core/Routine.h"
-#include "engine/net/BestTimeRequests.h"
 
 namespace engine {
 class Behaviour;
@@ -21,9 +20,7 @@ class Behaviour;
 
 class LoadFullSQRTable {
 public:
-    static constexpr const char* READ_TIME_PATH = engine::READ_TIME_TARGET;
     static constexpr int maxNumbersOfLevels = 50;
-    static constexpr const char* VERIFIED_PATH = "/verified";
 
     // Taken from engine::Settings when a download starts; the secret is only
     // ever hashed.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/NameText.h"
 #include "engine/core/Data.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Tween.h"
@@ -11,7 +12,6 @@
 #include "engine/interface/InputField.h"
 #include "engine/interface/ModalPanel.h"
 #include "engine/interface/UiSystem.h"
-#include "engine/net/NameText.h"
 #include "menus/MenuSelection.h"
 #include "menus/OnScreenKeyboard.h"
 #include "menus/StartScreenController.h"
@@ -26,7 +26,7 @@ void PanelEnterName::Awake() {
 }
 
 bool PanelEnterName::IsAcceptedName(std::string_view name) {
-    return name != PLACEHOLDER_NAME && engine::NameFault(name) == nullptr;
+    return name != PLACEHOLDER_NAME && common::NameFault(name) == nullptr;
 }
 
 void PanelEnterName::Update() {

@@ -2,7 +2,7 @@
 // The start screen's name panel: a new game without a stored name asks for
 // one first. OK (or "Submit") stores the name exactly as typed and starts
 // the game again. Refused: the field's own placeholder words "Enter Name"
-// and whatever the server would refuse (engine::NameFault: empty, blank or
+// and whatever the server would refuse (common::NameFault: empty, blank or
 // invisible-only, bidirectional controls, control characters, past 32 code
 // points), so the panel never stores a name no record can carry. The
 // field's "characterLimit" in the scene keeps typing within the length.

@@ -1,8 +1,8 @@
 #include "records/PlayerPrefsController.h"
 
+#include "common/NameText.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
-#include "engine/net/NameText.h"
 
 using engine::Prefs;
 
@@ -14,7 +14,7 @@ std::string PlayerPrefsController::GetPlayerName() { return Prefs().GetString(PL
 // reads as none: the game then asks for one instead of uploading under a
 // name the server refuses.
 bool PlayerPrefsController::CheckPlayerName() {
-    return Prefs().HasKey(PLAYER_NAME_KEY) && engine::NameFault(GetPlayerName()) == nullptr;
+    return Prefs().HasKey(PLAYER_NAME_KEY) && common::NameFault(GetPlayerName()) == nullptr;
 }
 
 void PlayerPrefsController::SetPersonalBestTime(int levelID, float time) { Prefs().SetFloat(PersonalBestKey(levelID), time); }

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "common/RunField.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 
 class RunRecording {
 public:
-    // A run longer than this (about an hour of frames) is no proof any more:
-    // the recording stops and the run is dropped.
-    static constexpr size_t MAX_BYTES = 4u << 20;
+    // A run longer than this (about an hour of frames) is no proof any more
+    // (the best-time server takes no longer one): the recording stops and
+    // the run is dropped.
+    static constexpr size_t MAX_BYTES = common::RunField::MAX_TEXT_BYTES;
     // What a frame counts towards MAX_BYTES besides its line (its position
     // and newline), and so the most frames a run can have: every line has
     // at least one character.

@@ -1,8 +1,8 @@
-#include "engine/net/Md5.h"
+#include "common/Md5.h"
 
 #include <gtest/gtest.h>
 
-namespace engine {
+namespace common {
 namespace {
 
 TEST(Md5Test, DigestsAreLowercaseHexOfTheBytes) {
@@ -29,4 +29,4 @@ TEST(Md5Test, DigestsAreLowercaseHexOfTheBytes) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace common

@@ -1,8 +1,8 @@
-#include "engine/net/UrlText.h"
+#include "common/UrlText.h"
 
 #include <gtest/gtest.h>
 
-namespace engine {
+namespace common {
 namespace {
 
 TEST(UrlTextTest, EscapeKeepsLettersAndDigitsOnly) {
@@ -75,4 +75,4 @@ TEST(UrlTextTest, FormsEncodeAndParseInOrder) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace common

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
-#include "engine/net/UrlText.h"
+#include "common/UrlText.h"
 #include "records/LoadFullSQRTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();
     LoadFullSQRTable::ClearStrings();
-    LoadFullSQRTable::OperatePHPString(engine::UrlUnescape(fuzz::Text(data, size)));
+    LoadFullSQRTable::OperatePHPString(common::UrlUnescape(fuzz::Text(data, size)));
     FUZZ_CHECK(LoadFullSQRTable::names.size() == LoadFullSQRTable::levels.size() &&
                    LoadFullSQRTable::times.size() == LoadFullSQRTable::levels.size(),
                "the columns line up");

@@ -1,10 +1,10 @@
 // The run field of a submission: any text is refused or decodes within the
 // caps, and what is kept inflates again to the same run.
 #include "FuzzText.h"
-#include "RunField.h"
+#include "common/RunField.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using blockfall::server::RunField;
+    using common::RunField;
     const auto run = RunField::Decode(fuzz::Text(data, size));
     if (!run) return 0;
     FUZZ_CHECK(run->compressed.size() <= RunField::MAX_COMPRESSED_BYTES, "a kept run is within its cap");

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "records/GlobalBestTimeConnector.h"
+#include "common/TimeText.h"
 #include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
 #include "support/TempDirectory.h"
@@ -79,7 +79,7 @@ Recorded Record(const Build& build, const Session& session, const TempDirectory&
     Recorded recorded{ReadWholeFile(home + "/runs/" + std::to_string(session.level) + ".run"), "", played.out};
     std::smatch m;
     if (played.status == 0 && std::regex_search(played.out, m, std::regex("Level time: ([0-9.eE+-]+)")))
-        recorded.time = GlobalBestTimeConnector::TimeText(std::stof(m[1].str()));
+        recorded.time = common::TimeText::WireText(std::stof(m[1].str()));
     return recorded;
 }
 
@@ -118,7 +118,7 @@ TEST_P(CrossBuildRun, PlaysAndProvesAlikeInBothBuilds) {
         if (from > 0 && recorded[from].run == recorded[0].run) break;
         const std::string& run = recorded[from].run;
         const std::string& time = recorded[from].time;
-        const std::string faster = GlobalBestTimeConnector::TimeText(std::stof(time) - 1.0f / 60.0f);
+        const std::string faster = common::TimeText::WireText(std::stof(time) - 1.0f / 60.0f);
         const std::string cut = run.substr(0, run.find('\n', run.size() / 2) + 1);
         struct Claim {
             const char* name;

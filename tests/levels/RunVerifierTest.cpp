@@ -15,12 +15,12 @@
 #include <sstream>
 #include <string>
 
+#include "common/TimeText.h"
 #include "engine/input/Replay.h"
 #include "engine/physics/PhysicsBuild.h"
 #include "levels/LevelController.h"
 #include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
-#include "records/GlobalBestTimeConnector.h"
 #include "records/RunRecording.h"
 #include "support/ReadFile.h"
 #include "support/RunBlockfall.h"
@@ -44,7 +44,7 @@ std::string SolutionTime(int level) {
     RunResult r = RunBlockfall("--replay " + std::string(BLOCKFALL_DATA_DIR) + "/replays/" + std::to_string(level) + ".replay");
     std::smatch m;
     EXPECT_TRUE(std::regex_search(r.out, m, std::regex("Level time: ([0-9.eE+-]+)"))) << r.out;
-    return m.size() > 1 ? GlobalBestTimeConnector::TimeText(std::stof(m[1].str())) : std::string();
+    return m.size() > 1 ? common::TimeText::WireText(std::stof(m[1].str())) : std::string();
 }
 
 RunResult Verify(const std::string& run, const std::string& args) {
@@ -75,7 +75,7 @@ TEST(RunVerifier, ProvesTheShippedSolutionAndRefusesEveryChange) {
     const std::string run = SolutionRun(level);
     const std::string time = SolutionTime(level);
     ASSERT_FALSE(time.empty());
-    const std::string oneFrameLess = GlobalBestTimeConnector::TimeText(std::stof(time) - 1.0f / 60.0f);
+    const std::string oneFrameLess = common::TimeText::WireText(std::stof(time) - 1.0f / 60.0f);
     const std::string claim = "--level " + std::to_string(level) + " --time ";
 
     std::string withoutRules = run;
@@ -176,7 +176,7 @@ Recorded RecordedRun() {
         auto* lc = test->scene().FindObjectOfType<LevelController>();
         if (!lc || !lc->run.Complete()) return false;
         recorded.run = lc->run.Text();
-        recorded.time = GlobalBestTimeConnector::TimeText(lc->levelTime);
+        recorded.time = common::TimeText::WireText(lc->levelTime);
         return true;
     };
     TestRuntime t(options);

@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "BestTimeServer.h"
+#include "common/Md5.h"
+#include "common/TimeText.h"
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
 #include "engine/net/Settings.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
 #include "records/LoadFullSQRTable.h"
-#include "records/MD5.h"
 #include "records/PlayerPrefsController.h"
 #include "support/BestTimeClient.h"
 #include "support/EndingLevel.h"
@@ -423,9 +424,9 @@ TEST(BestTimeClientWire, TimeTextHasAtMostSevenSignificantDigits) {
         {100.0f, "100"},     {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.0001f, "0.0001"},
         {0.00001f, "1E-05"},
     };
-    for (const auto& [time, text] : cases) EXPECT_EQ(Connector::TimeText(time), text) << time;
+    for (const auto& [time, text] : cases) EXPECT_EQ(common::TimeText::WireText(time), text) << time;
 }
 
-TEST(BestTimeClientWire, DigestOfEmptyTextIsTheStandardOne) { EXPECT_EQ(MD5::Md5Sum(""), "d41d8cd98f00b204e9800998ecf8427e"); }
+TEST(BestTimeClientWire, DigestOfEmptyTextIsTheStandardOne) { EXPECT_EQ(common::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e"); }
 
 }  // namespace

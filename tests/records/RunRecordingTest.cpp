@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "common/TimeText.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Replay.h"
@@ -19,7 +20,6 @@
 #include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
 #include "records/Ghost.h"
-#include "records/GlobalBestTimeConnector.h"
 #include "records/PlayerPrefsController.h"
 #include "records/RunStore.h"
 #include "support/AnsweringServer.h"
@@ -92,8 +92,7 @@ Played PlayAndKeepRun(const std::string& text, int level, std::function<void()> 
 }
 
 RunVerifier::Verdict Verify(const Played& p, int level) {
-    return RunVerifier::Verify(
-        {p.run, level, GlobalBestTimeConnector::TimeText(p.levelTime), BLOCKFALL_DATA_DIR, BLOCKFALL_ASSETS_DIR});
+    return RunVerifier::Verify({p.run, level, common::TimeText::WireText(p.levelTime), BLOCKFALL_DATA_DIR, BLOCKFALL_ASSETS_DIR});
 }
 
 }  // namespace

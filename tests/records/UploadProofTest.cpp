@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "BestTimeServer.h"
-#include "engine/core/Compression.h"
+#include "common/Compression.h"
+#include "common/Md5.h"
+#include "common/UrlText.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/interface/Canvas.h"
 #include "engine/interface/UiSystem.h"
 #include "engine/net/Http.h"
 #include "engine/net/Settings.h"
-#include "engine/net/UrlText.h"
 #include "levels/LevelController.h"
 #include "records/GlobalBestTimeConnector.h"
-#include "records/MD5.h"
 #include "records/PlayerPrefsController.h"
 #include "records/UploadStatus.h"
 #include "support/AnsweringServer.h"
@@ -39,7 +39,7 @@ std::map<std::string, std::string> Fields(const std::string& body) {
         size_t amp = body.find('&', at);
         std::string pair = body.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
         size_t eq = pair.find('=');
-        out[engine::UrlUnescape(pair.substr(0, eq))] = engine::UrlUnescape(pair.substr(eq + 1));
+        out[common::UrlUnescape(pair.substr(0, eq))] = common::UrlUnescape(pair.substr(eq + 1));
         if (amp == std::string::npos) break;
         at = amp + 1;
     }
@@ -83,16 +83,16 @@ TEST(UploadProof, TheRunTravelsWithItsOwnDigest) {
         ASSERT_TRUE(request);
         while (!request->IsDone()) test.Frames(1);
         auto fields = Fields(server.LastBodyWith("namePost"));
-        const std::string name = engine::UrlEscape("Ann Lee");
-        EXPECT_EQ(fields["hashPost"], MD5::Md5Sum(name + "12.5" + SECRET)) << "the record's digest is as before";
+        const std::string name = common::UrlEscape("Ann Lee");
+        EXPECT_EQ(fields["hashPost"], common::Md5Hex(name + "12.5" + SECRET)) << "the record's digest is as before";
         ASSERT_EQ(fields.count("runPost"), c.sent ? 1u : 0u);
         EXPECT_EQ(fields.count("runHashPost"), c.sent ? 1u : 0u);
         if (!c.sent) continue;
-        auto compressed = engine::Base64Decode(fields["runPost"]);
+        auto compressed = common::Base64Decode(fields["runPost"]);
         ASSERT_TRUE(compressed);
-        EXPECT_EQ(engine::ZlibDecompress(*compressed, 1 << 20).value_or(""), c.run);
+        EXPECT_EQ(common::ZlibDecompress(*compressed, 1 << 20).value_or(""), c.run);
         // Level, name, time and run apart: none can slide into another.
-        EXPECT_EQ(fields["runHashPost"], MD5::Md5Sum("3\n" + name + "\n12.5\n" + fields["runPost"] + SECRET));
+        EXPECT_EQ(fields["runHashPost"], common::Md5Hex("3\n" + name + "\n12.5\n" + fields["runPost"] + SECRET));
     }
     engine::Settings::Replace({});
 }

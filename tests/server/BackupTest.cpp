@@ -8,8 +8,8 @@
 #include "ServerProcess.h"
 #include "support/TempDirectory.h"
 
+#include "common/UrlText.h"
 #include "engine/net/Http.h"
-#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 

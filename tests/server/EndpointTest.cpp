@@ -7,9 +7,9 @@
 #include "ScratchPostgres.h"
 #include "support/TempDirectory.h"
 
+#include "common/Md5.h"
+#include "common/UrlText.h"
 #include "engine/net/Http.h"
-#include "engine/net/Md5.h"
-#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ protected:
     std::string Find(int level) {
         const auto reply = Post("/zarvel/find_time.php?", FindFields(level, SECRET));
         EXPECT_EQ(reply->Error(), "");
-        return engine::UrlUnescape(reply->Text());
+        return common::UrlUnescape(reply->Text());
     }
 
     std::string Submit(const char* path, int level, const std::string& name, const std::string& timeText) {
@@ -122,7 +122,7 @@ TEST_P(EndpointTest, TableListsLevelsInOrderWithEmptyRowsForGaps) {
     Submit(ADD, 1, "Ann", "12.5");
     const auto table = Post("/zarvel/read_time.php", TableFields(SECRET));
     EXPECT_EQ(table->Error(), "");
-    EXPECT_EQ(engine::UrlUnescape(table->Text()), "1-Ann-12.5;2--;3-Bob-7.25;");
+    EXPECT_EQ(common::UrlUnescape(table->Text()), "1-Ann-12.5;2--;3-Bob-7.25;");
 }
 
 TEST_P(EndpointTest, NamesWithSpacesAndPercentComeBackAsTyped) {

@@ -1,9 +1,8 @@
 #include "GameRequests.h"
 
-#include "RunField.h"
-
-#include "engine/net/Md5.h"
-#include "engine/net/UrlText.h"
+#include "common/BestTimeRequests.h"
+#include "common/RunField.h"
+#include "common/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +13,30 @@ namespace blockfall::server::test {
 
 Fields FindFields(int level, const std::string& secret) {
     const std::string levelText = std::to_string(level);
-    return {{"levelPost", levelText}, {"hashPost", engine::Md5Hex(levelText + secret)}};
+    return {{common::LEVEL_FIELD, levelText}, {common::HASH_FIELD, common::Sign(common::FindSignedText(levelText), secret)}};
 }
 
 Fields SubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& secret) {
-    const std::string escapedName = engine::UrlEscape(name);
-    return {{"levelPost", std::to_string(level)},
-            {"namePost", escapedName},
-            {"timePost", timeText},
-            {"hashPost", engine::Md5Hex(escapedName + timeText + secret)}};
+    const std::string escapedName = common::UrlEscape(name);
+    return {{common::LEVEL_FIELD, std::to_string(level)},
+            {common::NAME_FIELD, escapedName},
+            {common::TIME_FIELD, timeText},
+            {common::HASH_FIELD, common::Sign(common::RecordSignedText(escapedName, timeText), secret)}};
 }
 
-Fields TableFields(const std::string& secret) { return {{"hashPost", engine::Md5Hex(engine::UrlEscape(secret))}}; }
+Fields TableFields(const std::string& secret) { return {{common::HASH_FIELD, common::TableDigest(secret)}}; }
 
 Fields RunSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runText,
                        const std::string& secret) {
-    return RunFieldSubmitFields(level, name, timeText, RunField::Encode(runText), secret);
+    return RunFieldSubmitFields(level, name, timeText, common::RunField::Encode(runText), secret);
 }
 
 Fields RunFieldSubmitFields(int level, const std::string& name, const std::string& timeText, const std::string& runPost,
                             const std::string& secret) {
     Fields fields = SubmitFields(level, name, timeText, secret);
-    const std::string signedText = std::to_string(level) + "\n" + fields[1].second + "\n" + timeText + "\n" + runPost;
-    fields.push_back({"runPost", runPost});
-    fields.push_back({"runHashPost", engine::Md5Hex(signedText + secret)});
+    const std::string signedText = common::RunSignedText(std::to_string(level), fields[1].second, timeText, runPost);
+    fields.push_back({common::RUN_FIELD, runPost});
+    fields.push_back({common::RUN_HASH_FIELD, common::Sign(signedText, secret)});
     return fields;
 }
 
@@ -54,21 +53,21 @@ GameClient::GameClient(int port, std::string secret)
     : base("http://127.0.0.1:" + std::to_string(port)), secret(std::move(secret)) {}
 
 std::string GameClient::Find(int level) {
-    auto request = client.PostForm(base + "/zarvel/find_time.php?", FindFields(level, secret));
+    auto request = client.PostForm(base + common::FIND_TIME_TARGET, FindFields(level, secret));
     WaitFor(client, request);
-    return engine::UrlUnescape(request->Text());
+    return common::UrlUnescape(request->Text());
 }
 
 std::string GameClient::Replace(int level, const std::string& name, const std::string& time) {
-    auto request = client.PostForm(base + "/zarvel/replace_time.php?", SubmitFields(level, name, time, secret));
+    auto request = client.PostForm(base + common::REPLACE_TIME_TARGET, SubmitFields(level, name, time, secret));
     WaitFor(client, request);
     return request->Text();
 }
 
 std::string GameClient::Table() {
-    auto request = client.PostForm(base + "/zarvel/read_time.php", TableFields(secret));
+    auto request = client.PostForm(base + common::READ_TIME_TARGET, TableFields(secret));
     WaitFor(client, request);
-    return engine::UrlUnescape(request->Text());
+    return common::UrlUnescape(request->Text());
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {

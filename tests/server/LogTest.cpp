@@ -7,8 +7,8 @@
 #include "ServerProcess.h"
 #include "support/TempDirectory.h"
 
+#include "common/Md5.h"
 #include "engine/net/Http.h"
-#include "engine/net/Md5.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST(ServerLogTest, TheLogFileNeverHoldsTheSecretADigestANameOrAPassword) {
 
     const std::string log = ReadFile(logPath);
     EXPECT_EQ(Lines(log).size(), 2 + std::size(requests)) << log;  // start, stop and one per request
-    const std::string forbidden[] = {secret,   engine::Md5Hex(secret), find[1].second, add[3].second, "Ann", "Lovelace",
+    const std::string forbidden[] = {secret,   common::Md5Hex(secret), find[1].second, add[3].second, "Ann", "Lovelace",
                                      password, "postgresql://"};
     for (const std::string& text : forbidden) EXPECT_EQ(log.find(text), std::string::npos) << text << " in\n" << log;
     EXPECT_EQ(ReadFile(server.StderrPath()), "") << "with --log, standard error stays quiet";

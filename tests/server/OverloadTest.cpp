@@ -9,8 +9,8 @@
 #include "ServerProcess.h"
 #include "support/TempDirectory.h"
 
+#include "common/UrlText.h"
 #include "engine/net/Http.h"
-#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ const std::string SECRET = "overload secret";
 constexpr const char* FIND = "/zarvel/find_time.php?";
 constexpr const char* ADD = "/zarvel/add_time.php?";
 const std::string FIND_REQUEST = [] {
-    const std::string body = engine::FormEncode(FindFields(1, SECRET));
+    const std::string body = common::FormEncode(FindFields(1, SECRET));
     return "POST /zarvel/find_time.php? HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
            "Content-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -138,7 +138,7 @@ TEST_F(OverloadTest, AFullWriteQueueAnswers503AndFindsGoOn) {
     // Finds are answered from memory meanwhile, with what is durable.
     const auto find = Post(FIND, FindFields(1, SECRET));
     EXPECT_EQ(find->Status(), 200);
-    EXPECT_EQ(engine::UrlUnescape(find->Text()), "1,Ann,20");
+    EXPECT_EQ(common::UrlUnescape(find->Text()), "1,Ann,20");
 
     store.Open();
     WaitFor(client, syncing);
@@ -146,7 +146,7 @@ TEST_F(OverloadTest, AFullWriteQueueAnswers503AndFindsGoOn) {
     EXPECT_EQ(syncing->Text(), "ok");
     EXPECT_EQ(queued->Text(), "ok");
     EXPECT_FALSE(store.Find(firstRefused ? 2 : 3).has_value());
-    EXPECT_EQ(engine::UrlUnescape(Post(FIND, FindFields(1, SECRET))->Text()), "1,Bob,15");
+    EXPECT_EQ(common::UrlUnescape(Post(FIND, FindFields(1, SECRET))->Text()), "1,Bob,15");
 }
 
 TEST_F(OverloadTest, HalfSentRequestsDelayNobodyAndAreClosedAfterTheHeadTimeout) {
@@ -247,7 +247,7 @@ TEST_F(OverloadTest, AFullServerClosesTheConnectionLongestWaitingForAHead) {
     Start(limits);
     store.Close();  // Writes wait: an add stays in progress.
     const std::string add = [] {
-        const std::string body = engine::FormEncode(SubmitFields(2, "Ann", "20", SECRET));
+        const std::string body = common::FormEncode(SubmitFields(2, "Ann", "20", SECRET));
         return UploadHead(body.size()) + body;
     }();
     const struct {

@@ -1,9 +1,9 @@
 // The texts of the replies: times, names and the table layout.
 #include "PlayerName.h"
 #include "ReplyText.h"
-#include "TimeText.h"
+#include "common/TimeText.h"
 
-#include "engine/net/UrlText.h"
+#include "common/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ TEST(TimeTextTest, FormatIsShortestFixedTextOfSevenDigits) {
         {3.0e-7f, "0.0000003"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TimeText::Format(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(common::TimeText::Format(c.seconds), c.text) << c.seconds;
         // A time the game sent comes back as the same text.
-        EXPECT_EQ(TimeText::Format(TimeText::Parse(c.text).value_or(0.0f)), c.text);
+        EXPECT_EQ(common::TimeText::Format(common::TimeText::Parse(c.text).value_or(0.0f)), c.text);
     }
 }
 
@@ -37,7 +37,7 @@ TEST(TimeTextTest, ParseTakesTheGamesGeneralFormat) {
         {"Infinity", std::nullopt}, {"NaN", std::nullopt}, {"1 ", std::nullopt},    {"0x10", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(TimeText::Parse(c.text), c.seconds) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(common::TimeText::Parse(c.text), c.seconds) << c.text;
 }
 
 // Submitted times: only the game's own text of a value is taken, so one
@@ -58,9 +58,9 @@ TEST(TimeTextTest, ParseWireTakesOnlyTheGamesOwnText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto parsed = TimeText::ParseWire(c.text);
+        const auto parsed = common::TimeText::ParseWire(c.text);
         EXPECT_EQ(parsed.has_value(), c.accepted);
-        if (parsed) EXPECT_EQ(TimeText::WireText(*parsed), c.text);
+        if (parsed) EXPECT_EQ(common::TimeText::WireText(*parsed), c.text);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(PlayerNameTest, ForReplyDisguisesOnlyTheSeparators) {
          "d"},
         {"%+ &", "%+ &"},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine::UrlUnescape(PlayerName::ForReply(c.name)), c.unescaped) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(common::UrlUnescape(PlayerName::ForReply(c.name)), c.unescaped) << c.name;
 }
 
 }  // namespace

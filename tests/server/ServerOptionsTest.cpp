@@ -3,8 +3,8 @@
 #include "SharedSecret.h"
 #include "support/TempDirectory.h"
 
-#include "engine/net/Md5.h"
-#include "engine/net/UrlText.h"
+#include "common/Md5.h"
+#include "common/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -267,11 +267,11 @@ TEST(SharedSecretTest, FileWinsOverEnvironmentAndLosesItsLineBreak) {
     ASSERT_TRUE(fromFile.has_value());
     ASSERT_TRUE(fromEnvironment.has_value());
     // Only the line break goes; a trailing blank is part of the secret.
-    EXPECT_TRUE(fromFile->Signs("1", engine::Md5Hex("1file secret ")));
-    EXPECT_TRUE(fromFile->SignsTable(engine::Md5Hex(engine::UrlEscape("file secret "))));
-    EXPECT_TRUE(fromEnvironment->Signs("1", engine::Md5Hex("1environment secret")));
+    EXPECT_TRUE(fromFile->Signs("1", common::Md5Hex("1file secret ")));
+    EXPECT_TRUE(fromFile->SignsTable(common::Md5Hex(common::UrlEscape("file secret "))));
+    EXPECT_TRUE(fromEnvironment->Signs("1", common::Md5Hex("1environment secret")));
     EXPECT_TRUE(fromEnvironment->Signs("1", "B3CA20911073F485D918C9DFC148FBCD"));  // either hex case
-    EXPECT_FALSE(fromEnvironment->Signs("1", engine::Md5Hex("1environment secret").substr(1)));
+    EXPECT_FALSE(fromEnvironment->Signs("1", common::Md5Hex("1environment secret").substr(1)));
 }
 
 TEST(SharedSecretTest, MissingSecretIsAnErrorThatNamesNoSecret) {

@@ -8,8 +8,8 @@
 #include "SqliteRecordStore.h"
 #include "support/TempDirectory.h"
 
-#include "engine/net/Md5.h"
-#include "engine/net/UrlText.h"
+#include "common/Md5.h"
+#include "common/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
     }
 
     BestTimeService::Reply Post(const std::string& path, const Fields& fields) {
-        return Call("POST", path, engine::FormEncode(fields));
+        return Call("POST", path, common::FormEncode(fields));
     }
 
     TempDirectory directory;
@@ -83,17 +83,17 @@ TEST_F(ServiceTest, SubmitFieldsAreValidated) {
         {"empty time", "1", "Ann", "", 400},
         {"comma decimal", "1", "Ann", "12,5", 400},
         {"unit after time", "1", "Ann", "12.5s", 400},
-        {"32 characters", "1", engine::UrlEscape(thirtyTwo), "12.5", 200},
-        {"32 two-byte characters", "1", engine::UrlEscape(thirtyTwoWide), "12.5", 200},
-        {"33 characters", "1", engine::UrlEscape(thirtyTwo + "x"), "12.5", 400},
+        {"32 characters", "1", common::UrlEscape(thirtyTwo), "12.5", 200},
+        {"32 two-byte characters", "1", common::UrlEscape(thirtyTwoWide), "12.5", 200},
+        {"33 characters", "1", common::UrlEscape(thirtyTwo + "x"), "12.5", 400},
         {"empty name", "1", "", "12.5", 400},
-        {"tab in name", "1", engine::UrlEscape("a\tb"), "12.5", 400},
-        {"delete in name", "1", engine::UrlEscape("a\x7F"), "12.5", 400},
-        {"C1 control in name", "1", engine::UrlEscape("a\xC2\x85"), "12.5", 400},
-        {"invalid UTF-8", "1", engine::UrlEscape("a\xFF"), "12.5", 400},
-        {"overlong UTF-8", "1", engine::UrlEscape("\xC0\xAF"), "12.5", 400},
-        {"UTF-16 surrogate", "1", engine::UrlEscape("\xED\xA0\x80"), "12.5", 400},
-        {"truncated UTF-8", "1", engine::UrlEscape("\xE2\x82"), "12.5", 400},
+        {"tab in name", "1", common::UrlEscape("a\tb"), "12.5", 400},
+        {"delete in name", "1", common::UrlEscape("a\x7F"), "12.5", 400},
+        {"C1 control in name", "1", common::UrlEscape("a\xC2\x85"), "12.5", 400},
+        {"invalid UTF-8", "1", common::UrlEscape("a\xFF"), "12.5", 400},
+        {"overlong UTF-8", "1", common::UrlEscape("\xC0\xAF"), "12.5", 400},
+        {"UTF-16 surrogate", "1", common::UrlEscape("\xED\xA0\x80"), "12.5", 400},
+        {"truncated UTF-8", "1", common::UrlEscape("\xE2\x82"), "12.5", 400},
         {"bad escape in name", "1", "100%zz", "12.5", 400},
     };
     for (const Case& c : cases) {
@@ -104,8 +104,8 @@ TEST_F(ServiceTest, SubmitFieldsAreValidated) {
         const Fields fields{{"levelPost", c.level},
                             {"namePost", c.escapedName},
                             {"timePost", c.time},
-                            {"hashPost", engine::Md5Hex(c.escapedName + c.time + SECRET)}};
-        checked.Handle({"POST", common::ADD_TIME_TARGET, engine::FormEncode(fields)},
+                            {"hashPost", common::Md5Hex(c.escapedName + c.time + SECRET)}};
+        checked.Handle({"POST", common::ADD_TIME_TARGET, common::FormEncode(fields)},
                        [&](BestTimeService::Reply reply) { answer.set_value(std::move(reply)); });
         const auto reply = answer.get_future().get();
         EXPECT_EQ(reply.status, c.status);
@@ -122,7 +122,7 @@ TEST_F(ServiceTest, FindLevelIsValidated) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         const auto reply =
-            Post(common::FIND_TIME_TARGET, {{"levelPost", c.level}, {"hashPost", engine::Md5Hex(c.level + SECRET)}});
+            Post(common::FIND_TIME_TARGET, {{"levelPost", c.level}, {"hashPost", common::Md5Hex(c.level + SECRET)}});
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.status == 200 ? "zero" : "error");
     }
@@ -136,22 +136,22 @@ TEST_F(ServiceTest, BadFormsAndWrongDigestsChangeNothing) {
         std::string body;
         int status;
     } cases[] = {
-        {"add signed with another secret", common::ADD_TIME_TARGET, engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
+        {"add signed with another secret", common::ADD_TIME_TARGET, common::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
         {"replace signed with another secret", common::REPLACE_TIME_TARGET,
-         engine::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
+         common::FormEncode(SubmitFields(1, "Ann", "9", wrong)), 403},
         {"add digest over the unescaped name", common::ADD_TIME_TARGET,
-         engine::FormEncode(
-             {{"levelPost", "1"}, {"namePost", "A+n"}, {"timePost", "9"}, {"hashPost", engine::Md5Hex("A n9" + SECRET)}}),
+         common::FormEncode(
+             {{"levelPost", "1"}, {"namePost", "A+n"}, {"timePost", "9"}, {"hashPost", common::Md5Hex("A n9" + SECRET)}}),
          403},
-        {"find signed with another secret", common::FIND_TIME_TARGET, engine::FormEncode(FindFields(1, wrong)), 403},
-        {"table signed with another secret", common::READ_TIME_TARGET, engine::FormEncode(TableFields(wrong)), 403},
-        {"table digest over the raw secret", common::READ_TIME_TARGET, engine::FormEncode({{"hashPost", engine::Md5Hex(SECRET)}}),
+        {"find signed with another secret", common::FIND_TIME_TARGET, common::FormEncode(FindFields(1, wrong)), 403},
+        {"table signed with another secret", common::READ_TIME_TARGET, common::FormEncode(TableFields(wrong)), 403},
+        {"table digest over the raw secret", common::READ_TIME_TARGET, common::FormEncode({{"hashPost", common::Md5Hex(SECRET)}}),
          403},
         {"empty digest", common::FIND_TIME_TARGET, "levelPost=1&hashPost=", 403},
         {"no digest", common::ADD_TIME_TARGET, "levelPost=1&namePost=Ann&timePost=9", 400},
-        {"no name", common::ADD_TIME_TARGET, "levelPost=1&timePost=9&hashPost=" + engine::Md5Hex("9" + SECRET), 400},
+        {"no name", common::ADD_TIME_TARGET, "levelPost=1&timePost=9&hashPost=" + common::Md5Hex("9" + SECRET), 400},
         {"no level", common::FIND_TIME_TARGET, "hashPost=x", 400},
-        {"field given twice", common::FIND_TIME_TARGET, "levelPost=1&levelPost=2&hashPost=" + engine::Md5Hex("1" + SECRET), 400},
+        {"field given twice", common::FIND_TIME_TARGET, "levelPost=1&levelPost=2&hashPost=" + common::Md5Hex("1" + SECRET), 400},
         {"broken escape", common::FIND_TIME_TARGET, "levelPost=%G1&hashPost=x", 400},
         {"empty body", common::READ_TIME_TARGET, "", 400},
     };
@@ -253,7 +253,7 @@ TEST_F(ServiceTest, NamesThatShowNothingOrMisleadAreRefused) {
     };
     int level = 1;
     for (const auto& c : cases) {
-        SCOPED_TRACE(engine::UrlEscape(c.name));
+        SCOPED_TRACE(common::UrlEscape(c.name));
         const auto reply = Post(common::ADD_TIME_TARGET, SubmitFields(level, c.name, "9.5", SECRET));
         const auto found = Post(common::FIND_TIME_TARGET, FindFields(level, SECRET));
         if (c.refusal) {
@@ -264,7 +264,7 @@ TEST_F(ServiceTest, NamesThatShowNothingOrMisleadAreRefused) {
         } else {
             EXPECT_EQ(reply.status, 200);
             EXPECT_EQ(reply.body, "ok");
-            EXPECT_EQ(Split(engine::UrlUnescape(found.body), ',').at(1), c.name);
+            EXPECT_EQ(Split(common::UrlUnescape(found.body), ',').at(1), c.name);
         }
         level = level % 50 + 1;
     }
@@ -293,7 +293,7 @@ TEST_F(ServiceTest, RepliesStayParseableWhateverTheName) {
         ASSERT_EQ(Post(common::ADD_TIME_TARGET, SubmitFields(level, c.name, "7.25", SECRET)).body, "ok");
 
         const auto find = Post(common::FIND_TIME_TARGET, FindFields(level, SECRET));
-        const auto fields = Split(engine::UrlUnescape(find.body), ',');
+        const auto fields = Split(common::UrlUnescape(find.body), ',');
         ASSERT_EQ(fields.size(), 3u) << find.body;
         EXPECT_EQ(fields[0], std::to_string(level));
         EXPECT_EQ(fields[1], c.shown);
@@ -301,7 +301,7 @@ TEST_F(ServiceTest, RepliesStayParseableWhateverTheName) {
         ++level;
     }
     const auto table = Post(common::READ_TIME_TARGET, TableFields(SECRET));
-    auto rows = Split(engine::UrlUnescape(table.body), ';');
+    auto rows = Split(common::UrlUnescape(table.body), ';');
     ASSERT_EQ(rows.back(), "");
     rows.pop_back();
     ASSERT_EQ(rows.size(), std::size(cases));
@@ -340,12 +340,12 @@ protected:
 
     BestTimeService::Reply Post(const std::string& path, const Fields& fields) {
         std::promise<BestTimeService::Reply> reply;
-        service->Handle({"POST", path, engine::FormEncode(fields)},
+        service->Handle({"POST", path, common::FormEncode(fields)},
                         [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
         return reply.get_future().get();
     }
 
-    std::string Find(int level) { return engine::UrlUnescape(Post(common::FIND_TIME_TARGET, FindFields(level, SECRET)).body); }
+    std::string Find(int level) { return common::UrlUnescape(Post(common::FIND_TIME_TARGET, FindFields(level, SECRET)).body); }
 
     TempDirectory directory;
     ServerLog log{-1};

@@ -6,8 +6,8 @@
 #include "ServerProcess.h"
 #include "support/TempDirectory.h"
 
+#include "common/UrlText.h"
 #include "engine/net/Http.h"
-#include "engine/net/UrlText.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>

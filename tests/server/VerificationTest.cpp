@@ -9,15 +9,15 @@
 #include "PostgresRecordStore.h"
 #include "RawClient.h"
 #include "ReplyText.h"
-#include "RunField.h"
 #include "ScratchPostgres.h"
 #include "SqliteRecordStore.h"
 #include "VerificationPool.h"
+#include "common/RunField.h"
 #include "support/TempDirectory.h"
 
+#include "common/Md5.h"
+#include "common/UrlText.h"
 #include "engine/net/Http.h"
-#include "engine/net/Md5.h"
-#include "engine/net/UrlText.h"
 
 #include "common/Compression.h"
 
@@ -257,19 +257,19 @@ protected:
     }
 
     BestTimeService::Reply Post(std::string_view path, const Fields& fields) {
-        return Call("POST", path, engine::FormEncode(fields));
+        return Call("POST", path, common::FormEncode(fields));
     }
 
     // Handles without waiting for the answer.
     std::future<BestTimeService::Reply> Send(std::string_view path, const Fields& fields) {
         auto reply = std::make_shared<std::promise<BestTimeService::Reply>>();
         auto answered = reply->get_future();
-        const std::string body = engine::FormEncode(fields);
+        const std::string body = common::FormEncode(fields);
         service.Handle({"POST", path, body}, [reply](BestTimeService::Reply answer) { reply->set_value(std::move(answer)); });
         return answered;
     }
 
-    std::string Find(int level) { return engine::UrlUnescape(Post(BestTimeService::FIND_PATH, FindFields(level, SECRET)).body); }
+    std::string Find(int level) { return common::UrlUnescape(Post(BestTimeService::FIND_PATH, FindFields(level, SECRET)).body); }
 
     TempDirectory directory;
     ServerLog log{-1};
@@ -393,13 +393,13 @@ protected:
 
     BestTimeService::Reply Call(const std::string& method, const std::string& target, const Fields& fields = {}) {
         std::promise<BestTimeService::Reply> reply;
-        service->Handle({method, target, engine::FormEncode(fields)},
+        service->Handle({method, target, common::FormEncode(fields)},
                         [&](BestTimeService::Reply answer) { reply.set_value(std::move(answer)); });
         return reply.get_future().get();
     }
 
     std::string Find(int level) {
-        return engine::UrlUnescape(Call("POST", std::string(BestTimeService::FIND_PATH), FindFields(level, SECRET)).body);
+        return common::UrlUnescape(Call("POST", std::string(BestTimeService::FIND_PATH), FindFields(level, SECRET)).body);
     }
 
     TempDirectory directory;
@@ -496,7 +496,7 @@ TEST(VerifiedRecordOffThreadTest, NoBetterTimeIsKeptWithoutReplay) {
     auto send = [&](const Fields& fields) {
         auto reply = std::make_shared<std::promise<BestTimeService::Reply>>();
         auto answered = reply->get_future();
-        const std::string body = engine::FormEncode(fields);
+        const std::string body = common::FormEncode(fields);
         service.Handle({"POST", BestTimeService::REPLACE_PATH, body},
                        [reply](BestTimeService::Reply answer) { reply->set_value(std::move(answer)); });
         return answered;
@@ -533,10 +533,10 @@ TEST_F(VerifiedRecordTest, RecordStoredDuringTheReplayIsComparedAtTheWrite) {
 }
 
 TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun) {
-    std::string noise(RunField::MAX_COMPRESSED_BYTES + 3, '\0');
+    std::string noise(common::RunField::MAX_COMPRESSED_BYTES + 3, '\0');
     std::mt19937 random(7);
     for (char& c : noise) c = static_cast<char>(random());
-    const std::string good = RunField::Encode("run of level 2");
+    const std::string good = common::RunField::Encode("run of level 2");
     const struct {
         const char* what;
         Fields fields;
@@ -545,9 +545,10 @@ TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun) {
         {"base64 without its padding", RunFieldSubmitFields(2, "Ann", "9.5", good.substr(0, good.find('=')), SECRET)},
         {"base64 with a line break", RunFieldSubmitFields(2, "Ann", "9.5", good.substr(0, 4) + "\n" + good.substr(4), SECRET)},
         {"not zlib", RunFieldSubmitFields(2, "Ann", "9.5", "aGVsbG8gd29ybGQ=", SECRET)},
-        {"zlib cut short", RunFieldSubmitFields(2, "Ann", "9.5", RunField::Encode(std::string(1000, 'r')).substr(0, 12), SECRET)},
+        {"zlib cut short",
+         RunFieldSubmitFields(2, "Ann", "9.5", common::RunField::Encode(std::string(1000, 'r')).substr(0, 12), SECRET)},
         {"empty", RunFieldSubmitFields(2, "Ann", "9.5", "", SECRET)},
-        {"inflates past 4 MiB", RunSubmitFields(2, "Ann", "9.5", std::string(RunField::MAX_TEXT_BYTES + 1, '0'), SECRET)},
+        {"inflates past 4 MiB", RunSubmitFields(2, "Ann", "9.5", std::string(common::RunField::MAX_TEXT_BYTES + 1, '0'), SECRET)},
         {"over 256 KiB compressed", RunSubmitFields(2, "Ann", "9.5", noise, SECRET)},
         {"run digest with another secret",
          [&] {
@@ -558,7 +559,7 @@ TEST_F(VerifiedRecordTest, BrokenRunFieldsAreRefusedAsBadRun) {
         {"run digest without separators",
          [&] {
              Fields fields = RunSubmitFields(2, "Ann", "9.5", "run of level 2", SECRET);
-             fields.back().second = engine::Md5Hex("2Ann9.5" + good + SECRET);
+             fields.back().second = common::Md5Hex("2Ann9.5" + good + SECRET);
              return fields;
          }()},
         {"run without its digest",
@@ -723,7 +724,7 @@ TEST(VerifyEndpointTest, OneClientsFloodLeavesRoomForOthers) {
     HttpServer server(service, log, "127.0.0.1", 0, 2);
     server.Start();
     auto rawPost = [](const Fields& fields) {
-        const std::string body = engine::FormEncode(fields);
+        const std::string body = common::FormEncode(fields);
         return "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                "Connection: close\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -804,7 +805,7 @@ TEST(VerifyEndpointTest, TheReplayBudgetFollowsTheAddressATrustedProxyForwards) 
     HttpServer server(service, log, "127.0.0.1", 0, 2, {}, {boost::asio::ip::make_address("127.0.0.2")});
     server.Start();
     auto rawPost = [](const Fields& fields, const std::string& forwardedFor) {
-        const std::string body = engine::FormEncode(fields);
+        const std::string body = common::FormEncode(fields);
         return "POST /zarvel/add_time.php? HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                "X-Forwarded-For: " +
                forwardedFor + "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;

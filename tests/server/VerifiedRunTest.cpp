@@ -5,13 +5,13 @@
 #include "BestTimeService.h"
 #include "CachedRecordStore.h"
 #include "GameRequests.h"
-#include "RunField.h"
 #include "SqliteRecordStore.h"
-#include "TimeText.h"
 #include "VerificationPool.h"
+#include "common/RunField.h"
+#include "common/TimeText.h"
 #include "support/TempDirectory.h"
 
-#include "engine/net/UrlText.h"
+#include "common/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ std::string SolutionTime(int level) {
     ::pclose(pipe);
     std::smatch match;
     if (!std::regex_search(out, match, std::regex("Level time: ([0-9.eE+-]+)"))) return "";
-    return TimeText::WireText(std::stof(match[1].str()));
+    return common::TimeText::WireText(std::stof(match[1].str()));
 }
 
 class VerifiedRunTest : public testing::Test {
@@ -108,7 +108,7 @@ protected:
     static std::string Submit(Server& server, int level, const std::string& time, const std::string& run,
                               const std::string& name = "Ann") {
         const auto reply = server.Call("POST", BestTimeService::REPLACE_PATH,
-                                       engine::FormEncode(RunSubmitFields(level, name, time, run, SECRET)));
+                                       common::FormEncode(RunSubmitFields(level, name, time, run, SECRET)));
         return std::to_string(reply.status) + " " + reply.body;
     }
 
@@ -120,7 +120,7 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     const std::string run = SolutionRun(LEVEL);
     const std::string time = SolutionTime(LEVEL);
     ASSERT_FALSE(time.empty()) << "the game did not report the solution's time";
-    const std::string oneFrameLess = TimeText::WireText(std::stof(time) - 1.0f / 60.0f);
+    const std::string oneFrameLess = common::TimeText::WireText(std::stof(time) - 1.0f / 60.0f);
     // One input changed: a tap of pause a third into the run, which freezes
     // the level for the rest of it (a single frame of other walking can be
     // absorbed by the grid).
@@ -140,7 +140,7 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     // millions of frames, which the verifier must refuse without holding
     // them.
     std::string flood = run.substr(0, run.find("\n0.0") + 1);
-    while (flood.size() + 2 <= RunField::MAX_TEXT_BYTES) flood += "0\n";
+    while (flood.size() + 2 <= common::RunField::MAX_TEXT_BYTES) flood += "0\n";
 
     Server server(directory, BLOCKFALL_DATA_DIR, log);
     const struct {
@@ -167,8 +167,8 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     const auto served = server.Call("GET", "/run/" + std::to_string(LEVEL), "");
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, run);
-    const auto find = server.Call("POST", BestTimeService::FIND_PATH, engine::FormEncode(FindFields(LEVEL, SECRET)));
-    EXPECT_EQ(engine::UrlUnescape(find.body), std::to_string(LEVEL) + ",Ann," + time);
+    const auto find = server.Call("POST", BestTimeService::FIND_PATH, common::FormEncode(FindFields(LEVEL, SECRET)));
+    EXPECT_EQ(common::UrlUnescape(find.body), std::to_string(LEVEL) + ",Ann," + time);
 
     // The run as served, filed under another name where it is held: a
     // copy. Its holder may send it again.

@@ -1,6 +1,6 @@
 #include "engine/net/Http.h"
 
-#include "engine/net/UrlText.h"
+#include "common/UrlText.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -120,7 +120,7 @@ void HttpClient::SetTimeouts(long connectMilliseconds, long totalMilliseconds) {
 std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
                                                   const std::vector<std::pair<std::string, std::string>>& fields,
                                                   WhenDropped whenDropped) {
-    const std::string body = FormEncode(fields);
+    const std::string body = common::FormEncode(fields);
     return Start(url, &body, maxReplyBytes, whenDropped);
 }
 

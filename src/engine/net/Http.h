@@ -51,7 +51,7 @@ public:
     };
 
     // Starts a POST of an application/x-www-form-urlencoded body made of the
-    // fields in order; names and values are escaped here (engine::UrlEscape).
+    // fields in order; names and values are escaped here (common::UrlEscape).
     std::shared_ptr<HttpRequest> PostForm(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
                                           WhenDropped whenDropped = WhenDropped::Abort);
 

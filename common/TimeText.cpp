@@ -1,11 +1,11 @@
-#include "TimeText.h"
+#include "common/TimeText.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace blockfall::server {
+namespace common {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::string TimeText::Format(float seconds) {
     return fixed;
 }
 
-}  // namespace blockfall::server
+}  // namespace common

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace blockfall::server {
+namespace common {
 
 // Times in seconds as they travel: the client sends single-precision values
 // with at most seven significant digits.
@@ -31,4 +31,4 @@ public:
     static std::string Format(float seconds);
 };
 
-}  // namespace blockfall::server
+}  // namespace common
