@@ -10,6 +10,7 @@
 
 #include "VerificationZygote.h"
 #include "engine/core/Application.h"
+#include "engine/core/Data.h"
 #include "engine/core/Log.h"
 #include "levels/RulesVersion.h"
 #include "levels/RunVerifier.h"
@@ -49,6 +50,25 @@ int Play(RunVerifier::Request request) {
     std::printf("%s\n", verdict.Line().c_str());
     std::fflush(stdout);
     return verdict.verified ? 0 : verdict.internalError ? 2 : 1;
+}
+
+// The first run in a process pays for what every run needs once: lazy
+// symbol binding, the libraries' and the C++ runtime's first-use setup, a
+// grown heap. Played here, in the fork server, its forked runs start past
+// that (about a tenth of a 1 s run's cost). A run leaves no thread behind
+// and nothing a later run plays by (the forked and spawned runs' lines are
+// compared in the tests). Its verdict is dropped; without the shipped
+// solution nothing is played.
+void WarmUp(const RunVerifier::Request& base) {
+    constexpr int LEVEL = 1;
+    RunVerifier::Request request = base;
+    request.level = LEVEL;
+    request.time = "0";
+    if (!engine::ReadTextFile(request.dataDir + "/replays/" + std::to_string(LEVEL) + ".replay", request.run)) return;
+    const size_t hash = request.run.find("\nscene-hash ");
+    if (hash == std::string::npos) return;
+    request.run.insert(request.run.find('\n', hash + 1) + 1, "rules " + std::to_string(OLDEST_RULES_VERSION) + "\n");
+    RunVerifier::Verify(std::move(request));
 }
 
 template <typename Number>
@@ -110,6 +130,7 @@ int main(int argc, char** argv) {
     if (serve) {
         // The control socket is stdin; nothing here prints, and each
         // child gets its own stdout from the pool.
+        WarmUp(request);
         const RunVerifier::Request base = request;
         return blockfall::server::VerificationZygote::Serve(0, limits,
                                                             [&base](const blockfall::server::VerificationZygote::Request& asked) {
