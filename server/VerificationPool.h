@@ -31,8 +31,9 @@ namespace blockfall::server {
 // By default the children are forked by one fork server (the verifier run
 // with --serve, see VerificationZygote.h) that the pool starts once, and
 // again should it end: a run then costs its replay and not a process
-// start. The server gets the same arguments, environment and limits a
-// child would; forkServer off spawns each child from here instead.
+// start. The fork server gets a spawned child's environment, each forked
+// child its limits (set by itself before it reads its run), pipes and
+// process group; forkServer off spawns each child from here instead.
 class VerificationPool {
 public:
     struct Options {
