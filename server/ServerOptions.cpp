@@ -73,6 +73,7 @@ const Setting SETTINGS[] = {
      [](const std::string& v, ServerOptions& o) { return ReadNumber(v, 1u, 1'000'000u, o.verifyPerClient); }},
     {"verify-timeout", [](const std::string& v, ServerOptions& o) { return ReadNumber(v, 1u, 3600u, o.verifySeconds); }},
     {"verify-memory", [](const std::string& v, ServerOptions& o) { return ReadNumber(v, 0u, 1'048'576u, o.verifyMemoryMiB); }},
+    {"verify-fork", [](const std::string& v, ServerOptions& o) { return ReadSwitch(v, o.verifyFork); }},
     {"require-run", [](const std::string& v, ServerOptions& o) { return ReadSwitch(v, o.requireRun); }, true},
     {"log",
      [](const std::string& v, ServerOptions& o) {

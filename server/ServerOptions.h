@@ -20,6 +20,7 @@ public:
         "                        [--max-connections N] [--max-per-client N] [--head-timeout S]\n"
         "                        [--verifier PATH] [--data DIR] [--verify-workers N] [--verify-queue N]\n"
         "                        [--verify-per-client N] [--verify-timeout S] [--verify-memory MIB]\n"
+        "                        [--verify-fork on|off]\n"
         "                        [--require-run] [--body-memory MIB] [--trusted-proxy ADDRESS]...\n"
         "  --config       file of KEY = VALUE lines, the keys of the flags below\n"
         "                 without their dashes (# starts a comment); flags win\n"
@@ -41,6 +42,8 @@ public:
         "                 before 503 (default 2)\n"
         "  --verify-timeout  seconds one replay may take, wall clock and CPU (default 30)\n"
         "  --verify-memory   address space of one replay in MiB, 0 for no limit (default 1024)\n"
+        "  --verify-fork     on: runs are forked from one verifier started once; off: one\n"
+        "                    verifier started per run (default on)\n"
         "  --require-run  refuse records that come without a run\n"
         "  --log          request log file, or off (default: standard error)\n"
         "  --log-max-mb   size the log file and its one older part (FILE.1) keep\n"
@@ -71,6 +74,7 @@ public:
     unsigned verifyPerClient = 2;
     unsigned verifySeconds = 30;
     unsigned verifyMemoryMiB = 1024;
+    bool verifyFork = true;  // Off: the verifier is started afresh for each run.
     bool requireRun = false;
     std::string logFile;  // Empty: standard error.
     bool logOff = false;

@@ -9,9 +9,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace blockfall::server {
 
@@ -25,6 +28,12 @@ namespace blockfall::server {
 // CPU-time and address-space limits from here right after it starts, before
 // it is given its run. Runs wait and travel compressed: the text is
 // inflated a piece at a time into the child's input, never held whole.
+// By default the children are forked by one fork server (the verifier run
+// with --serve, see VerificationZygote.h) that the pool starts once, and
+// again should it end: a run then costs its replay and not a process
+// start. The fork server gets a spawned child's environment, each forked
+// child its limits (set by itself before it reads its run), pipes and
+// process group; forkServer off spawns each child from here instead.
 class VerificationPool {
 public:
     struct Options {
@@ -39,6 +48,7 @@ public:
         // this server is built with AddressSanitizer, whose shadow memory
         // needs terabytes of address space.
         std::size_t memoryBytes = std::size_t{1} << 30;
+        bool forkServer = true;  // Off: one verifier process started per run.
     };
 
     enum class Outcome {
@@ -53,6 +63,7 @@ public:
     struct Verdict {
         Outcome outcome = Outcome::Failed;
         std::string code;  // Refused: the verifier's code ("wrong-time"); Failed, Busy: what went wrong.
+        std::string line;  // The verifier's line as printed, when it printed one.
     };
 
     using Done = std::function<void(Verdict)>;
@@ -87,6 +98,10 @@ private:
 
     void Work();
     Verdict Verify(const Job& job);
+    // The run's child, its input and output pipes given; replies on status.
+    std::optional<std::string> Fork(const Job& job, int input, int output, int status);
+    std::optional<std::string> StartForkServer();
+    void EndForkServer();
     bool Stopping();
 
     Options options;
@@ -98,6 +113,9 @@ private:
     std::size_t busyWorkers = 0;  // Replaying a run.
     bool stopping = false;
     std::vector<std::thread> threads;
+    std::mutex forkMutex;  // Guards the fork server's two fields.
+    pid_t forkServerPid = -1;
+    int forkControl = -1;  // Our end of its control socket.
 };
 
 }  // namespace blockfall::server

@@ -43,6 +43,7 @@ VerificationPool::Options VerifierOptions(const ServerOptions& options) {
     verify.maxQueued = options.verifyQueue;
     verify.timeout = std::chrono::seconds(options.verifySeconds);
     verify.memoryBytes = std::size_t{options.verifyMemoryMiB} << 20;
+    verify.forkServer = options.verifyFork;
     return verify;
 }
 

@@ -7,7 +7,8 @@
 #   bench/server/verify.sh [build-dir]
 # Environment: DURATION (of each phase, default 5s), ROUNDS (3), WORKERS
 # (verify workers, default half the cores), FIND_CONNECTIONS (64),
-# WRK_THREADS (4), LEVEL (16), HONEST_LEVEL (15), FLOOD (300 requests).
+# WRK_THREADS (4), LEVEL (16), HONEST_LEVEL (15), FLOOD (300 requests),
+# VERIFY_FORK (on or off: the server's --verify-fork; default its own).
 #
 # Each loaded phase starts on a fresh database and sends the same run over
 # and over, claiming 1 s: a claim that would beat any record, so every
@@ -89,7 +90,8 @@ start_server() { # database name [more flags]
   local name=$1
   shift
   "$server_bin" --port "$port" --bind 127.0.0.1 --db "$work/$name.sqlite" --secret-file "$work/secret" \
-    --verifier "$verify_bin" --verify-workers "$workers" --verify-queue $(( workers * 4 )) "$@" \
+    --verifier "$verify_bin" --verify-workers "$workers" --verify-queue $(( workers * 4 )) \
+    ${VERIFY_FORK:+--verify-fork "$VERIFY_FORK"} "$@" \
     2>"$work/$name.log" &
   server_pid=$!
   for _ in $(seq 100); do
@@ -131,9 +133,13 @@ for round in $(seq "$rounds"); do
   sleep 1 # let the queue fill
   finds >"$work/loaded$round.wrk"
   wait "$submits_pid"
-  # CPU seconds of the reaped verifier children (cutime + cstime), so the
-  # rate per core does not depend on what else the machine runs.
-  child_cpu=$(awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($14 + $15) / hz }' "/proc/$server_pid/stat")
+  # CPU seconds of the reaped verifier children (cutime + cstime) and of
+  # the live fork server with the runs it reaped, so the rate per core does
+  # not depend on what else the machine runs.
+  forked=$(cat /proc/"$server_pid"/task/*/children 2>/dev/null | tr ' ' '\n' | sed -n 's|^[0-9][0-9]*$|/proc/&/stat|p')
+  child_cpu=$(awk -v hz="$(getconf CLK_TCK)" -v server="/proc/$server_pid/stat" '
+    { sub(/^.*\) /, ""); total += $12 + $13 + $14 + $15; if (FILENAME == server) total -= $12 + $13 }
+    END { print total / hz }' "/proc/$server_pid/stat" $forked)
   stop_server
 
   replayed=$(grep -c 'verify level [0-9]*: refused (wrong-time)' "$work/loaded$round.log" || true)

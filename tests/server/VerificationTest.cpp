@@ -64,6 +64,8 @@ case "$4" in
   2.5) while [ ! -e "$(dirname "$0")/release" ]; do sleep 0.01; done; echo verified; exit 0 ;;
   1.5) echo "error: internal"; exit 2 ;;
   0.5) printf '%s' "$run" > "$(dirname "$0")/received"; echo verified; exit 0 ;;
+  10.5) { ulimit -t; ulimit -v; } > "$(dirname "$0")/limits"; echo verified; exit 0 ;;
+  11.5) kill -KILL $PPID; exec sleep 60 ;;
 esac
 echo "error: unexpected time $4"; exit 2
 )";
@@ -83,9 +85,22 @@ int Replays(const TempDirectory& directory) {
     return lines;
 }
 
-VerificationPool::Options FakeOptions(const std::string& program) {
+// How runs start: spawned one by one, or forked by a fork server.
+enum class Start { Spawned, Forked };
+
+std::string StartName(const testing::TestParamInfo<Start>& info) { return info.param == Start::Forked ? "Forked" : "Spawned"; }
+
+// The fake verifier as the pool starts it: forked, the program is a
+// wrapper that starts the test fork server with the fake as its runs.
+VerificationPool::Options FakeOptions(const std::string& program, Start start = Start::Spawned) {
     VerificationPool::Options options;
     options.program = program;
+    options.forkServer = start == Start::Forked;
+    if (options.forkServer) {
+        options.program = program + "-server";
+        std::ofstream(options.program) << "#!/bin/sh\nexec '" << BLOCKFALL_FAKE_VERIFY_SERVER << "' '" << program << "' \"$@\"\n";
+        ::chmod(options.program.c_str(), 0755);
+    }
     options.workers = 4;
     options.maxQueued = 16;
     options.timeout = std::chrono::seconds(20);
@@ -104,10 +119,12 @@ VerificationPool::Verdict VerifyNow(VerificationPool& verifier, int level, const
     return verdict->get_future().get();
 }
 
-TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus) {
+class VerificationPoolTest : public testing::TestWithParam<Start> {};
+
+TEST_P(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus) {
     TempDirectory directory;
     ServerLog log{-1};
-    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory), GetParam());
     options.timeout = std::chrono::seconds(3);  // the one that hangs costs this long
     VerificationPool verifier(options, log);
     using Outcome = VerificationPool::Outcome;
@@ -147,27 +164,28 @@ TEST(VerificationPoolTest, VerdictComesFromTheVerifiersLineAndExitStatus) {
     }
 }
 
-TEST(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret) {
+TEST_P(VerificationPoolTest, ChildGetsTheDataFolderAndNotTheSecret) {
     TempDirectory directory;
     ServerLog log{-1};
-    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory));
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory), GetParam());
     options.dataDirectory = directory.Path();
-    VerificationPool verifier(options, log);
-    EXPECT_EQ(VerifyNow(verifier, 2, "9.5", "run of level 2").outcome, VerificationPool::Outcome::Verified);
-
+    // Set before the first run: a fork server started then must not pass it on either.
     setenv("BLOCKFALL_SECRET", "do not pass on", 1);
-    const auto verdict = VerifyNow(verifier, 2, "9.5", "run of level 2");
+    VerificationPool verifier(options, log);
+    for (int run = 0; run < 2; ++run) {
+        const auto verdict = VerifyNow(verifier, 2, "9.5", "run of level 2");
+        EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Verified) << "the child saw the secret: " << verdict.line;
+    }
     unsetenv("BLOCKFALL_SECRET");
-    EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Verified) << "the child saw the secret: " << verdict.code;
 }
 
 // Runs wait compressed and are inflated piece by piece into the child:
 // a long one arrives whole and in order, and bytes that do not inflate
 // never reach a verifier as some other run.
-TEST(VerificationPoolTest, ChildReadsTheInflatedRunWhole) {
+TEST_P(VerificationPoolTest, ChildReadsTheInflatedRunWhole) {
     TempDirectory directory;
     ServerLog log{-1};
-    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory)), log);
+    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory), GetParam()), log);
     // Several of the inflater's pieces and of the pipe's buffer, no two lines alike.
     std::string run;
     for (int frame = 0; run.size() < (3u << 20); ++frame) run += "0.016666668 h=1 m=" + std::to_string(frame) + ",0\n";
@@ -188,16 +206,18 @@ TEST(VerificationPoolTest, ChildReadsTheInflatedRunWhole) {
     EXPECT_EQ(failed.code, "the run does not inflate");
 }
 
-TEST(VerificationPoolTest, MissingVerifierFailsWithoutHarm) {
+TEST_P(VerificationPoolTest, MissingVerifierFailsWithoutHarm) {
     TempDirectory directory;
     ServerLog log{-1};
-    VerificationPool verifier(FakeOptions(directory.File("no-such-verifier")), log);
+    VerificationPool::Options options = FakeOptions(directory.File("no-such-verifier"), GetParam());
+    options.program = directory.File("no-such-verifier");
+    VerificationPool verifier(options, log);
     const auto verdict = VerifyNow(verifier, 1, "9.5", "run");
     EXPECT_EQ(verdict.outcome, VerificationPool::Outcome::Failed);
     EXPECT_NE(verdict.code.find("cannot start"), std::string::npos) << verdict.code;
 }
 
-TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
+TEST_P(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
     TempDirectory directory;
     const std::string program = WriteFakeVerifier(directory);
     ServerLog log{-1};
@@ -207,7 +227,7 @@ TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
     } cases[] = {{1, 2}, {2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.workers) + " workers, queue " + std::to_string(c.maxQueued));
-        VerificationPool::Options options = FakeOptions(program);
+        VerificationPool::Options options = FakeOptions(program, GetParam());
         options.workers = c.workers;
         options.maxQueued = c.maxQueued;
         VerificationPool verifier(options, log);
@@ -231,6 +251,41 @@ TEST(VerificationPoolTest, QueueIsBoundedAndStopAnswersWhatWaits) {
         for (auto& verdict : verdicts) EXPECT_EQ(verdict.get().outcome, VerificationPool::Outcome::Busy);
         EXPECT_FALSE(verifier.Queue(1, "9.5", Packed("run"), [](VerificationPool::Verdict) {}));
     }
+}
+
+// The limits are the child's own, whoever starts it: CPU seconds from the
+// time-out (rounded up), the address space as given.
+TEST_P(VerificationPoolTest, ChildRunsWithinItsLimits) {
+    TempDirectory directory;
+    ServerLog log{-1};
+    VerificationPool::Options options = FakeOptions(WriteFakeVerifier(directory), GetParam());
+    options.timeout = std::chrono::milliseconds(2'500);
+    options.memoryBytes = std::size_t{512} << 20;
+    VerificationPool verifier(options, log);
+    ASSERT_EQ(VerifyNow(verifier, 1, "10.5", "run").outcome, VerificationPool::Outcome::Verified);
+    std::ifstream in(directory.File("limits"));
+    std::string cpu, memory;
+    std::getline(in, cpu);
+    std::getline(in, memory);
+    EXPECT_EQ(cpu, "3");
+#ifndef BLOCKFALL_SANITIZED
+    EXPECT_EQ(memory, std::to_string(512 * 1024));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, VerificationPoolTest, testing::Values(Start::Spawned, Start::Forked), StartName);
+
+// A fork server that dies fails the runs it held, as a crashed verifier
+// does; the next run is served by a new one.
+TEST(VerificationForkServerTest, ServerThatDiesIsStartedAgain) {
+    TempDirectory directory;
+    ServerLog log{-1};
+    VerificationPool verifier(FakeOptions(WriteFakeVerifier(directory), Start::Forked), log);
+    EXPECT_EQ(VerifyNow(verifier, 1, "9.5", "run of level 1").outcome, VerificationPool::Outcome::Verified);
+    const auto killed = VerifyNow(verifier, 1, "11.5", "run");
+    EXPECT_EQ(killed.outcome, VerificationPool::Outcome::Failed);
+    EXPECT_EQ(killed.code, "the verifier's fork server ended");
+    EXPECT_EQ(VerifyNow(verifier, 1, "9.5", "run of level 1").outcome, VerificationPool::Outcome::Verified);
 }
 
 // The service with the fake verifier: what each submission answers and

@@ -7,6 +7,7 @@
 #include "GameRequests.h"
 #include "SqliteRecordStore.h"
 #include "VerificationPool.h"
+#include "common/Compression.h"
 #include "common/RunField.h"
 #include "common/TimeText.h"
 #include "support/TempDirectory.h"
@@ -174,6 +175,53 @@ TEST_F(VerifiedRunTest, SolutionIsVerifiedAndEveryChangeIsRefused) {
     // copy. Its holder may send it again.
     EXPECT_EQ(Submit(server, LEVEL, time, served.body, "Eve"), "422 refused: duplicate");
     EXPECT_EQ(Submit(server, LEVEL, time, served.body), "200 kept");
+}
+
+// A run forked from the fork server plays as one in a fresh process: every
+// shipped solution, whole (its exact finish time) and cut in half (its
+// frame count), prints the same line both ways.
+TEST_F(VerifiedRunTest, ForkedAndSpawnedVerifiersPrintTheSameLines) {
+    struct Case {
+        std::string what;
+        int level;
+        std::shared_ptr<const std::string> run;
+    };
+    std::vector<Case> cases;
+    for (const auto& entry : fs::directory_iterator(fs::path(BLOCKFALL_DATA_DIR) / "replays")) {
+        if (entry.path().extension() != ".replay") continue;
+        const int level = std::stoi(entry.path().stem().string());
+        const std::string run = SolutionRun(level);
+        const std::string half = run.substr(0, run.find('\n', run.size() / 2) + 1);
+        cases.push_back(
+            {entry.path().filename().string(), level, std::make_shared<const std::string>(common::ZlibCompress(run))});
+        cases.push_back({entry.path().filename().string() + " cut in half", level,
+                         std::make_shared<const std::string>(common::ZlibCompress(half))});
+    }
+    ASSERT_GE(cases.size(), 2u);
+    auto linesOf = [&](bool forked) {
+        VerificationPool::Options options = Server::Options(BLOCKFALL_DATA_DIR);
+        options.forkServer = forked;
+        options.maxQueued = cases.size();
+        VerificationPool pool(options, log);
+        std::vector<std::future<VerificationPool::Verdict>> verdicts;
+        for (const Case& c : cases) {
+            auto verdict = std::make_shared<std::promise<VerificationPool::Verdict>>();
+            verdicts.push_back(verdict->get_future());
+            // 1 s beats every solution: each is played to its end.
+            EXPECT_TRUE(
+                pool.Queue(c.level, "1", c.run, [verdict](VerificationPool::Verdict v) { verdict->set_value(std::move(v)); }));
+        }
+        std::vector<std::string> lines;
+        for (auto& verdict : verdicts) lines.push_back(verdict.get().line);
+        return lines;
+    };
+    const std::vector<std::string> spawned = linesOf(false);
+    const std::vector<std::string> forked = linesOf(true);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(forked[i], spawned[i]);
+        EXPECT_EQ(spawned[i].rfind(i % 2 ? "refused: not-completed: " : "refused: wrong-time: won in ", 0), 0u) << spawned[i];
+    }
 }
 
 TEST_F(VerifiedRunTest, RunOfAChangedLevelFileIsRefused) {
