@@ -433,17 +433,23 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
     output.CloseRead();
 
     int waitStatus = 0;
+    // A run cut off by its deadline or a stopping server may be good: busy.
+    auto cutOff = [&] {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
+        } else if (Stopping()) {
+            failure = "server stopping";
+        } else {
+            return false;
+        }
+        busy = true;
+        return true;
+    };
     if (options.forkServer) {
         std::string told;
         while (!failure) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
-                busy = true;
-            } else if (Stopping()) {
-                failure = "server stopping";
-                busy = true;
-            } else {
+            if (!cutOff()) {
                 pollfd wait{status[0], POLLIN, 0};
                 if (::poll(&wait, 1, static_cast<int>(std::min<long long>(left.count(), POLL_SLICE_MS))) <= 0) continue;
                 char chunk[256];
@@ -478,17 +484,7 @@ VerificationPool::Verdict VerificationPool::Verify(const Job& job) {
         const pid_t done = ::waitpid(child, &waitStatus, failure ? 0 : WNOHANG);
         if (done == child) break;
         if (done < 0 && errno != EINTR) return Failed(std::string("waitpid: ") + std::strerror(errno));
-        if (done == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                failure = "timed out after " + std::to_string(options.timeout.count()) + " ms";
-                busy = true;
-            } else if (Stopping()) {
-                failure = "server stopping";
-                busy = true;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
+        if (done == 0 && !cutOff()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (failure) return busy ? Busy(*failure) : Failed(*failure);
     return Judge(waitStatus, printed);
